@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+// The conversion settings as the window shows them. Every field mirrors one
+// control of the "Conversion" page; the start values are the window's.
+struct TConversionSettings {
+    int OutputFormat = 1;           // 0 = "PCM File", 1 = "ADPCM Files"
+    std::string Resolution = "8";   // "8" or "9"
+    int Mode = 1;                   // 0 = "Fast Mode", 1 = "Normal Mode"
+    std::string DestinationFolder;  // prefix of every output path
+    bool FollowSourceFolder = true; // destination follows the source's folder
+    std::string BinaryName;
+    std::string ListingName;
+    bool ListingEnabled = true;
+    std::string PreviewName;
+    bool PreviewEnabled = false;
+};
+
+enum : int { kFormatPcm = 0, kFormatAdpcm = 1 };
+enum : int { kModeFast = 0, kModeNormal = 1 };
+
+// Depth of the code search: one sample ahead in "Fast Mode", two in "Normal Mode".
+inline int LookAheadDepthOf(int mode) { return mode + 1; }
+
+// The integer value of the resolution text; anything but "8" or "9" gives 0.
+int ResolutionValue(const std::string& resolution);

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// An output written atomically: the bytes go to a temporary file in the
+// destination folder, which replaces the final name only when it is complete
+// and flushed. Until then an earlier file of that name stays intact, and a
+// failed or abandoned output leaves no temporary file behind.
+class TOutputFile {
+public:
+    TOutputFile() = default;
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+    ~TOutputFile(); // discards an uncommitted output
+
+    // Creates the temporary file for finalPath; false when that is impossible.
+    bool Create(const std::string& finalPath);
+    // False once any write has failed.
+    bool Write(const void* data, std::size_t size);
+    // Flushes, closes and renames into place; false (and nothing left behind)
+    // on any failure.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Discard();
+
+    bool IsOpen() const { return File != nullptr; }
+    const std::string& FinalPath() const { return Final; }
+
+private:
+    std::FILE* File = nullptr;
+    std::string Final;
+    std::string Temporary;
+    bool Failed = false;
+};
+
+// The message for an output that could not be written completely.
+std::string WriteFailedMessage(const std::string& path);
+// The system's message for an output that could not be created.
+std::string CantCreateMessage(const std::string& path);
