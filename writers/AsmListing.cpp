@@ -1,0 +1,88 @@
+#include "writers/AsmListing.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "core/Paths.h"
+#include "writers/OutputFile.h"
+
+namespace {
+
+// A byte item: "0", two upper-case hex digits, "H" (0x0A -> 00AH), so that
+// every item begins with a digit.
+void AppendByteItem(std::string& out, std::uint8_t byte) {
+    static const char kHex[] = "0123456789ABCDEF";
+    out += '0';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+    out += 'H';
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = OpenFileUtf8(path, "rb");
+    if (!f) return false;
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName) {
+    static const char kBreak[] = "\r\n";
+    const std::string label = listingName.substr(0, listingName.find('.'));
+    const auto length = static_cast<std::uint32_t>(binary.size());
+
+    std::string out;
+    out.reserve(binary.size() * 5 + binary.size() / BytesPerListingLine * 6 + 128);
+    out += label; // copied literally, never used as a format
+    out += ':';
+    out += kBreak;
+    out += ";Sound Data Length--->Low Byte to High Byte";
+    out += kBreak;
+    out += ";DB ";
+    for (int i = 0; i < 4; ++i) {
+        if (i) out += ',';
+        AppendByteItem(out, static_cast<std::uint8_t>(length >> (8 * i)));
+    }
+    out += kBreak;
+    out += ";Data";
+    for (std::size_t i = 0; i < binary.size(); ++i) {
+        if (i % BytesPerListingLine == 0) {
+            out += kBreak;
+            out += " DB ";
+        } else {
+            out += ',';
+        }
+        AppendByteItem(out, binary[i]);
+    }
+    return out;
+}
+
+bool WriteAsmListing(const std::string& binaryPath, const TConversionSettings& settings,
+                     TConversionHost& host) {
+    std::vector<std::uint8_t> binary;
+    if (!ReadWholeFile(binaryPath, binary)) {
+        host.ShowMessage("Can't find file \"" + binaryPath + "\".");
+        return false;
+    }
+    if (!settings.ListingEnabled) return true;
+
+    const std::string listingPath = settings.DestinationFolder + settings.ListingName;
+    TOutputFile listing;
+    if (!listing.Create(listingPath)) {
+        host.ShowMessage(CantCreateMessage(listingPath));
+        return false;
+    }
+    const std::string text = FormatAsmListing(binary, settings.ListingName);
+    listing.Write(text.data(), text.size());
+    if (!listing.Commit()) {
+        host.ShowMessage(WriteFailedMessage(listingPath));
+        return false;
+    }
+    return true;
+}
