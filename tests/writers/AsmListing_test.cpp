@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "writers/AsmListing.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = text.find("\r\n", start)) != std::string::npos; start = pos + 2)
+        lines.push_back(text.substr(start, pos - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::vector<std::uint8_t> Counting(std::size_t n) {
+    std::vector<std::uint8_t> v(n);
+    std::iota(v.begin(), v.end(), std::uint8_t{0});
+    return v;
+}
+
+} // namespace
+
+TEST(AsmListing, WorkedExample) {
+    std::vector<std::uint8_t> binary = {0x80};
+    for (int b = 0x81; b <= 0x9B; ++b) binary.push_back(static_cast<std::uint8_t>(b));
+    binary.push_back(0x00);
+    binary.push_back(0xFF);
+    EXPECT_EQ(FormatAsmListing(binary, "bell_8P.asm"),
+              "bell_8P:\r\n"
+              ";Sound Data Length--->Low Byte to High Byte\r\n"
+              ";DB 01EH,000H,000H,000H\r\n"
+              ";Data\r\n"
+              " DB 080H,081H,082H,083H,084H,085H,086H,087H,088H,089H,08AH,08BH,08CH,08DH,08EH,08FH,"
+              "090H,091H,092H,093H,094H,095H,096H,097H,098H,099H,09AH,09BH\r\n"
+              " DB 000H,0FFH");
+}
+
+TEST(AsmListing, LinesHoldTwentyEightItems) {
+    const struct { std::size_t size; std::size_t dataLines; std::size_t lastItems; const char* lengthLine; } cases[] = {
+        {0, 0, 0, ";DB 000H,000H,000H,000H"},   {1, 1, 1, ";DB 001H,000H,000H,000H"},
+        {28, 1, 28, ";DB 01CH,000H,000H,000H"}, {29, 2, 1, ";DB 01DH,000H,000H,000H"},
+        {56, 2, 28, ";DB 038H,000H,000H,000H"}, {300, 11, 20, ";DB 02CH,001H,000H,000H"},
+        {70000, 2500, 0, ";DB 070H,011H,001H,000H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string text = FormatAsmListing(Counting(c.size), "x.asm");
+        const auto lines = Lines(text);
+        ASSERT_EQ(lines.size(), 4 + c.dataLines);
+        EXPECT_EQ(lines[2], c.lengthLine);
+        EXPECT_EQ(lines[3], ";Data");
+        EXPECT_NE(text.substr(text.size() - 2), "\r\n");
+        std::size_t listed = 0;
+        for (std::size_t i = 4; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].rfind(" DB ", 0), 0u);
+            const std::size_t items = (lines[i].size() - 4 + 1) / 5;
+            if (i + 1 < lines.size()) EXPECT_EQ(items, 28u);
+            else if (c.lastItems) EXPECT_EQ(items, c.lastItems);
+            for (std::size_t k = 0; k < items; ++k) {
+                const std::string item = lines[i].substr(4 + 5 * k, 4);
+                EXPECT_EQ(std::stoul(item.substr(0, 3), nullptr, 16), (listed + k) % 256);
+            }
+            listed += items;
+        }
+        EXPECT_EQ(listed, c.size);
+    }
+}
+
+TEST(AsmListing, LabelIsTheNameUpToItsFirstDotCopiedLiterally) {
+    const struct { const char* name; const char* label; } cases[] = {
+        {"tone.mix.asm", "tone:"}, {"nodot", ":"}, {".asm", ":"}, {"%s%n%x.asm", "%s%n%x:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(FormatAsmListing({}, c.name))[0], c.label);
+    }
+}
+
+TEST(AsmListing, WriteReadsTheBinaryBackAndHonoursTheDisableBox) {
+    TTempDir dir;
+    TConversionSettings settings;
+    TRecordingHost host(settings);
+    WriteBytes(dir.File("a.bin"), {0x0A, 0xFF});
+    settings.DestinationFolder = dir.Folder();
+    settings.ListingName = "a.asm";
+
+    settings.ListingEnabled = false;
+    EXPECT_TRUE(WriteAsmListing(dir.File("a.bin"), settings, host));
+    EXPECT_FALSE(FileExists(dir.File("a.asm")));
+
+    settings.ListingEnabled = true;
+    EXPECT_TRUE(WriteAsmListing(dir.File("a.bin"), settings, host));
+    EXPECT_EQ(Lines(ReadText(dir.File("a.asm"))).back(), " DB 00AH,0FFH");
+
+    settings.ListingName = "";
+    EXPECT_FALSE(WriteAsmListing(dir.File("a.bin"), settings, host));
+    EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't creat file \"" + dir.Folder() + "\"."});
+}
