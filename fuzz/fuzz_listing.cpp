@@ -1,0 +1,28 @@
+// Arbitrary binaries and listing names: every byte listed once, in order, and
+// the name copied literally up to its first dot.
+#include <cstdlib>
+#include <string>
+
+#include "writers/AsmListing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t nameLength = size ? data[0] % 32 : 0;
+    if (size < 1 + nameLength) return 0;
+    const std::string name(reinterpret_cast<const char*>(data + 1), nameLength);
+    const std::span<const std::uint8_t> binary(data + 1 + nameLength, size - 1 - nameLength);
+    const std::string text = FormatAsmListing(binary, name);
+
+    const std::string label = name.substr(0, name.find('.')) + ":\r\n";
+    if (text.compare(0, label.size(), label) != 0) std::abort();
+    std::size_t pos = text.find(";Data");
+    if (pos == std::string::npos) std::abort();
+    pos += 5;
+    for (std::size_t i = 0; i < binary.size(); ++i) {
+        pos += (i % BytesPerListingLine == 0) ? 6 : 1; // "\r\n DB " or ","
+        if (pos + 4 > text.size()) std::abort();
+        if (std::stoul(text.substr(pos + 1, 2), nullptr, 16) != binary[i]) std::abort();
+        pos += 4;
+    }
+    if (pos != text.size()) std::abort();
+    return 0;
+}
