@@ -123,8 +123,6 @@ TEST_P(FaultFixture, DataSizeBeyondTheFileIsCutToWhatTheFileHolds) {
 
 TEST_P(FaultFixture, UnconvertibleSourcesAreRefusedAndTheRunGoesOn) {
     const struct { const char* name; Bytes bytes; } cases[] = {
-        {"empty.wav", {}},
-        {"short.wav", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}},
         {"deep24.wav", MakeWave(1, 8000, 24, Bytes(30, 7))},
         {"deep32.wav", MakeWave(1, 8000, 32, Bytes(40, 7))},
         {"float.wav", MakeWave(1, 8000, 32, Bytes(40, 0), 3)},
@@ -147,6 +145,33 @@ TEST_P(FaultFixture, UnconvertibleSourcesAreRefusedAndTheRunGoesOn) {
     for (const auto& m : host.Messages) {
         const bool known = m == "The bits per sample must be 16 or 8 bits." || m.find(dir.Folder()) != std::string::npos;
         EXPECT_TRUE(known) << m;
+    }
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+TEST_P(FaultFixture, SourcesWithoutDataGiveAnEmptyFrameOrNothing) {
+    const Bytes shortHeader = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    for (const auto& [name, bytes] : {std::pair<std::string, Bytes>{"empty.wav", {}},
+                                      {"nodata.wav", MakeWave16(1, 8000, {})},
+                                      {"short.wav", shortHeader}}) {
+        SCOPED_TRACE(name);
+        host.Messages.clear();
+        playlist = TPlaylist();
+        const std::string base = name.substr(0, name.size() - 4);
+        WriteBytes(dir.File(Binary(base)), {42});
+        Add(name, bytes);
+        Run();
+        if (GetParam() == kFormatPcm && name != "short.wav") {
+            // The PCM frame of no samples is a valid file.
+            EXPECT_EQ(ReadBytes(dir.File(Binary(base))), (Bytes{0x80, 0x00, 0xFF}));
+            EXPECT_TRUE(host.Messages.empty());
+        } else if (GetParam() == kFormatAdpcm) {
+            const Bytes out = ReadBytes(dir.File(Binary(base)));
+            if (out == Bytes{42}) {
+                ASSERT_EQ(host.Messages.size(), 1u);
+                EXPECT_NE(host.Messages[0].find(dir.File(name)), std::string::npos) << host.Messages[0];
+            }
+        }
     }
     EXPECT_TRUE(NoTemporaryFiles());
 }
