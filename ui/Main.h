@@ -1,0 +1,159 @@
+#pragma once
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+
+#include "core/ConversionContext.h"
+#include "core/ConversionHost.h"
+#include "core/ConversionSettings.h"
+#include "core/Playlist.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QTreeView;
+class QTreeWidgetItem;
+class QWidget;
+class TAboutDialog;
+class TCGauge;
+class TFileListBox;
+class TPageControl;
+class TPlaylistView;
+class TPressListBox;
+class TWindowServices;
+
+// The main window: the explorer, the conversion settings, the playlist, the
+// status bar and "Start". The settings live in a TConversionSettings that
+// follows the controls at once; whatever the conversion logic writes into it
+// is pushed back to the controls. The playlist rows are a TPlaylist whose
+// entries ListView1 shows, one item per entry, linked by the entry's Id.
+class TForm1 : public QMainWindow, public TConversionHost {
+    Q_OBJECT
+public:
+    explicit TForm1(TWindowServices& services, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Event handlers.
+    void FormCreate();
+    void ComboBox1Select();
+    void ListBox1MouseDown();
+    void Predict_LevelClick();
+    void File2DisableClick();
+    void File3DisableClick();
+    void Button1Click();
+    void Edit2KeyPress();
+    void PageControl1MouseDown();
+    void ListView1MouseDown();
+    void About2Click();
+    void Button2Click();
+    void FileListBox1DblClick();
+    bool ListView1DragOver(QObject* sender, QObject* source);
+    void FileListBox1DragDrop(QObject* sender, QObject* source);
+    void ListView1SelectItem(QTreeWidgetItem* item, bool selected);
+    void ListView1KeyDown(int key);
+
+    // TConversionHost.
+    void ShowMessage(const std::string& text) override;
+    void SetProgress(int percent) override;
+    void SelectEntry(const TPlaylistEntry& entry) override;
+    void MarkEntrySelected(const TPlaylistEntry& entry) override;
+    void ProcessPendingMessages() override;
+    void ShowDescription(const TSourceDescription& description) override;
+
+    // Appends an entry, selects it (which runs the selection handling) and
+    // checks it. Callers have tested the name already.
+    void AddToPlaylist(const std::string& name, const std::string& path);
+    // Points the explorer (drive, folder list, file list) at a folder.
+    void ShowFolder(const QString& folder);
+    // The full path of the file list's current file: the focused item when it
+    // is selected; empty otherwise.
+    std::string CurrentFilePath() const;
+    // The file list's folder, as shown.
+    QString FileListFolder() const;
+
+    const TConversionSettings& CurrentSettings() const { return Settings; }
+    const TPlaylist& CurrentPlaylist() const { return Playlist; }
+    QTreeWidgetItem* ItemOfEntry(std::uint64_t id) const;
+    QFileSystemModel* FileModel() const { return FileSystem; }
+
+    // Controls, under their component names.
+    QAction* About2;
+    QSplitter* Splitter4;
+    TPageControl* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    TPageControl* PageControl2;
+    QWidget* TabSheet3;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel1;
+    QLabel* StatusPanel2;
+
+    QComboBox* DriveComboBox1;
+    QTreeView* DirectoryListBox1;
+    QComboBox* FilterComboBox1;
+    TFileListBox* FileListBox1;
+    TPlaylistView* ListView1;
+
+    QScrollArea* ScrollBox1;
+    QWidget* ConversionPanel;
+    QComboBox* ComboBox1;
+    QLineEdit* Edit1;
+    TPressListBox* ListBox1;
+    QGroupBox* Predict_Level;
+    QButtonGroup* ModeButtons;
+    QLineEdit* Edit2;
+    QPushButton* Button1;
+    QLabel* Label1;
+    QLineEdit* Edit3;
+    QLabel* Label5;
+    QLineEdit* OutputFile3;
+    QCheckBox* File3Disable;
+    QLabel* Label2;
+    QLabel* Label6;
+    QLineEdit* OutputFile2;
+    QCheckBox* File2Disable;
+    TCGauge* CGauge1;
+    QPushButton* Button2;
+    TAboutDialog* AboutDialog;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildExplorerPage();
+    void BuildConversionPage();
+    void BuildPlaylistPage();
+    void ConnectSettings();
+    void PushSettingsToControls();
+    void SetFileListFolder(const QString& folder);
+    void SetNameBoxEnabled(QLineEdit* box, bool enabled);
+    QTreeWidgetItem* SelectedItem() const;
+    QTreeWidgetItem* TopVisibleItem() const;
+    QTreeWidgetItem* CurrentEntryItem() const;
+    const TPlaylistEntry* EntryOfItem(QTreeWidgetItem* item) const;
+    void DeriveNamesFor(QTreeWidgetItem* item);
+    void OnSelectionChanged();
+    void OnItemChanged(QTreeWidgetItem* item, int column);
+    template <class F> void Guarded(F&& handler);
+
+    TWindowServices& Services;
+    TConversionSettings Settings;
+    TPlaylist Playlist;
+    TConversionContext Context;
+    QFileSystemModel* FolderSystem;
+    QFileSystemModel* FileSystem;
+    std::uint64_t SelectedId = 0; // entry of the selected row, 0 for none
+    bool Pushing = false;         // settings are being written to the controls
+    bool RemovingRow = false;     // a row is being deleted
+};

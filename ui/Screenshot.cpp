@@ -1,0 +1,130 @@
+// Renders the window's pages and the About dialog into PNG files, with a small
+// demo playlist in a scratch folder. Used by scripts/screenshot.sh.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/About.h"
+#include "ui/Controls.h"
+#include "ui/Main.h"
+#include "ui/PieGauge.h"
+#include "ui/WindowServices.h"
+
+namespace {
+
+// No boxes and no browser while the pictures are taken.
+class TSilentServices : public TWindowServices {
+public:
+    void ShowMessage(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
+    int ExecDialog(QDialog&) override { return 0; }
+    void OpenUrl(QWidget*, const QUrl&) override {}
+};
+
+void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void WriteDemoWave(const QString& path, double frequency, std::uint16_t bits) {
+    const std::uint32_t rate = 22050, count = 2205;
+    const std::uint32_t dataSize = count * (bits / 8);
+    std::vector<std::uint8_t> out;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put(out, 36 + dataSize, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put(out, 16, 4);
+    Put(out, 1, 2);
+    Put(out, 1, 2);
+    Put(out, rate, 4);
+    Put(out, rate * (bits / 8), 4);
+    Put(out, bits / 8, 2);
+    Put(out, bits, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put(out, dataSize, 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const double s = std::sin(6.283185307 * frequency * i / rate);
+        if (bits == 16)
+            Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 20000)), 2);
+        else
+            out.push_back(static_cast<std::uint8_t>(128 + s * 100));
+    }
+    if (std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
+        std::fwrite(out.data(), 1, out.size(), f);
+        std::fclose(f);
+    }
+}
+
+void Settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    application.setApplicationName(QString::fromUtf8(kApplicationTitle));
+    const QString outFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(outFolder);
+
+    QTemporaryDir scratch;
+    const QString demo = scratch.path() + QStringLiteral("/sounds");
+    QDir().mkpath(demo);
+    const struct {
+        const char* name;
+        double frequency;
+        std::uint16_t bits;
+    } files[] = {{"drum_loop.wav", 80, 16}, {"engine_hum.wav", 120, 8}, {"jingle.wav", 660, 16},
+                 {"laser.WAV", 1200, 8},    {"voice_intro.wav", 300, 16}, {"notes.txt", 0, 0}};
+    for (const auto& file : files) {
+        const QString path = demo + QLatin1Char('/') + QString::fromUtf8(file.name);
+        if (file.bits)
+            WriteDemoWave(path, file.frequency, file.bits);
+        else
+            QFile(path).open(QIODevice::WriteOnly);
+    }
+
+    TSilentServices services;
+    TForm1 form(services);
+    form.show();
+    form.ShowFolder(demo);
+    QElapsedTimer wait;
+    wait.start();
+    while (form.FileModel()->rowCount(form.FileListBox1->rootIndex()) < 5 && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Settle(300);
+
+    for (const char* name : {"drum_loop.wav", "jingle.wav", "laser.WAV", "voice_intro.wav"})
+        form.AddToPlaylist(name, (demo + QLatin1Char('/') + QString::fromUtf8(name)).toStdString());
+    form.ListView1->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+
+    auto* selection = form.FileListBox1->selectionModel();
+    const QModelIndex root = form.FileListBox1->rootIndex();
+    selection->select(form.FileModel()->index(1, 0, root), QItemSelectionModel::Select);
+    selection->setCurrentIndex(form.FileModel()->index(2, 0, root), QItemSelectionModel::Select);
+    Settle(300);
+
+    bool ok = form.grab().save(outFolder + QStringLiteral("/explorer.png"));
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    form.CGauge1->SetProgress(62);
+    Settle(300);
+    ok = form.grab().save(outFolder + QStringLiteral("/conversion.png")) && ok;
+
+    form.AboutDialog->show();
+    Settle(300);
+    ok = form.AboutDialog->grab().save(outFolder + QStringLiteral("/about.png")) && ok;
+    form.AboutDialog->hide();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+#include "ui/WindowServices.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// A folder picker that lets the user type a folder that does not exist yet and
+// offers to create it, together with any missing parents. Answering No keeps
+// the picker open.
+class TFolderPicker : public QFileDialog {
+public:
+    TFolderPicker(QWidget* owner, const QString& startFolder)
+        : QFileDialog(owner, QString::fromUtf8(kApplicationTitle), startFolder) {
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly, true);
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QFileInfo(chosen.first()).exists()) {
+            const auto answer = QMessageBox::question(
+                this, QString::fromUtf8(kApplicationTitle),
+                QStringLiteral("The specified directory does not exist. Create it?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes) return;
+            QDir().mkpath(chosen.first());
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+void TDesktopServices::ShowMessage(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+void TDesktopServices::ShowError(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text,
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+std::optional<QString> TDesktopServices::PickFolder(QWidget* owner, const QString& startFolder) {
+    TFolderPicker picker(owner, startFolder);
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(picker.selectedFiles().first());
+}
+
+int TDesktopServices::ExecDialog(QDialog& dialog) { return dialog.exec(); }
+
+void TDesktopServices::OpenUrl(QWidget*, const QUrl& url) { QDesktopServices::openUrl(url); }

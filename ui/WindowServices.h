@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// Everything the window hands to the desktop: modal boxes, the folder picker,
+// modal dialogs and the web browser. Tests put a recorder in its place so that
+// nothing ever blocks on a modal box.
+class TWindowServices {
+public:
+    virtual ~TWindowServices() = default;
+    // An information box with OK and the application's title.
+    virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
+    // The error box of the application's exception display.
+    virtual void ShowError(QWidget* owner, const QString& text) = 0;
+    // The chosen folder, or nothing when the picker was cancelled.
+    virtual std::optional<QString> PickFolder(QWidget* owner, const QString& startFolder) = 0;
+    // Shows the dialog modally and returns its result.
+    virtual int ExecDialog(QDialog& dialog) = 0;
+    // Hands the address to the default browser; the result is not looked at.
+    virtual void OpenUrl(QWidget* owner, const QUrl& url) = 0;
+};
+
+// The real desktop.
+class TDesktopServices : public TWindowServices {
+public:
+    void ShowMessage(QWidget* owner, const QString& text) override;
+    void ShowError(QWidget* owner, const QString& text) override;
+    std::optional<QString> PickFolder(QWidget* owner, const QString& startFolder) override;
+    int ExecDialog(QDialog& dialog) override;
+    void OpenUrl(QWidget* owner, const QUrl& url) override;
+};
+
+inline constexpr const char* kApplicationTitle = "Zovirava ADPCM Tool";
+inline constexpr const char* kWindowCaption = "Zovirava 8 bit & 9 bit ADPCM Tool V1.09";

@@ -1,0 +1,18 @@
+#include <exception>
+
+#include "ui/ErrorDisplay.h"
+#include "ui/Main.h"
+#include "ui/WindowServices.h"
+
+int main(int argc, char** argv) {
+    TDesktopServices services;
+    TZoviravaApplication application(argc, argv, services);
+    try {
+        TForm1 form(services);
+        form.show();
+        QApplication::exec();
+    } catch (...) {
+        ShowEscapedException(services, nullptr, std::current_exception());
+    }
+    return 0;
+}
