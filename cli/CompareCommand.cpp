@@ -1,0 +1,44 @@
+#include "cli/CompareCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/ConsoleHost.h"
+#include "cli/SignalStats.h"
+#include "cli/WorkSamples.h"
+
+namespace {
+
+bool Load(const std::string& path, int resolution, TWorkSamples& samples) {
+    TConversionSettings settings;
+    TConsoleHost host(settings);
+    if (LoadWorkSamples(path, resolution, samples, host)) return true;
+    for (const std::string& line : FailureLines(host.Messages, path)) std::cerr << line << '\n';
+    return false;
+}
+
+} // namespace
+
+void AddCompareCommand(CLI::App& app, TCompareOptions& options) {
+    CLI::App* compare = app.add_subcommand(
+        "compare", "SNR, peak and mean absolute error of B (decoded) against A (source)");
+    compare->add_option("A", options.Source, "Source wave")->required();
+    compare->add_option("B", options.Decoded, "Decoded wave (preview or decode output)")->required();
+    compare->add_option("--resolution", options.Resolution,
+                        "Load both as a run of this resolution would: 8 = signed 8-bit scale, "
+                        "9 = signed 16-bit scale (default 9)")
+        ->check(CLI::IsMember({8, 9}));
+}
+
+int RunCompareCommand(const TCompareOptions& options) {
+    TWorkSamples source;
+    TWorkSamples decoded;
+    const bool loaded = Load(options.Source, options.Resolution, source);
+    if (!Load(options.Decoded, options.Resolution, decoded) || !loaded) return 1;
+    const TSignalStats stats = CompareSignals(source.Values, decoded.Values);
+    std::cout << FormatSignalStats(stats) << '\n';
+    if (source.Values.size() != decoded.Values.size())
+        std::cout << "lengths differ: A has " << source.Values.size() << " samples, B has "
+                  << decoded.Values.size() << "; the first " << stats.Count << " were compared\n";
+    return 0;
+}

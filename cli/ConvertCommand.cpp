@@ -1,0 +1,168 @@
+#include "cli/ConvertCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "cli/ConvertJob.h"
+#include "cli/OutputPlan.h"
+#include "cli/ParallelBatch.h"
+#include "cli/ProgressDisplay.h"
+#include "core/ConversionSettings.h"
+#include "cli/ConsoleHost.h"
+#include "core/Paths.h"
+
+namespace {
+
+TConversionSettings SettingsFor(const TConvertOptions& options) {
+    TConversionSettings settings;
+    settings.OutputFormat = options.Format == "pcm" ? kFormatPcm : kFormatAdpcm;
+    settings.Resolution = std::to_string(options.Resolution);
+    settings.Mode = options.Mode == "fast" ? kModeFast : kModeNormal;
+    // As in the window: outputs go beside each source until a folder is chosen.
+    settings.FollowSourceFolder = !options.HasOutputDir;
+    settings.DestinationFolder = options.OutputDir;
+    settings.ListingEnabled = !options.NoListing;
+    settings.PreviewEnabled = options.Preview;
+    return settings;
+}
+
+std::string PathKey(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), error);
+    if (error) key = std::filesystem::absolute(PathFromUtf8(path), error);
+    return Utf8FromPath(key.lexically_normal());
+}
+
+// Jobs that touch a common file keep their sequential order: a later job that
+// reads or writes what an earlier one writes, or writes what it reads (two
+// sources with the same base name, a source named like another's preview).
+std::vector<std::vector<std::size_t>> Dependencies(const std::vector<std::string>& sources,
+                                                   const std::vector<TOutputPlan>& plans) {
+    std::map<std::string, std::size_t> lastWriter;
+    std::map<std::string, std::vector<std::size_t>> readersSinceWrite;
+    std::vector<std::vector<std::size_t>> depends(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string read = PathKey(sources[i]);
+        std::vector<std::string> writes;
+        for (const std::string& output : plans[i].Outputs) writes.push_back(PathKey(output));
+        auto after = [&](std::size_t j) { depends[i].push_back(j); };
+        if (auto it = lastWriter.find(read); it != lastWriter.end()) after(it->second);
+        for (const std::string& w : writes) {
+            if (auto it = lastWriter.find(w); it != lastWriter.end()) after(it->second);
+            for (std::size_t reader : readersSinceWrite[w])
+                if (reader != i) after(reader);
+        }
+        readersSinceWrite[read].push_back(i);
+        for (const std::string& w : writes) {
+            lastWriter[w] = i;
+            readersSinceWrite[w].clear();
+        }
+    }
+    return depends;
+}
+
+void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::fputs(line.c_str(), stream);
+        std::fputc('\n', stream);
+    }
+}
+
+void PrintSummary(const TConvertOptions& options, std::size_t succeeded, std::size_t failed) {
+    if (options.Quiet) return;
+    std::fprintf(stderr, "%zu %s, %zu failed\n", succeeded,
+                 options.DryRun ? "to convert" : "converted", failed);
+}
+
+int DryRun(const TConvertOptions& options, const TConversionSettings& settings) {
+    std::size_t failed = 0;
+    for (const std::string& source : options.Files) {
+        const TOutputPlan plan = PlanOutputs(settings, source);
+        if (!plan.Messages.empty()) {
+            PrintLines(stderr, FailureLines(plan.Messages, source));
+            ++failed;
+            continue;
+        }
+        PrintLines(stdout, plan.Outputs);
+    }
+    std::fflush(stdout);
+    PrintSummary(options, options.Files.size() - failed, failed);
+    return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Convert sources into ADPCM streams or PCM files, with listings");
+    convert->add_option("FILE", options.Files, "Source files (wave or raw 8-bit)")->required();
+    convert->add_option("--format", options.Format, "Output format (default adpcm)")
+        ->check(CLI::IsMember({"adpcm", "pcm"}));
+    convert->add_option("--resolution", options.Resolution, "Decoder resolution in bits (default 8)")
+        ->check(CLI::IsMember({8, 9}));
+    convert->add_option("--mode", options.Mode, "Code search look-ahead: fast 1, normal 2 (default normal)")
+        ->check(CLI::IsMember({"fast", "normal"}));
+    convert->add_option_function<std::string>(
+        "--output-dir",
+        [&options](const std::string& dir) {
+            if (dir.empty()) throw CLI::ValidationError("--output-dir", "the folder must not be empty");
+            options.OutputDir = dir;
+            options.HasOutputDir = true;
+        },
+        "Folder for all outputs (default: beside each source)");
+    convert->add_flag("--no-listing", options.NoListing, "Write no assembler listing");
+    convert->add_flag("--preview", options.Preview, "Also write the decoded preview wave (ADPCM)");
+    convert->add_option("-j,--jobs", options.Jobs, "Files converted at once (default: number of cores)")
+        ->check(CLI::Range(1u, 1024u));
+    convert->add_flag("--dry-run", options.DryRun, "Print the output paths, write nothing");
+    convert->add_flag("--report", options.Report,
+                      "Print SNR, peak and mean error of each decoded stream against its source");
+    CLI::Option* quiet = convert->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
+    convert->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
+}
+
+int RunConvertCommand(const TConvertOptions& options) {
+    if (options.Report && options.Format == "pcm") {
+        std::cerr << "zovirava-cli convert: --report needs --format adpcm\n";
+        return 2;
+    }
+    const TConversionSettings settings = SettingsFor(options);
+    if (options.DryRun) return DryRun(options, settings);
+
+    const std::size_t count = options.Files.size();
+    std::vector<TOutputPlan> plans;
+    for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
+    const auto depends = Dependencies(options.Files, plans);
+
+    unsigned jobs = options.Jobs;
+    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+
+    TProgressDisplay progress(!options.Quiet && StderrIsTerminal(), count);
+    std::vector<TJobResult> results(count);
+    std::size_t failed = 0;
+    const TJobOptions jobOptions{options.Verbose, options.Report};
+    RunParallelBatch(
+        count, jobs, depends,
+        [&](std::size_t i) {
+            const std::string& source = options.Files[i];
+            progress.Start(i, FileNamePart(source));
+            results[i] = ConvertOneFile(settings, source, plans[i].Outputs, jobOptions,
+                                        [&progress, i](int percent) { progress.Update(i, percent); });
+            progress.Finish(i);
+        },
+        [&](std::size_t i) {
+            if (results[i].Failed) ++failed;
+            progress.Print([&] {
+                PrintLines(stderr, results[i].ErrorLines);
+                PrintLines(stdout, results[i].OutputLines);
+            });
+            results[i] = TJobResult{}; // its lines are out; free them
+        });
+    progress.Clear();
+    PrintSummary(options, count - failed, failed);
+    return failed == 0 ? 0 : 1;
+}

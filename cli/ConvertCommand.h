@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace CLI { class App; }
+
+struct TConvertOptions {
+    std::vector<std::string> Files;
+    std::string Format = "adpcm";
+    int Resolution = 8;
+    std::string Mode = "normal";
+    std::string OutputDir;
+    bool HasOutputDir = false;
+    bool NoListing = false;
+    bool Preview = false;
+    bool DryRun = false;
+    bool Report = false;
+    bool Quiet = false;
+    bool Verbose = false;
+    unsigned Jobs = 0; // 0: one per core
+};
+
+void AddConvertCommand(CLI::App& app, TConvertOptions& options);
+// Exit status: 0 all converted, 1 some file failed, 2 usage error.
+int RunConvertCommand(const TConvertOptions& options);

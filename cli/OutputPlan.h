@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/ConversionSettings.h"
+
+// The files a run with these settings writes for one source, as the window
+// would name them: the binary first, then the listing and the preview where
+// they are due. Messages the naming showed (a missing source) are kept.
+struct TOutputPlan {
+    std::vector<std::string> Outputs;
+    std::vector<std::string> Messages;
+};
+
+TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath);
