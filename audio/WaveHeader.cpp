@@ -1,0 +1,251 @@
+#include "audio/WaveHeader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "audio/SourceFileIo.h"
+#include "core/Paths.h"
+#include "core/Playlist.h"
+
+namespace {
+
+std::uint16_t Get16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t Get32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void Put16(unsigned char* p, std::uint16_t v) {
+    p[0] = static_cast<unsigned char>(v & 0xFF);
+    p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void Put32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
+}
+
+bool SameId(const char* id, const char* text) { return std::memcmp(id, text, 4) == 0; }
+
+std::uint32_t RiffSizeFor(std::uint32_t dataSize) {
+    const std::uint64_t size = static_cast<std::uint64_t>(dataSize) + 36;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX));
+}
+
+// The first 44 bytes of a file as a plain writer lays them out: nothing to walk.
+bool IsCanonicalLayout(const TWaveHeader& h) {
+    return SameId(h.RiffId, "RIFF") && SameId(h.WaveId, "WAVE") && SameId(h.FmtId, "fmt ") &&
+           h.FmtSize == 16 && SameId(h.DataId, "data");
+}
+
+// A data size is only a claim; the loader and every header written from this
+// one must not count bytes the file does not hold.
+void CutDataSizeToFile(TWaveHeader& h, std::uint64_t fileSize, std::uint64_t dataOffset) {
+    const std::uint64_t available = fileSize > dataOffset ? fileSize - dataOffset : 0;
+    if (h.DataSize > available) {
+        h.DataSize = static_cast<std::uint32_t>(available);
+        h.RiffSize = RiffSizeFor(h.DataSize);
+    }
+}
+
+// The tail shared by every KSDATAFORMAT_SUBTYPE_* GUID; the first two bytes
+// hold the plain format tag.
+constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+constexpr std::size_t kFmtBytesKept = 40; // long enough for the extensible layout
+
+struct TChunkWalk {
+    bool HasFmt = false;
+    unsigned char Fmt[kFmtBytesKept] = {};
+    std::uint32_t FmtBytes = 0;
+    bool HasData = false;
+    std::uint64_t DataOffset = 0;
+    std::uint32_t DataSize = 0;
+};
+
+// Walks the chunks after "RIFF" size "WAVE". Sizes are untrusted: every one is
+// checked against what remains of the file, in 64-bit arithmetic that cannot wrap.
+TChunkWalk WalkChunks(std::FILE* file, std::uint64_t fileSize) {
+    TChunkWalk walk;
+    std::uint64_t position = 12;
+    while (position + 8 <= fileSize && !(walk.HasFmt && walk.HasData)) {
+        unsigned char head[8];
+        if (!SeekSource(file, position) || std::fread(head, 1, 8, file) != 8) break;
+        const std::uint32_t chunkSize = Get32(head + 4);
+        const std::uint64_t body = position + 8;
+        const std::uint64_t remaining = fileSize - body;
+        if (std::memcmp(head, "fmt ", 4) == 0 && !walk.HasFmt) {
+            const std::size_t wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>({chunkSize, remaining, kFmtBytesKept}));
+            walk.FmtBytes = static_cast<std::uint32_t>(std::fread(walk.Fmt, 1, wanted, file));
+            // Shorter than the 16 bytes every PCM format holds: not usable.
+            walk.HasFmt = walk.FmtBytes >= 16;
+        } else if (std::memcmp(head, "data", 4) == 0 && !walk.HasData) {
+            walk.HasData = true;
+            walk.DataOffset = body;
+            walk.DataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize, remaining));
+        }
+        if (chunkSize > remaining) break; // runs past the end: nothing can follow it
+        position = body + chunkSize + (chunkSize & 1u); // chunks are padded to even length
+    }
+    return walk;
+}
+
+std::uint16_t PlainFormatTag(const TChunkWalk& walk) {
+    const std::uint16_t tag = Get16(walk.Fmt);
+    if (tag != kFormatTagExtensible) return tag;
+    // Extensible layout: cbSize (>= 22) at 16, the sub-format GUID at 24.
+    if (walk.FmtBytes >= 40 && Get16(walk.Fmt + 16) >= 22 &&
+        std::memcmp(walk.Fmt + 26, kSubFormatTail, sizeof kSubFormatTail) == 0 &&
+        Get16(walk.Fmt + 24) == kFormatTagPcm)
+        return kFormatTagPcm;
+    return tag;
+}
+
+TWaveHeader CanonicalHeader(const TChunkWalk& walk) {
+    unsigned char bytes[44] = {};
+    std::memcpy(bytes, "RIFF", 4);
+    std::memcpy(bytes + 8, "WAVEfmt ", 8);
+    Put32(bytes + 16, 16);
+    std::memcpy(bytes + 20, walk.Fmt, 16);
+    Put16(bytes + 20, PlainFormatTag(walk));
+    std::memcpy(bytes + 36, "data", 4);
+    const std::uint32_t dataSize = walk.HasData ? walk.DataSize : 0;
+    Put32(bytes + 40, dataSize);
+    Put32(bytes + 4, RiffSizeFor(dataSize));
+    return WaveHeaderFromBytes(bytes);
+}
+
+std::string FormatName(std::uint16_t tag) {
+    switch (tag) {
+    case 0x0002: return "Microsoft ADPCM";
+    case 0x0003: return "IEEE float";
+    case 0x0006: return "A-law";
+    case 0x0007: return "mu-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0031: return "GSM 6.10";
+    case 0x0055: return "MPEG layer 3";
+    case kFormatTagExtensible: return "extensible, not PCM";
+    default: return "unknown";
+    }
+}
+
+} // namespace
+
+TWaveHeader WaveHeaderFromBytes(const unsigned char* b) {
+    TWaveHeader h;
+    std::memcpy(h.RiffId, b, 4);
+    h.RiffSize = Get32(b + 4);
+    std::memcpy(h.WaveId, b + 8, 4);
+    std::memcpy(h.FmtId, b + 12, 4);
+    h.FmtSize = Get32(b + 16);
+    h.FormatTag = Get16(b + 20);
+    h.Channels = Get16(b + 22);
+    h.SampleRate = Get32(b + 24);
+    h.ByteRate = Get32(b + 28);
+    h.BlockAlign = Get16(b + 32);
+    h.BitsPerSample = Get16(b + 34);
+    std::memcpy(h.DataId, b + 36, 4);
+    h.DataSize = Get32(b + 40);
+    return h;
+}
+
+void WaveHeaderToBytes(const TWaveHeader& h, unsigned char* b) {
+    std::memcpy(b, h.RiffId, 4);
+    Put32(b + 4, h.RiffSize);
+    std::memcpy(b + 8, h.WaveId, 4);
+    std::memcpy(b + 12, h.FmtId, 4);
+    Put32(b + 16, h.FmtSize);
+    Put16(b + 20, h.FormatTag);
+    Put16(b + 22, h.Channels);
+    Put32(b + 24, h.SampleRate);
+    Put32(b + 28, h.ByteRate);
+    Put16(b + 32, h.BlockAlign);
+    Put16(b + 34, h.BitsPerSample);
+    std::memcpy(b + 36, h.DataId, 4);
+    Put32(b + 40, h.DataSize);
+}
+
+bool IsWaveHeader(const TWaveHeader& header) {
+    return SameId(header.WaveId, "WAVE") && std::memcmp(header.FmtId, "fmt", 3) == 0;
+}
+
+TEntrySource GetEntrySource(const TPlaylistEntry& entry) {
+    TEntrySource source;
+    source.SourceName = entry.SourceName;
+    source.SourceType = entry.SourceName.size() > 3
+                            ? entry.SourceName.substr(entry.SourceName.size() - 3)
+                            : entry.SourceName;
+    source.SourcePath = entry.SourcePath;
+    return source;
+}
+
+std::optional<TSourceFile> ReadWaveHeader(const std::string& sourcePath, TWaveHeader& header,
+                                          TConversionHost& host) {
+    TFilePtr file(OpenFileUtf8(sourcePath, "rb"));
+    std::optional<std::uint64_t> fileSize;
+    if (file) fileSize = RegularFileSize(file.get());
+    if (!file || !fileSize) {
+        host.ShowMessage("Can't find file \"" + sourcePath + "\".");
+        return std::nullopt;
+    }
+
+    unsigned char bytes[44] = {}; // what a short file lacks stays zero
+    const std::size_t bytesRead = std::fread(bytes, 1, sizeof bytes, file.get());
+    TWaveHeader h = WaveHeaderFromBytes(bytes);
+
+    TSourceFile source;
+    source.Path = sourcePath;
+    source.FileSize = *fileSize;
+    source.DataOffset = 44;
+
+    if (IsCanonicalLayout(h)) {
+        source.IsRiffWave = true;
+    } else if (SameId(h.RiffId, "RIFF") && SameId(h.WaveId, "WAVE")) {
+        const TChunkWalk walk = WalkChunks(file.get(), *fileSize);
+        if (walk.HasFmt) {
+            h = CanonicalHeader(walk);
+            source.IsRiffWave = true;
+            source.DataOffset = walk.HasData ? walk.DataOffset : *fileSize;
+        }
+        SeekSource(file.get(), bytesRead);
+    }
+    // Only a header that will be taken as a wave header has its size trusted.
+    if (IsWaveHeader(h)) CutDataSizeToFile(h, *fileSize, source.DataOffset);
+
+    header = h;
+    source.File = std::move(file);
+    return source;
+}
+
+TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::string& sourceType,
+                                  const TWaveHeader& header, const std::string& /*sourcePath*/) {
+    TSourceDescription description;
+    if (IsWaveHeader(header)) {
+        description.FormatText = "Sound Format: PCM WAVE";
+        std::string channels;
+        if (header.Channels == 1)
+            channels = "Mono";
+        else if (header.Channels == 2)
+            channels = "Stereo";
+        else
+            channels = std::to_string(header.Channels);
+        description.DetailText = std::to_string(header.SampleRate) + " ?" +
+                                 std::to_string(header.BitsPerSample) + "-bits ?" + channels;
+    } else {
+        std::string type = sourceType;
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        description.FormatText = "File Type:" + type;
+        description.DetailText = "Unknow";
+    }
+    return description;
+}
+
+std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag) {
+    return "Can't convert \"" + path + "\": its sound format is " + FormatName(formatTag) +
+           " (format tag " + std::to_string(formatTag) + "), not PCM.";
+}
