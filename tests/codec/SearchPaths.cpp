@@ -1,0 +1,6 @@
+#include "SearchPaths.h"
+
+std::vector<TSearchFunctions> SearchFunctionsUnderTest()
+{
+    return {{"default", &FindBestCode8, &FindBestCode9}};
+}
