@@ -50,7 +50,7 @@ TAboutDialog::TAboutDialog(TWindowServices& services, QWidget* parent)
     auto* lines = new QVBoxLayout(Bevel1);
     lines->setContentsMargins(12, 8, 12, 8);
     for (const char* text : {"Zovirava 8 bit & 9 bit ADPCM Tool V1.09",
-                             "Turns PCM wave files into 4-bit ADPCM streams and assembler listings",
+                             "PCM wave files to 4-bit ADPCM streams and assembler listings",
                              "Copyright (C) The Zovirava developers"}) {
         auto* line = new QLabel(QString::fromUtf8(text), Bevel1);
         line->setAlignment(Qt::AlignCenter);

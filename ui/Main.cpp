@@ -153,7 +153,6 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent) : QMainWindow(parent)
     BuildConversionPage();
     BuildPlaylistPage();
     PageControl1->setCurrentWidget(TabSheet1);
-    Splitter4->setSizes({438, 222});
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -190,7 +189,7 @@ void TForm1::BuildExplorerPage() {
     PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
     auto* pageLayout = new QHBoxLayout(TabSheet1);
     pageLayout->setContentsMargins(4, 4, 4, 4);
-    auto* splitter = new QSplitter(Qt::Horizontal, TabSheet1);
+    auto* splitter = ExplorerSplitter = new QSplitter(Qt::Horizontal, TabSheet1);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
@@ -205,6 +204,9 @@ void TForm1::BuildExplorerPage() {
     DriveComboBox1 = new QComboBox(left);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->addItems(VolumeRoots());
+    // Long mount points must not widen the panel.
+    DriveComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DriveComboBox1->setMinimumContentsLength(6);
     leftLayout->addWidget(DriveComboBox1);
 
     FolderSystem = new QFileSystemModel(this);
@@ -249,7 +251,6 @@ void TForm1::BuildExplorerPage() {
     splitter->addWidget(group);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({145, 280});
 
     connect(DriveComboBox1, &QComboBox::activated, this, [this](int) {
         const QString drive = DriveComboBox1->currentText();
@@ -489,6 +490,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Guarded([this] { ListView1MouseDown(); });
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (Shown) return;
+    Shown = true;
+    // The design's widths, once the window has its size.
+    Splitter4->setSizes({438, std::max(50, Splitter4->width() - 438 - Splitter4->handleWidth())});
+    ExplorerSplitter->setSizes({145, std::max(50, ExplorerSplitter->width() - 145 - ExplorerSplitter->handleWidth())});
 }
 
 // ---- explorer ----------------------------------------------------------

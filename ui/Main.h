@@ -129,6 +129,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildExplorerPage();
@@ -151,6 +152,8 @@ private:
     TConversionSettings Settings;
     TPlaylist Playlist;
     TConversionContext Context;
+    QSplitter* ExplorerSplitter;
+    bool Shown = false;
     QFileSystemModel* FolderSystem;
     QFileSystemModel* FileSystem;
     std::uint64_t SelectedId = 0; // entry of the selected row, 0 for none

@@ -1,0 +1,140 @@
+#pragma once
+// Helpers shared by the window's Qt Test programs (header only: every .cpp in
+// this folder is a program of its own).
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStringList>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TestFiles.h"
+#include "ui/Controls.h"
+#include "ui/Main.h"
+#include "ui/WindowServices.h"
+
+// Records what the window hands to the desktop instead of showing it.
+class TRecordingServices : public TWindowServices {
+public:
+    void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
+    void ShowError(QWidget*, const QString& text) override { Errors << text; }
+    std::optional<QString> PickFolder(QWidget*, const QString& startFolder) override {
+        PickerStarts << startFolder;
+        return PickerAnswer;
+    }
+    int ExecDialog(QDialog& dialog) override {
+        Dialogs << dialog.objectName();
+        return QDialog::Accepted;
+    }
+    void OpenUrl(QWidget*, const QUrl& url) override { Urls << url.toString(); }
+
+    QStringList Messages, Errors, PickerStarts, Dialogs, Urls;
+    std::optional<QString> PickerAnswer; // nothing: the picker is cancelled
+};
+
+// A short mono 16-bit wave file.
+inline void WriteTestWave(const std::string& path, int samples = 64) {
+    std::vector<std::int16_t> data;
+    for (int i = 0; i < samples; ++i) data.push_back(static_cast<std::int16_t>((i * 977) % 20000 - 10000));
+    WriteBytes(path, MakeWave16(1, 8000, data));
+}
+
+inline std::unique_ptr<TForm1> ShownForm(TRecordingServices& services) {
+    auto form = std::make_unique<TForm1>(services);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    return form;
+}
+
+// Points the explorer at a folder and waits until its file list shows count files.
+inline bool ShowFolderAndWait(TForm1& form, const TTempDir& dir, int count) {
+    form.ShowFolder(QString::fromStdString(dir.Folder()));
+    return QTest::qWaitFor([&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; },
+                           5000);
+}
+
+inline QModelIndex FileIndex(TForm1& form, const std::string& name) {
+    const QModelIndex root = form.FileListBox1->rootIndex();
+    for (int row = 0; row < form.FileModel()->rowCount(root); ++row) {
+        const QModelIndex index = form.FileModel()->index(row, 0, root);
+        if (form.FileModel()->fileName(index) == QString::fromStdString(name)) return index;
+    }
+    return QModelIndex();
+}
+
+// Selects the named files in the file list; the last one gets the focus.
+inline void SelectFiles(TForm1& form, const std::vector<std::string>& names) {
+    auto* selection = form.FileListBox1->selectionModel();
+    selection->clearSelection();
+    for (const std::string& name : names) {
+        const QModelIndex index = FileIndex(form, name);
+        selection->select(index, QItemSelectionModel::Select);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+}
+
+inline void DoubleClickFile(TForm1& form, const std::string& name) {
+    const QModelIndex index = FileIndex(form, name);
+    form.FileListBox1->scrollTo(index);
+    const QPoint at = form.FileListBox1->visualRect(index).center();
+    QTest::mouseClick(form.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form.FileListBox1->viewport(), Qt::LeftButton, {}, at);
+}
+
+inline QStringList PlaylistNames(const TForm1& form) {
+    QStringList names;
+    for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) names << QString::fromStdString(entry.SourceName);
+    return names;
+}
+
+// The names shown in ListView1, top to bottom.
+inline QStringList ShownNames(const TForm1& form) {
+    QStringList names;
+    for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i) names << form.ListView1->topLevelItem(i)->text(1);
+    return names;
+}
+
+inline QString SelectedName(const TForm1& form) {
+    const auto items = form.ListView1->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text(1);
+}
+
+inline void ClickTab(TForm1& form, int tab) {
+    QTabBar* bar = form.PageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+}
+
+inline void ClickListBoxItem(TForm1& form, const QString& text) {
+    const auto items = form.ListBox1->findItems(text, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    const QPoint at = form.ListBox1->visualItemRect(items.first()).center();
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Picks an item of ComboBox1 the way a user does, with the arrow keys.
+inline void PickFormat(TForm1& form, int index) {
+    form.ComboBox1->setFocus();
+    while (form.ComboBox1->currentIndex() < index) QTest::keyClick(form.ComboBox1, Qt::Key_Down);
+    while (form.ComboBox1->currentIndex() > index) QTest::keyClick(form.ComboBox1, Qt::Key_Up);
+}
+
+// Picks the same item again (a format switch without a change of index).
+inline void RepickFormat(TForm1& form) { emit form.ComboBox1->activated(form.ComboBox1->currentIndex()); }
+
+// A radio button reacts to clicks on its circle and caption only.
+inline void ClickRadio(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+inline QColor BaseColour(const QWidget* widget) { return widget->palette().color(QPalette::Base); }
