@@ -13,7 +13,7 @@ std::vector<std::string> FailureLines(const std::vector<std::string>& messages,
     std::vector<std::string> lines;
     for (const std::string& message : messages) {
         // Messages such as the width refusal do not say which file they are about.
-        std::string line = message.find(sourcePath) == std::string::npos
+        std::string line = message.find("\"" + sourcePath + "\"") == std::string::npos
                                ? sourcePath + ": " + message
                                : message;
         if (std::find(lines.begin(), lines.end(), line) == lines.end())

@@ -17,6 +17,7 @@
 #include "core/Paths.h"
 #include "core/Playlist.h"
 #include "core/RunConversion.h"
+#include "writers/OutputFile.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TJobResult ConvertOneFile(const TConversionSettings& base, const std::string& so
         } else if (!result.Failed) {
             // A run that stays silent about an output it did not write (the PCM
             // run skips an output it cannot create) must not pass for success.
-            result.ErrorLines.push_back(sourcePath + ": \"" + outputs[i] + "\" was not written.");
+            result.ErrorLines.push_back(sourcePath + ": " + CantCreateMessage(outputs[i]));
             result.Failed = true;
         }
     }
