@@ -1,50 +1,95 @@
 #include "codec/Search.h"
 
-#include <cstdlib>
+#include "codec/SearchIsa.h"
+#include "codec/SearchVariants.h"
+
+namespace {
+
+bool Supports(TSearchIsa isa)
+{
+#if ZOVIRAVA_SEARCH_X86
+    switch (isa) {
+    case TSearchIsa::Portable:
+        return true;
+    case TSearchIsa::Sse41:
+        return __builtin_cpu_supports("sse4.1");
+    case TSearchIsa::Avx2:
+        return __builtin_cpu_supports("avx2");
+    }
+    return false;
+#else
+    return isa == TSearchIsa::Portable;
+#endif
+}
+
+TSearchIsa Detect()
+{
+    if (Supports(TSearchIsa::Avx2))
+        return TSearchIsa::Avx2;
+    if (Supports(TSearchIsa::Sse41))
+        return TSearchIsa::Sse41;
+    return TSearchIsa::Portable;
+}
+
+} // namespace
+
+bool SearchIsaAvailable(TSearchIsa isa)
+{
+    return Supports(isa);
+}
+
+TSearchIsa PreferredSearchIsa()
+{
+    // Decided once per process; the processor does not change under us.
+    static const TSearchIsa preferred = Detect();
+    return preferred;
+}
+
+const char* SearchIsaName(TSearchIsa isa)
+{
+    switch (isa) {
+    case TSearchIsa::Portable:
+        return "portable";
+    case TSearchIsa::Sse41:
+        return "sse4.1";
+    case TSearchIsa::Avx2:
+        return "avx2";
+    }
+    return "?";
+}
+
+TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables,
+                              std::span<const std::int8_t> samples, std::int8_t previous,
+                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+{
+    if (isa == TSearchIsa::Avx2 && Supports(isa))
+        return FindBestCode8Avx2(tables, samples, previous, stepIndex, depth, position);
+    if (isa == TSearchIsa::Sse41 && Supports(isa))
+        return FindBestCode8Sse41(tables, samples, previous, stepIndex, depth, position);
+    return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
+}
+
+TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables,
+                              std::span<const std::int16_t> samples, std::int16_t previous,
+                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+{
+    if (isa == TSearchIsa::Avx2 && Supports(isa))
+        return FindBestCode9Avx2(tables, samples, previous, stepIndex, depth, position);
+    if (isa == TSearchIsa::Sse41 && Supports(isa))
+        return FindBestCode9Sse41(tables, samples, previous, stepIndex, depth, position);
+    return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
+}
 
 TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples,
                             std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
                             std::int32_t position)
 {
-    const std::int32_t count = static_cast<std::int32_t>(samples.size());
-    const int target = samples[static_cast<std::size_t>(position)];
-    if (position >= count - 1)
-        depth = 0;
-    TSearchResult best{1000, 0};
-    for (int code = 0; code < 16; ++code) {
-        const std::int8_t value = Reconstruct8(tables, previous, stepIndex, code);
-        std::int32_t cost = std::abs(target - value);
-        if (depth != 0)
-            cost += FindBestCode8(tables, samples, value, AdaptStepIndex(tables, stepIndex, code / 2),
-                                  static_cast<std::int16_t>(depth - 1), position + 1)
-                        .Cost;
-        if (cost < best.Cost)
-            best = {cost, static_cast<std::uint16_t>(code)};
-    }
-    return best;
+    return FindBestCode8On(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples,
                             std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
                             std::int32_t position)
 {
-    const std::int32_t count = static_cast<std::int32_t>(samples.size());
-    const std::int32_t target = samples[static_cast<std::size_t>(position)];
-    if (position >= count - 1)
-        depth = 0;
-    TSearchResult best{300000, 0};
-    for (int code = 0; code < 16; ++code) {
-        const std::int32_t value = Reconstruct9(tables, previous, stepIndex, code);
-        if (value > 32767 || value < -32768)
-            continue;
-        std::int32_t cost = std::abs(target - value);
-        if (depth != 0)
-            cost += FindBestCode9(tables, samples, static_cast<std::int16_t>(value),
-                                  AdaptStepIndex(tables, stepIndex, code / 2),
-                                  static_cast<std::int16_t>(depth - 1), position + 1)
-                        .Cost;
-        if (cost < best.Cost)
-            best = {cost, static_cast<std::uint16_t>(code)};
-    }
-    return best;
+    return FindBestCode9On(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
 }

@@ -1,0 +1,136 @@
+// The AVX2 build of the fast search, chosen at run time when the processor has
+// it. The 8-bit candidates already fill one 128-bit register; the 9-bit ones
+// need 32-bit lanes and take two 256-bit registers instead of four.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <span>
+
+#include "codec/SearchVariants.h"
+
+#if ZOVIRAVA_SEARCH_X86
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+#include "codec/SearchFast.h"
+#include "codec/SearchKernelSse.h"
+
+inline __m256i Errors9(__m256i values, __m256i target)
+{
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(32767)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(-32768), values));
+    const __m256i errors = _mm256_abs_epi32(_mm256_sub_epi32(target, values));
+    return _mm256_blendv_epi8(errors, _mm256_set1_epi32(300000), outside);
+}
+
+inline int MinOf8(__m256i m)
+{
+    return MinOf4(_mm_min_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1)));
+}
+
+struct TAvxKernel9 {
+    using TSample = std::int16_t;
+    static constexpr int Start = 300000;
+    struct TLanes {
+        __m256i Errors[2];
+        alignas(32) std::int32_t E[16];
+        alignas(32) std::int32_t V[16];
+        alignas(16) std::int8_t N[16];
+        int Error(int c) const { return E[c]; }
+        int Value(int c) const { return V[c]; }
+        int Next(int c) const { return N[c]; }
+    };
+
+    // Candidates in code order: +L0, -L0, ..., +L7, -L7 scaled by 128. The
+    // unpacks work within 128-bit halves, so the halves are put back in order.
+    static void Values(const TCodecTables& tables, int previous, int step, __m256i values[2])
+    {
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.LevelTable[step]));
+        const __m256i levels = _mm256_slli_epi32(_mm256_cvtepi16_epi32(row), 7);
+        const __m256i negated = _mm256_sub_epi32(_mm256_setzero_si256(), levels);
+        const __m256i low = _mm256_unpacklo_epi32(levels, negated);  // codes 0..3 | 8..11
+        const __m256i high = _mm256_unpackhi_epi32(levels, negated); // codes 4..7 | 12..15
+        const __m256i base = _mm256_set1_epi32(previous);
+        values[0] = _mm256_add_epi32(base, _mm256_permute2x128_si256(low, high, 0x20));
+        values[1] = _mm256_add_epi32(base, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+
+    static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes)
+    {
+        __m256i values[2];
+        Values(tables, previous, step, values);
+        const __m256i t = _mm256_set1_epi32(target);
+        for (int i = 0; i < 2; ++i) {
+            lanes.Errors[i] = Errors9(values[i], t);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.E + 8 * i), lanes.Errors[i]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.V + 8 * i), values[i]);
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.N), NextSteps(tables, step));
+        return MinOf8(_mm256_min_epi32(lanes.Errors[0], lanes.Errors[1]));
+    }
+
+    static unsigned Below(const TLanes& lanes, int bound)
+    {
+        const __m256i b = _mm256_set1_epi32(bound);
+        const auto low = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[0]))));
+        const auto high = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[1]))));
+        return low | high << 8;
+    }
+
+    static int LeafMin(const TCodecTables& tables, int previous, int step, int target)
+    {
+        __m256i values[2];
+        Values(tables, previous, step, values);
+        const __m256i t = _mm256_set1_epi32(target);
+        return MinOf8(_mm256_min_epi32(Errors9(values[0], t), Errors9(values[1], t)));
+    }
+};
+
+} // namespace
+
+TSearchResult FindBestCode8Avx2(const TCodecTables& tables, std::span<const std::int8_t> samples,
+                                std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
+                                std::int32_t position)
+{
+    return SearchTop<TSseKernel8>(tables, samples, previous, stepIndex, depth, position);
+}
+
+TSearchResult FindBestCode9Avx2(const TCodecTables& tables, std::span<const std::int16_t> samples,
+                                std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
+                                std::int32_t position)
+{
+    return SearchTop<TAvxKernel9>(tables, samples, previous, stepIndex, depth, position);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else
+
+TSearchResult FindBestCode8Avx2(const TCodecTables& tables, std::span<const std::int8_t> samples,
+                                std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
+                                std::int32_t position)
+{
+    return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
+}
+
+TSearchResult FindBestCode9Avx2(const TCodecTables& tables, std::span<const std::int16_t> samples,
+                                std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
+                                std::int32_t position)
+{
+    return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
+}
+
+#endif
