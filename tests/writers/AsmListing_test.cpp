@@ -59,8 +59,11 @@ TEST(AsmListing, LinesHoldTwentyEightItems) {
         for (std::size_t i = 4; i < lines.size(); ++i) {
             ASSERT_EQ(lines[i].rfind(" DB ", 0), 0u);
             const std::size_t items = (lines[i].size() - 4 + 1) / 5;
-            if (i + 1 < lines.size()) EXPECT_EQ(items, 28u);
-            else if (c.lastItems) EXPECT_EQ(items, c.lastItems);
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(items, 28u);
+            } else if (c.lastItems) {
+                EXPECT_EQ(items, c.lastItems);
+            }
             for (std::size_t k = 0; k < items; ++k) {
                 const std::string item = lines[i].substr(4 + 5 * k, 4);
                 EXPECT_EQ(std::stoul(item.substr(0, 3), nullptr, 16), (listed + k) % 256);
