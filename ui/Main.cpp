@@ -32,6 +32,7 @@
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/FileIcons.h"
 #include "ui/PieGauge.h"
 #include "ui/WindowServices.h"
 
@@ -119,7 +120,8 @@ template <class F> void TForm1::Guarded(F&& handler) {
     }
 }
 
-TForm1::TForm1(TWindowServices& services, QWidget* parent) : QMainWindow(parent), Services(services) {
+TForm1::TForm1(TWindowServices& services, QWidget* parent)
+    : QMainWindow(parent), Services(services), Icons(std::make_unique<TFileIcons>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kWindowCaption));
     QFont windowFont = font();
@@ -181,7 +183,11 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent) : QMainWindow(parent)
     AboutDialog->hide();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The models' gatherer threads use the icons: end them first.
+    delete FolderSystem;
+    delete FileSystem;
+}
 
 void TForm1::BuildExplorerPage() {
     TabSheet1 = new QWidget;
@@ -212,6 +218,7 @@ void TForm1::BuildExplorerPage() {
     FolderSystem = new QFileSystemModel(this);
     FolderSystem->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     FolderSystem->setRootPath(QString());
+    FolderSystem->setIconProvider(Icons.get());
     DirectoryListBox1 = new QTreeView(left);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setModel(FolderSystem);
@@ -238,6 +245,7 @@ void TForm1::BuildExplorerPage() {
     FileSystem->setNameFilterDisables(false);
     FileSystem->setNameFilters({FilterComboBox1->currentData().toString()});
     FileSystem->setReadOnly(true);
+    FileSystem->setIconProvider(Icons.get());
     FileListBox1 = new TFileListBox(group);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setModel(FileSystem);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/ConversionContext.h"
@@ -27,6 +28,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TAboutDialog;
 class TCGauge;
+class TFileIcons;
 class TFileListBox;
 class TPageControl;
 class TPlaylistView;
@@ -149,6 +151,7 @@ private:
     template <class F> void Guarded(F&& handler);
 
     TWindowServices& Services;
+    std::unique_ptr<TFileIcons> Icons; // outlives the file-system models
     TConversionSettings Settings;
     TPlaylist Playlist;
     TConversionContext Context;

@@ -22,6 +22,7 @@
 #include "support/TestFiles.h"
 #include "ui/Controls.h"
 #include "ui/Main.h"
+#include "ui/PieGauge.h"
 #include "ui/WindowServices.h"
 
 // Records what the window hands to the desktop instead of showing it.
@@ -60,8 +61,10 @@ inline std::unique_ptr<TForm1> ShownForm(TRecordingServices& services) {
 // Points the explorer at a folder and waits until its file list shows count files.
 inline bool ShowFolderAndWait(TForm1& form, const TTempDir& dir, int count) {
     form.ShowFolder(QString::fromStdString(dir.Folder()));
-    return QTest::qWaitFor([&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; },
-                           5000);
+    const bool listed = QTest::qWaitFor(
+        [&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; }, 5000);
+    QTest::qWait(50); // the model sorts new rows on its next turn
+    return listed;
 }
 
 inline QModelIndex FileIndex(TForm1& form, const std::string& name) {

@@ -1,0 +1,235 @@
+// The explorer and the playlist: adding by double-click and by drop, the drag
+// decision, the Delete key, check boxes and the selection reaction.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <filesystem>
+#include <stdexcept>
+
+#include "UiTestSupport.h"
+
+class TestPlaylist : public QObject {
+    Q_OBJECT
+
+private:
+    TRecordingServices Services;
+    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TTempDir> Dir;
+
+    // A shown window whose explorer lists the given files of a fresh folder.
+    TForm1& FormWithFiles(const std::vector<std::string>& names) {
+        for (const std::string& name : names) WriteTestWave(Dir->File(name));
+        Form = ShownForm(Services);
+        if (!Form || !ShowFolderAndWait(*Form, *Dir, static_cast<int>(names.size())))
+            throw std::runtime_error("the explorer did not list the test files");
+        return *Form;
+    }
+
+private slots:
+    void init() {
+        Services = TRecordingServices();
+        Dir = std::make_unique<TTempDir>();
+    }
+    void cleanup() {
+        Form.reset();
+        Dir.reset();
+    }
+
+    void fileListShowsWaveFilesOnly() {
+        WriteBytes(Dir->File("notes.txt"), {1, 2, 3});
+        std::filesystem::create_directory(Dir->Path() / "sub.wav");
+        TForm1& form = FormWithFiles({"b.wav", "A.WAV", "c.Wav"});
+        QStringList shown;
+        const QModelIndex root = form.FileListBox1->rootIndex();
+        for (int row = 0; row < form.FileModel()->rowCount(root); ++row)
+            shown << form.FileModel()->fileName(form.FileModel()->index(row, 0, root));
+        QCOMPARE(shown, (QStringList{"A.WAV", "b.wav", "c.Wav"}));
+        QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Windows PCM"));
+    }
+
+    void doubleClickAddsTheFile_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("wave") << "song.wav";
+        QTest::newRow("upper case") << "SONG.WAV";
+        QTest::newRow("mixed case") << "Loop.Wav";
+    }
+
+    void doubleClickAddsTheFile() {
+        QFETCH(QString, name);
+        TForm1& form = FormWithFiles({name.toStdString()});
+        DoubleClickFile(form, name.toStdString());
+        QCOMPARE(PlaylistNames(form), QStringList{name});
+        QCOMPARE(ShownNames(form), PlaylistNames(form));
+        const TPlaylistEntry& entry = form.CurrentPlaylist().Entries.back();
+        QCOMPARE(entry.SourcePath, Dir->File(name.toStdString()));
+        QVERIFY(entry.Checked);
+        QCOMPARE(form.ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(form.ListView1->topLevelItem(0)->text(2).toStdString(), entry.SourcePath);
+        QVERIFY(form.ListView1->topLevelItem(0)->text(0).isEmpty());
+        QCOMPARE(SelectedName(form), name);
+        // The selection reaction has described the source and named the outputs.
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Sound Format: PCM WAVE"));
+        QCOMPARE(form.StatusPanel2->text(), QStringLiteral("8000 ?16-bits ?Mono"));
+        QVERIFY(form.Edit3->text().endsWith(QStringLiteral("_8N.adp")));
+        QVERIFY(Services.Messages.isEmpty());
+    }
+
+    void doubleClickSkipsDuplicatesSilently() {
+        TForm1& form = FormWithFiles({"a.wav", "A.wav", "b.wav"});
+        DoubleClickFile(form, "a.wav");
+        DoubleClickFile(form, "A.wav"); // case counts: a second entry
+        DoubleClickFile(form, "b.wav");
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "A.wav", "b.wav"}));
+
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+        const QString names = form.Edit3->text();
+        DoubleClickFile(form, "a.wav"); // already there: not even a selection change
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "A.wav", "b.wav"}));
+        QCOMPARE(SelectedName(form), QStringLiteral("A.wav"));
+        QCOMPARE(form.Edit3->text(), names);
+
+        // The same name from another folder is skipped as well.
+        TTempDir other;
+        WriteTestWave(other.File("a.wav"));
+        form.ShowFolder(QString::fromStdString(other.Folder()));
+        QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "a.wav").isValid() && !FileIndex(form, "b.wav").isValid(); },
+                                5000));
+        DoubleClickFile(form, "a.wav");
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "A.wav", "b.wav"}));
+        QCOMPARE(form.CurrentPlaylist().Entries.front().SourcePath, Dir->File("a.wav"));
+        QVERIFY(Services.Messages.isEmpty());
+    }
+
+    void currentFileNeedsFocusedItemSelected() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav"});
+        SelectFiles(form, {"a.wav"});
+        QCOMPARE(form.CurrentFilePath(), Dir->File("a.wav"));
+        form.FileListBox1->selectionModel()->select(FileIndex(form, "a.wav"), QItemSelectionModel::Deselect);
+        QVERIFY(form.CurrentFilePath().empty());
+        form.FileListBox1DblClick();
+        QVERIFY(form.CurrentPlaylist().Entries.empty());
+    }
+
+    void newEntryIsCheckedAfterUserUnchecks() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav"});
+        DoubleClickFile(form, "a.wav");
+        form.ListView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        QVERIFY(!form.CurrentPlaylist().Entries[0].Checked);
+        DoubleClickFile(form, "b.wav");
+        QVERIFY(form.CurrentPlaylist().Entries[1].Checked);
+        QVERIFY(!form.CurrentPlaylist().Entries[0].Checked);
+        form.ListView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QVERIFY(form.CurrentPlaylist().Entries[0].Checked);
+    }
+
+    void dragOverAcceptsOnlyTheFileList_data() {
+        QTest::addColumn<QString>("source"); // object name of the drag source
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("file list, wave") << "FileListBox1" << "a.wav" << true;
+        QTest::newRow("file list, sam name") << "FileListBox1" << "drum.sam" << true;
+        QTest::newRow("file list, no current file") << "FileListBox1" << "" << false;
+        QTest::newRow("playlist entry") << "ListView1" << "a.wav" << false;
+        QTest::newRow("outside the window") << "" << "a.wav" << false;
+    }
+
+    void dragOverAcceptsOnlyTheFileList() {
+        QFETCH(QString, source);
+        QFETCH(QString, current);
+        QFETCH(bool, accepted);
+        TForm1& form = FormWithFiles({"a.wav", "b.wav"});
+        // drum.sam is not listed under the mask; point the focus at it anyway.
+        if (current == "drum.sam") {
+            WriteTestWave(Dir->File("drum.sam"));
+            form.FileModel()->setNameFilters({"*.wav", "*.sam"});
+            QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "drum.sam").isValid(); }, 5000));
+        }
+        if (!current.isEmpty()) SelectFiles(form, {current.toStdString()});
+        QObject* from = source.isEmpty() ? nullptr : form.findChild<QObject*>(source);
+        QCOMPARE(form.ListView1DragOver(form.ListView1, from), accepted);
+    }
+
+    void dropAddsSelectedFilesInListOrder() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"});
+        DoubleClickFile(form, "b.wav");
+        DoubleClickFile(form, "d.wav");
+        Services.Messages.clear();
+        SelectFiles(form, {"e.wav", "a.wav", "b.wav", "c.wav", "d.wav"});
+        QVERIFY(form.ListView1DragOver(form.ListView1, form.FileListBox1));
+        form.FileListBox1DragDrop(form.ListView1, form.FileListBox1);
+        QCOMPARE(PlaylistNames(form), (QStringList{"b.wav", "d.wav", "a.wav", "c.wav", "e.wav"}));
+        QCOMPARE(ShownNames(form), PlaylistNames(form));
+        QCOMPARE(SelectedName(form), QStringLiteral("e.wav"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("e_8N.adp"));
+        for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) {
+            QVERIFY(entry.Checked);
+            QCOMPARE(entry.SourcePath, Dir->File(entry.SourceName));
+        }
+        QVERIFY(Services.Messages.isEmpty());
+    }
+
+    void dropFromElsewhereChangesNothing() {
+        TForm1& form = FormWithFiles({"a.wav"});
+        SelectFiles(form, {"a.wav"});
+        // The file list never takes a drop, and only the file list is a source.
+        form.FileListBox1DragDrop(form.FileListBox1, form.FileListBox1);
+        form.FileListBox1DragDrop(form.ListView1, form.ListView1);
+        form.FileListBox1DragDrop(form.ListView1, nullptr);
+        QVERIFY(form.CurrentPlaylist().Entries.empty());
+
+        // A real drop event from outside the window (no source widget).
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(Dir->File("a.wav")))});
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.ListView1->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.ListView1->viewport(), &drop);
+        QVERIFY(form.CurrentPlaylist().Entries.empty());
+        QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+    }
+
+    void deleteKeyRemovesOnlyTheSelectedEntry() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav", "c.wav"});
+        for (const char* name : {"a.wav", "b.wav", "c.wav"}) DoubleClickFile(form, name);
+        form.ListView1->setFocus();
+
+        form.ListView1->clearSelection();
+        QTest::keyClick(form.ListView1, Qt::Key_Delete); // nothing selected: nothing happens
+        QCOMPARE(PlaylistNames(form).size(), 3);
+
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+        const QString names = form.Edit3->text();
+        const QString status = form.StatusPanel2->text();
+        QTest::keyClick(form.ListView1, Qt::Key_Delete);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "c.wav"}));
+        QCOMPARE(ShownNames(form), PlaylistNames(form));
+        QVERIFY(form.ListView1->selectedItems().isEmpty());
+        QCOMPARE(form.Edit3->text(), names);
+        QCOMPARE(form.StatusPanel2->text(), status);
+
+        QTest::keyClick(form.ListView1, Qt::Key_A); // other keys do nothing here
+        QCOMPARE(PlaylistNames(form).size(), 2);
+    }
+
+    void missingSourceIsAddedAndReported() {
+        TForm1& form = FormWithFiles({"gone.wav"});
+        SelectFiles(form, {"gone.wav"});
+        std::filesystem::remove(Dir->Path() / "gone.wav");
+        form.FileListBox1DblClick();
+        QCOMPARE(PlaylistNames(form), QStringList{"gone.wav"});
+        const QString expected = "Can't find file \"" + QString::fromStdString(Dir->File("gone.wav")) + "\".";
+        QCOMPARE(Services.Messages, (QStringList{expected, expected}));
+    }
+
+    void mouseOnPlaylistResetsGauge() {
+        TForm1& form = FormWithFiles({"a.wav"});
+        form.CGauge1->SetProgress(70);
+        QTest::mouseClick(form.ListView1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(form.CGauge1->Progress(), 0);
+    }
+};
+
+QTEST_MAIN(TestPlaylist)
+#include "test_ui_playlist.moc"

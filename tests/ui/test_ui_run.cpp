@@ -1,0 +1,139 @@
+// "Start": a whole run driven from the window.
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "UiTestSupport.h"
+
+class TestRun : public QObject {
+    Q_OBJECT
+
+private:
+    TRecordingServices Services;
+    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TTempDir> Sources;
+    std::unique_ptr<TTempDir> Outputs;
+
+    TForm1& FormWithEntries(const std::vector<std::string>& names) {
+        Form = ShownForm(Services);
+        for (const std::string& name : names) {
+            WriteTestWave(Sources->File(name), 300);
+            Form->AddToPlaylist(name, Sources->File(name));
+        }
+        ClickTab(*Form, 1);
+        return *Form;
+    }
+
+private slots:
+    void init() {
+        Services = TRecordingServices();
+        Sources = std::make_unique<TTempDir>();
+        Outputs = std::make_unique<TTempDir>();
+    }
+    void cleanup() {
+        Form.reset();
+        Sources.reset();
+        Outputs.reset();
+    }
+
+    void startConvertsCheckedEntries_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("lastBinary");
+        QTest::newRow("ADPCM 8") << 1 << "8"
+                                 << QStringList{"one_8N.adp", "one_8N.asm", "three_8N.adp", "three_8N.asm"}
+                                 << "three_8N.adp";
+        QTest::newRow("ADPCM 9") << 1 << "9"
+                                 << QStringList{"one_9N.adp", "one_9N.asm", "three_9N.adp", "three_9N.asm"}
+                                 << "three_9N.adp";
+        QTest::newRow("PCM 8") << 0 << "8" << QStringList{"one_8P.asm", "one_8P.pcm", "three_8P.asm", "three_8P.pcm"}
+                               << "three_8P.pcm";
+    }
+
+    void startConvertsCheckedEntries() {
+        QFETCH(int, format);
+        QFETCH(QString, resolution);
+        QFETCH(QStringList, written);
+        QFETCH(QString, lastBinary);
+        TForm1& form = FormWithEntries({"one.wav", "two.wav", "three.wav"});
+        form.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        ClickListBoxItem(form, resolution);
+        if (format != form.ComboBox1->currentIndex()) PickFormat(form, format);
+        // A folder typed by hand: the run writes there, not beside the sources.
+        form.Edit2->clear();
+        form.Edit2->setFocus();
+        QTest::keyClicks(form.Edit2, QString::fromStdString(Outputs->Path().string()));
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+
+        // Between two files the window works, with only "Start" disabled.
+        QList<bool> startEnabled;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] { startEnabled << form.Button2->isEnabled(); });
+        probe.start(0);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        probe.stop();
+
+        QStringList files;
+        for (const std::string& name : Outputs->List()) files << QString::fromStdString(name);
+        QCOMPARE(files, written);
+        QVERIFY(!startEnabled.isEmpty());
+        QVERIFY(!startEnabled.contains(true));
+        QVERIFY(form.Button2->isEnabled());
+        QCOMPARE(SelectedName(form), QStringLiteral("three.wav"));
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Sound Format: PCM WAVE"));
+        QCOMPARE(form.Edit2->text().toStdString(), Outputs->Folder());
+        QCOMPARE(form.Edit3->text(), lastBinary);
+        QVERIFY(Services.Messages.isEmpty());
+        if (format == 1) QCOMPARE(form.CGauge1->Progress(), 100);
+    }
+
+    void startFollowsSourceFolders() {
+        TForm1& form = FormWithEntries({"near.wav"});
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(FileExists(Sources->File("near_8N.adp")));
+        QVERIFY(FileExists(Sources->File("near_8N.asm")));
+        QVERIFY(!FileExists(Sources->File("near_8N.wav"))); // preview off at start
+        QCOMPARE(form.Edit2->text().toStdString(), Sources->Folder());
+    }
+
+    void startWithPreviewWritesIt() {
+        TForm1& form = FormWithEntries({"voice.wav"});
+        QTest::mouseClick(form.File2Disable, Qt::LeftButton);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        const std::vector<std::uint8_t> preview = ReadBytes(Sources->File("voice_8N.wav"));
+        QVERIFY(preview.size() > 44);
+        QCOMPARE(std::string(preview.begin(), preview.begin() + 4), std::string("RIFF"));
+    }
+
+    void startWithEmptyPlaylist() {
+        TForm1& form = FormWithEntries({});
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(Services.Messages, QStringList{"Please Drag a sound file to the \"File List\"."});
+        QVERIFY(form.Edit2->text().isEmpty());
+        QVERIFY(form.Button2->isEnabled());
+    }
+
+    void deleteDuringRunIsSafe() {
+        TForm1& form = FormWithEntries({"a.wav", "b.wav", "c.wav"});
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        // While the first file waits for its turn the user deletes the second entry.
+        bool deleted = false;
+        QTimer::singleShot(0, this, [&] {
+            form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+            form.ListView1->setFocus();
+            QTest::keyClick(form.ListView1, Qt::Key_Delete);
+            deleted = true;
+        });
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(deleted);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "c.wav"}));
+        QVERIFY(FileExists(Sources->File("a_8N.adp")));
+        QVERIFY(!FileExists(Sources->File("b_8N.adp")));
+        QVERIFY(FileExists(Sources->File("c_8N.adp")));
+        QCOMPARE(SelectedName(form), QStringLiteral("c.wav"));
+    }
+};
+
+QTEST_MAIN(TestRun)
+#include "test_ui_run.moc"
