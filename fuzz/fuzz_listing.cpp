@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> binary(data + 1 + nameLength, size - 1 - nameLength);
     const std::string text = FormatAsmListing(binary, name);
 
-    const std::string label = name.substr(0, name.find('.')) + ":\r\n";
+    const std::size_t dot = name.find('.');
+    const std::string label = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + ":\r\n";
     if (text.compare(0, label.size(), label) != 0) std::abort();
     std::size_t pos = text.find(";Data");
     if (pos == std::string::npos) std::abort();

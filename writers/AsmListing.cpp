@@ -34,7 +34,9 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName) {
     static const char kBreak[] = "\r\n";
-    const std::string label = listingName.substr(0, listingName.find('.'));
+    // Up to the first dot; a name without one gives an empty label.
+    const std::size_t dot = listingName.find('.');
+    const std::string label = dot == std::string::npos ? std::string() : listingName.substr(0, dot);
     const auto length = static_cast<std::uint32_t>(binary.size());
 
     std::string out;
