@@ -86,12 +86,26 @@ struct TAvxKernel9 {
         return low | high << 8;
     }
 
+    // Only the smallest error counts here, so the two signs need not be put in
+    // code order: one register holds the eight levels, each tried both ways.
     static int LeafMin(const TCodecTables& tables, int previous, int step, int target)
     {
-        __m256i values[2];
-        Values(tables, previous, step, values);
-        const __m256i t = _mm256_set1_epi32(target);
-        return MinOf8(_mm256_min_epi32(Errors9(values[0], t), Errors9(values[1], t)));
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.LevelTable[step]));
+        const __m256i levels = _mm256_slli_epi32(_mm256_cvtepi16_epi32(row), 7);
+        const __m256i distance = _mm256_set1_epi32(target - previous);
+        const __m256i start = _mm256_set1_epi32(Start);
+        // Both values within -32768..32767; a negative level cannot come from
+        // our tables but is still handled like the plain search does.
+        const __m256i upOutside =
+            _mm256_or_si256(_mm256_cmpgt_epi32(levels, _mm256_set1_epi32(32767 - previous)),
+                            _mm256_cmpgt_epi32(_mm256_set1_epi32(-32768 - previous), levels));
+        const __m256i downOutside =
+            _mm256_or_si256(_mm256_cmpgt_epi32(levels, _mm256_set1_epi32(previous + 32768)),
+                            _mm256_cmpgt_epi32(_mm256_set1_epi32(previous - 32767), levels));
+        const __m256i up = _mm256_blendv_epi8(_mm256_abs_epi32(_mm256_sub_epi32(distance, levels)), start, upOutside);
+        const __m256i down =
+            _mm256_blendv_epi8(_mm256_abs_epi32(_mm256_add_epi32(distance, levels)), start, downOutside);
+        return MinOf8(_mm256_min_epi32(up, down));
     }
 };
 

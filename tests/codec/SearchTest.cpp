@@ -169,4 +169,62 @@ TEST(Search, TiesGoToTheFirstCodeEvenWithDegenerateTables)
                     }
 }
 
+// The search must not depend on the shape of the tables: unsorted rows,
+// negative and oversized levels, adaptations that run off both ends.
+TEST(Search, FastSearchEqualsThePlainSearchWithAnyTables)
+{
+    std::mt19937 random(77);
+    for (int round = 0; round < 40; ++round) {
+        TCodecTables tables{};
+        std::uniform_int_distribution<int> level(round % 2 == 0 ? 0 : -400, round % 4 == 3 ? 400 : 255);
+        std::uniform_int_distribution<int> adapt(-40, 40);
+        for (int row = 0; row < 32; ++row)
+            for (int m = 0; m < 8; ++m) {
+                tables.LevelTable[row][m] = static_cast<std::int16_t>(level(random));
+                tables.AdaptTable[row][m] = static_cast<std::int8_t>(adapt(random));
+            }
+        for (const TSearchFunctions& search : SearchFunctionsUnderTest())
+            for (int depth = 0; depth <= 2; ++depth)
+                for (int state = 0; state < 40; ++state) {
+                    SCOPED_TRACE(testing::Message() << search.Name << " round " << round << " depth " << depth);
+                    const auto s8 = MakeState<std::int8_t>(random, depth);
+                    const TSearchResult want8 = ReferenceFindBestCode8(tables, s8.Samples, s8.Previous, s8.Step,
+                                                                       s8.Depth, s8.Position);
+                    const TSearchResult got8 =
+                        search.Find8(tables, s8.Samples, s8.Previous, s8.Step, s8.Depth, s8.Position);
+                    ASSERT_EQ(got8.Code, want8.Code);
+                    ASSERT_EQ(got8.Cost, want8.Cost);
+                    const auto s9 = MakeState<std::int16_t>(random, depth);
+                    const TSearchResult want9 = ReferenceFindBestCode9(tables, s9.Samples, s9.Previous, s9.Step,
+                                                                       s9.Depth, s9.Position);
+                    const TSearchResult got9 =
+                        search.Find9(tables, s9.Samples, s9.Previous, s9.Step, s9.Depth, s9.Position);
+                    ASSERT_EQ(got9.Code, want9.Code);
+                    ASSERT_EQ(got9.Cost, want9.Cost);
+                }
+    }
+}
+
+// Depths the encoder never asks for still give the plain search's answer,
+// including a negative one, which runs to the end of the buffer.
+TEST(Search, UnusualDepthsFollowThePlainSearch)
+{
+    const std::vector<std::int8_t> s8 = {0, 40, -30, 90, -128, 127};
+    const std::vector<std::int16_t> s9 = {0, 4000, -3000, 9000, -32768, 32767};
+    for (const TSearchFunctions& search : SearchFunctionsUnderTest())
+        for (int depth : {-1, 3, 4, 100})
+            for (int position : {1, 2, 4}) {
+                SCOPED_TRACE(testing::Message() << search.Name << " depth " << depth << " position " << position);
+                const auto d = static_cast<std::int16_t>(depth);
+                const TSearchResult want8 = ReferenceFindBestCode8(kCodecTables8, s8, 5, 7, d, position);
+                const TSearchResult got8 = search.Find8(kCodecTables8, s8, 5, 7, d, position);
+                EXPECT_EQ(got8.Code, want8.Code);
+                EXPECT_EQ(got8.Cost, want8.Cost);
+                const TSearchResult want9 = ReferenceFindBestCode9(kCodecTables9, s9, 512, 7, d, position);
+                const TSearchResult got9 = search.Find9(kCodecTables9, s9, 512, 7, d, position);
+                EXPECT_EQ(got9.Code, want9.Code);
+                EXPECT_EQ(got9.Cost, want9.Cost);
+            }
+}
+
 } // namespace

@@ -1,0 +1,213 @@
+// Times the look-ahead search the way the encoder drives it (one search per
+// sample, state carried along) for the plain reference search and the fast
+// search on the same signals, and prints the speed-up of each.
+//
+//   bench/make-recording.sh recording.raw
+//   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-bench
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codec/CodecTables.h"
+#include "codec/SearchIsa.h"
+#include "support/CodecReference.h"
+
+namespace {
+
+struct TSignal {
+    std::string Name;
+    std::vector<std::int16_t> Samples16;
+    std::vector<std::int8_t> Samples8;
+};
+
+std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples)
+{
+    std::vector<std::int8_t> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[i] = static_cast<std::int8_t>(samples[i] >> 8);
+    return out;
+}
+
+std::vector<std::int16_t> ReadRecording()
+{
+    const char* path = std::getenv("ZOVIRAVA_BENCH_RECORDING");
+    std::ifstream in(path ? path : "recording.raw", std::ios::binary);
+    std::vector<std::int16_t> samples;
+    unsigned char pair[2];
+    while (in.read(reinterpret_cast<char*>(pair), 2))
+        samples.push_back(static_cast<std::int16_t>(pair[0] | pair[1] << 8));
+    return samples;
+}
+
+std::vector<TSignal> Signals()
+{
+    constexpr std::size_t length = 16000;
+    std::vector<TSignal> signals;
+    const std::vector<std::int16_t> recording = ReadRecording();
+    if (recording.empty())
+        std::fprintf(stderr, "no recording (run bench/make-recording.sh, set ZOVIRAVA_BENCH_RECORDING)\n");
+    else
+        signals.push_back({"recording", recording, {}});
+
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    std::vector<std::int16_t> noise(length);
+    for (auto& s : noise)
+        s = static_cast<std::int16_t>(dist(random));
+    signals.push_back({"noise", noise, {}});
+
+    std::vector<std::int16_t> sweep(length);
+    double phase = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        phase += 2 * std::numbers::pi * 0.5 * static_cast<double>(i) / length;
+        sweep[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(phase)));
+    }
+    signals.push_back({"sweep", sweep, {}});
+    signals.push_back({"silence", std::vector<std::int16_t>(length, 0), {}});
+    for (TSignal& s : signals)
+        s.Samples8 = HighBytes(s.Samples16);
+    return signals;
+}
+
+enum class TSearchKind { Plain, Fast, Portable };
+
+const char* KindName(TSearchKind kind)
+{
+    return kind == TSearchKind::Plain ? "plain" : kind == TSearchKind::Fast ? "fast" : "portable";
+}
+
+// Codes chosen per benchmark name, to check that every search picked the same.
+std::map<std::string, std::uint64_t>& Checksums()
+{
+    static std::map<std::string, std::uint64_t> sums;
+    return sums;
+}
+
+std::uint64_t Encode8(TSearchKind kind, const std::vector<std::int8_t>& samples, int depth)
+{
+    const TCodecTables& tables = kCodecTables8;
+    std::int8_t value = samples[0];
+    std::int8_t step = 0;
+    std::uint64_t sum = 0;
+    const auto d = static_cast<std::int16_t>(depth);
+    for (std::size_t k = 1; k < samples.size(); ++k) {
+        const auto position = static_cast<std::int32_t>(k);
+        const TSearchResult r =
+            kind == TSearchKind::Plain ? ReferenceFindBestCode8(tables, samples, value, step, d, position)
+            : kind == TSearchKind::Fast
+                ? FindBestCode8On(PreferredSearchIsa(), tables, samples, value, step, d, position)
+                : FindBestCode8On(TSearchIsa::Portable, tables, samples, value, step, d, position);
+        value = Reconstruct8(tables, value, step, r.Code);
+        step = AdaptStepIndex(tables, step, r.Code / 2);
+        sum = sum * 31 + r.Code;
+    }
+    return sum;
+}
+
+std::uint64_t Encode9(TSearchKind kind, const std::vector<std::int16_t>& samples, int depth)
+{
+    const TCodecTables& tables = kCodecTables9;
+    auto value = static_cast<std::int16_t>(samples[0] / 256 * 256);
+    std::int8_t step = 0;
+    std::uint64_t sum = 0;
+    const auto d = static_cast<std::int16_t>(depth);
+    for (std::size_t k = 1; k < samples.size(); ++k) {
+        const auto position = static_cast<std::int32_t>(k);
+        const TSearchResult r =
+            kind == TSearchKind::Plain ? ReferenceFindBestCode9(tables, samples, value, step, d, position)
+            : kind == TSearchKind::Fast
+                ? FindBestCode9On(PreferredSearchIsa(), tables, samples, value, step, d, position)
+                : FindBestCode9On(TSearchIsa::Portable, tables, samples, value, step, d, position);
+        value = static_cast<std::int16_t>(Reconstruct9(tables, value, step, r.Code));
+        step = AdaptStepIndex(tables, step, r.Code / 2);
+        sum = sum * 31 + r.Code;
+    }
+    return sum;
+}
+
+void RunEncode(benchmark::State& state, const TSignal* signal, int resolution, int depth, TSearchKind kind,
+               std::string key)
+{
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        sum = resolution == 8 ? Encode8(kind, signal->Samples8, depth) : Encode9(kind, signal->Samples16, depth);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(signal->Samples16.size() - 1));
+    auto [it, fresh] = Checksums().emplace(key, sum);
+    if (!fresh && it->second != sum)
+        state.SkipWithError("the searches chose different codes");
+}
+
+// Collects samples per second so that the ratios can be printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it == run.counters.end() || run.error_occurred)
+                continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/min_time"));
+            Rates[name] = it->second.value;
+        }
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\n%-28s %15s %15s %10s %15s %10s\n", "signal/resolution/mode", "plain samples/s",
+                    "fast samples/s", "fast/plain", "portable samples/s", "port./plain");
+        for (const auto& [name, rate] : Rates) {
+            const std::string prefix = "plain/";
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            const std::string rest = name.substr(prefix.size());
+            const auto fast = Rates.find("fast/" + rest);
+            const auto portable = Rates.find("portable/" + rest);
+            if (fast == Rates.end())
+                continue;
+            const double port = portable == Rates.end() ? 0 : portable->second;
+            std::printf("%-28s %15.0f %15.0f %9.1fx %15.0f %9.1fx\n", rest.c_str(), rate, fast->second,
+                        fast->second / rate, port, port / rate);
+        }
+        std::printf("fast search build: %s\n", SearchIsaName(PreferredSearchIsa()));
+    }
+
+private:
+    std::map<std::string, double> Rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    static const std::vector<TSignal> signals = Signals();
+    for (const TSignal& signal : signals)
+        for (int resolution : {8, 9})
+            for (int depth : {1, 2})
+                for (TSearchKind kind : {TSearchKind::Plain, TSearchKind::Fast, TSearchKind::Portable}) {
+                    const std::string rest = signal.Name + "/" + std::to_string(resolution) + "bit/" +
+                                             (depth == 1 ? "fast-mode" : "normal-mode");
+                    benchmark::RegisterBenchmark((std::string(KindName(kind)) + "/" + rest).c_str(), RunEncode,
+                                                 &signal, resolution, depth, kind, rest)
+                        ->Unit(benchmark::kMillisecond)
+                        ->MinTime(0.3);
+                }
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
