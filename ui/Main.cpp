@@ -22,6 +22,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -507,6 +508,10 @@ void TForm1::showEvent(QShowEvent* event) {
     // The design's widths, once the window has its size.
     Splitter4->setSizes({438, std::max(50, Splitter4->width() - 438 - Splitter4->handleWidth())});
     ExplorerSplitter->setSizes({145, std::max(50, ExplorerSplitter->width() - 145 - ExplorerSplitter->handleWidth())});
+    // The folder list can show its current folder only once it is laid out.
+    QTimer::singleShot(0, this, [this] {
+        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 // ---- explorer ----------------------------------------------------------
@@ -550,13 +555,12 @@ void TForm1::FileListBox1DblClick() {
 bool TForm1::ListView1DragOver(QObject*, QObject* source) {
     auto* fileList = qobject_cast<TFileListBox*>(source);
     // Only the file list has a current file; any other source gives no name.
-    const std::string name = fileList == FileListBox1 && fileList ? FileNamePart(CurrentFilePath()) : std::string();
+    const std::string name = fileList && fileList == FileListBox1 ? FileNamePart(CurrentFilePath()) : std::string();
     return IsAcceptedSoundFile(name) && fileList != nullptr;
 }
 
 void TForm1::FileListBox1DragDrop(QObject* sender, QObject* source) {
-    if (!qobject_cast<TPlaylistView*>(sender) || qobject_cast<TFileListBox*>(source) != FileListBox1 ||
-        !FileListBox1)
+    if (!qobject_cast<TPlaylistView*>(sender) || !source || qobject_cast<TFileListBox*>(source) != FileListBox1)
         return;
     const std::string folder = WithTrailingSeparator(S(FileListFolder()));
     const QModelIndex root = FileListBox1->rootIndex();
