@@ -48,7 +48,9 @@ void UpdateWaveHeader(TWaveHeader& header, std::uint16_t channels, std::uint32_t
         header.RiffSize = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(static_cast<std::uint64_t>(dataSize) + 36, UINT32_MAX));
     }
-    header.BlockAlign = static_cast<std::uint16_t>(header.Channels * header.BitsPerSample / 8);
+    // Unsigned arithmetic: the fields of a foreign header can be anything.
+    header.BlockAlign = static_cast<std::uint16_t>(static_cast<std::uint32_t>(header.Channels) *
+                                                   header.BitsPerSample / 8);
     header.ByteRate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(header.Channels) *
                                                  header.SampleRate * header.BitsPerSample / 8);
 }

@@ -70,12 +70,12 @@ TEST_F(SampleLoaderTest, RewritesTheHeaderOnlyWhenTheWidthChanges) {
         if (c.Unchanged) {
             EXPECT_EQ(HeaderBytes(s.Header), FirstBytes(c.File, 44));
         }
-        EXPECT_EQ(s.Header.BitsPerSample, c.Bits);
-        EXPECT_EQ(s.Header.Channels, c.Channels);
-        EXPECT_EQ(s.Header.BlockAlign, c.BlockAlign);
-        EXPECT_EQ(s.Header.ByteRate, c.ByteRate);
-        EXPECT_EQ(s.Header.DataSize, c.DataSize);
-        EXPECT_EQ(s.Header.RiffSize, c.DataSize + 36);
+        EXPECT_EQ(Field(s.Header.BitsPerSample), c.Bits);
+        EXPECT_EQ(Field(s.Header.Channels), c.Channels);
+        EXPECT_EQ(Field(s.Header.BlockAlign), c.BlockAlign);
+        EXPECT_EQ(Field(s.Header.ByteRate), c.ByteRate);
+        EXPECT_EQ(Field(s.Header.DataSize), c.DataSize);
+        EXPECT_EQ(Field(s.Header.RiffSize), c.DataSize + 36);
         EXPECT_EQ(s.Context.SampleCount, c.Count);
     }
 }
@@ -143,9 +143,9 @@ TEST_F(SampleLoaderTest, RawSourceIsEveryByteOfTheFileFromTheFirst) {
             SCOPED_TRACE(std::to_string(file.size()) + " bytes at " + std::to_string(resolution));
             const TLoadedSource s = Load(Write("raw.sam", file), resolution);
             ASSERT_TRUE(s.Loaded);
-            EXPECT_EQ(s.Header.FormatTag, kFormatTagRaw);
-            EXPECT_EQ(s.Header.BitsPerSample, 8);
-            EXPECT_EQ(s.Header.DataSize, file.size());
+            EXPECT_EQ(Field(s.Header.FormatTag), kFormatTagRaw);
+            EXPECT_EQ(Field(s.Header.BitsPerSample), 8);
+            EXPECT_EQ(Field(s.Header.DataSize), file.size());
             EXPECT_EQ(s.Context.SampleCount, static_cast<std::int32_t>(file.size()));
             for (std::size_t i = 0; i < file.size(); ++i) {
                 const int value = static_cast<std::int8_t>(file[i]);
@@ -191,6 +191,13 @@ TEST(UpdateWaveHeader, ZeroKeepsAFieldAndAlignAndRateAreAlwaysRecomputed) {
         {"rate only", 0, 8000, 0, 0, CanonicalHeaderBytes(1, 2, 8000, 16, 1000)},
         {"size only", 0, 0, 0, 77, CanonicalHeaderBytes(1, 2, 22050, 16, 77)},
         {"everything", 6, 48000, 24, 12, CanonicalHeaderBytes(1, 6, 48000, 24, 12)},
+        {"largest fields, no overflow", 65535, 4294967295u, 65535, 0, [] {
+             TBytes b = CanonicalHeaderBytes(1, 65535, 4294967295u, 65535, 1000);
+             const TBytes rate = Le32(16383), align = Le16(49152); // both kept modulo their width
+             std::copy(rate.begin(), rate.end(), b.begin() + 28);
+             std::copy(align.begin(), align.end(), b.begin() + 32);
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -45,7 +45,7 @@ TEST_F(SoxSourcesTest, PcmFilesLoadExactlyWhatSoxDecodes) {
 
         const TLoadedSource at9 = Load(wave, 9);
         ASSERT_TRUE(at9.Loaded);
-        EXPECT_EQ(at9.Header.FormatTag, kFormatTagPcm);
+        EXPECT_EQ(Field(at9.Header.FormatTag), kFormatTagPcm);
         EXPECT_EQ(at9.Context.Samples16, reference);
         const TSourceDescription d = DescribeSource("sox.wav", "wav", Load(wave, 0).Header, wave);
         EXPECT_EQ(d.FormatText, "Sound Format: PCM WAVE");
@@ -81,7 +81,7 @@ TEST_F(SoxSourcesTest, OtherFormatsAreRefusedByName) {
         ASSERT_TRUE(RunSox(std::string("-n -r 8000 ") + c.Options + " \"" + wave + "\" synth 0.05 sine 440"));
         const TLoadedSource s = Load(wave, 8);
         EXPECT_FALSE(s.Loaded);
-        EXPECT_EQ(s.Header.FormatTag, c.Tag);
+        EXPECT_EQ(Field(s.Header.FormatTag), c.Tag);
         EXPECT_EQ(s.Context.SampleCount, 0);
         const std::string expected = c.WidthMessage ? std::string(kBitsMessage) : NotPcmMessage(wave, c.Tag);
         EXPECT_EQ(Host.Messages, std::vector<std::string>{expected});

@@ -105,11 +105,11 @@ TEST(GetEntrySource, TypeIsTheLastThreeCharactersAsTheyStand) {
 TEST(WaveHeaderBytes, AreLittleEndianBothWays) {
     const TBytes bytes = CanonicalHeaderBytes(1, 2, 0x12345678, 16, 0xA1B2C3D4);
     const TWaveHeader h = HeaderOf(bytes);
-    EXPECT_EQ(h.SampleRate, 0x12345678u);
-    EXPECT_EQ(h.DataSize, 0xA1B2C3D4u);
-    EXPECT_EQ(h.RiffSize, 0xA1B2C3D4u + 36);
-    EXPECT_EQ(h.Channels, 2);
-    EXPECT_EQ(h.BlockAlign, 4);
+    EXPECT_EQ(Field(h.SampleRate), 0x12345678u);
+    EXPECT_EQ(Field(h.DataSize), 0xA1B2C3D4u);
+    EXPECT_EQ(Field(h.RiffSize), 0xA1B2C3D4u + 36);
+    EXPECT_EQ(Field(h.Channels), 2);
+    EXPECT_EQ(Field(h.BlockAlign), 4);
     EXPECT_EQ(HeaderBytes(h), bytes);
 }
 
@@ -253,8 +253,8 @@ TEST_F(WaveReaderTest, OverlongSizesAreCutToTheFile) {
         const TLoadedSource s = Load(Write("long.wav", c.File), 8);
         ASSERT_TRUE(s.Loaded);
         EXPECT_EQ(s.IsRiffWave, c.RiffWave);
-        EXPECT_EQ(s.Header.DataSize, c.DataSize);
-        EXPECT_EQ(s.Header.RiffSize, c.DataSize + 36);
+        EXPECT_EQ(Field(s.Header.DataSize), c.DataSize);
+        EXPECT_EQ(Field(s.Header.RiffSize), c.DataSize + 36);
         EXPECT_EQ(s.DataOffset, c.DataOffset);
         EXPECT_EQ(s.Context.SampleCount, static_cast<std::int32_t>(c.DataSize));
         EXPECT_LE(s.Context.Samples8.capacity(), 64u);
@@ -311,7 +311,7 @@ TEST_F(WaveReaderTest, NonPcmSourcesAreStillDescribedAsWaves) {
         const TLoadedSource s =
             Load(Write("nonpcm.wav", RiffWave({Chunk("fmt ", c.Fmt), Chunk("data", TBytes(8, 0x40))})), 0);
         ASSERT_TRUE(s.Opened);
-        EXPECT_EQ(s.Header.FormatTag, c.Tag);
+        EXPECT_EQ(Field(s.Header.FormatTag), c.Tag);
         const TSourceDescription d = DescribeSource("nonpcm.wav", "wav", s.Header, "");
         EXPECT_EQ(d.FormatText, "Sound Format: PCM WAVE");
         EXPECT_EQ(d.DetailText, "8000 ?" + std::to_string(s.Header.BitsPerSample) + "-bits ?Mono");

@@ -44,8 +44,9 @@ TBytes RiffWave(const std::vector<TBytes>& chunks) {
 
 TBytes FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                const TBytes& extra) {
-    const auto align = static_cast<std::uint16_t>(channels * bits / 8);
-    return Concat({Le16(tag), Le16(channels), Le32(rate), Le32(rate * align), Le16(align), Le16(bits), extra});
+    const std::uint64_t align = static_cast<std::uint64_t>(channels) * bits / 8;
+    return Concat({Le16(tag), Le16(channels), Le32(rate), Le32(static_cast<std::uint32_t>(rate * align)),
+                   Le16(static_cast<std::uint16_t>(align)), Le16(bits), extra});
 }
 
 TBytes ExtensibleFmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,

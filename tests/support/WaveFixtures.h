@@ -8,6 +8,13 @@
 
 using TBytes = std::vector<std::uint8_t>;
 
+// A field of the packed header as a value: EXPECT_EQ binds references, and a
+// reference to a packed member may be misaligned.
+template <class T>
+T Field(T value) {
+    return value;
+}
+
 TBytes Le16(std::uint16_t v);
 TBytes Le32(std::uint32_t v);
 TBytes Concat(const std::vector<TBytes>& parts);

@@ -342,11 +342,11 @@ TEST_F(PcmRunTest, RealWaveFilesFollowTheRules) {
         const TBytes out9 = Output("tone_9P.pcm");
         ASSERT_GE(out9.size(), 44u);
         const TWaveHeader h = WaveHeaderFromBytes(out9.data());
-        EXPECT_EQ(h.BitsPerSample, 16);
-        EXPECT_EQ(h.SampleRate, 11025u);
-        EXPECT_EQ(h.BlockAlign, 2 * h.Channels);
-        EXPECT_EQ(h.ByteRate, 11025u * h.BlockAlign);
-        EXPECT_EQ(h.DataSize, out9.size() - 44);
+        EXPECT_EQ(Field(h.BitsPerSample), 16);
+        EXPECT_EQ(Field(h.SampleRate), 11025u);
+        EXPECT_EQ(Field(h.BlockAlign), 2 * Field(h.Channels));
+        EXPECT_EQ(Field(h.ByteRate), 11025u * Field(h.BlockAlign));
+        EXPECT_EQ(Field(h.DataSize), out9.size() - 44);
         EXPECT_EQ(TBytes(out9.begin() + 44, out9.end()), Samples16Bytes(expected9));
         // sox reads what we wrote as the same samples
         const std::string back = Dir.File("back.raw");
