@@ -508,10 +508,6 @@ void TForm1::showEvent(QShowEvent* event) {
     // The design's widths, once the window has its size.
     Splitter4->setSizes({438, std::max(50, Splitter4->width() - 438 - Splitter4->handleWidth())});
     ExplorerSplitter->setSizes({145, std::max(50, ExplorerSplitter->width() - 145 - ExplorerSplitter->handleWidth())});
-    // The folder list can show its current folder only once it is laid out.
-    QTimer::singleShot(0, this, [this] {
-        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
 }
 
 // ---- explorer ----------------------------------------------------------
@@ -529,7 +525,10 @@ void TForm1::ShowFolder(const QString& folder) {
         const QSignalBlocker block(DirectoryListBox1->selectionModel());
         DirectoryListBox1->setCurrentIndex(here);
     }
-    DirectoryListBox1->scrollTo(here);
+    // The folder list lays out its expanded rows on its next turn.
+    QTimer::singleShot(0, DirectoryListBox1, [this] {
+        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     SetFileListFolder(clean);
 }
 
