@@ -1,5 +1,6 @@
 // Arbitrary binaries and listing names: every byte listed once, in order, and
 // the name copied literally up to its first dot.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,11 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = FormatAsmListing(binary, name);
 
     const std::size_t dot = name.find('.');
-    const std::string label = (dot == std::string::npos ? std::string() : name.substr(0, dot)) + ":\r\n";
-    if (text.compare(0, label.size(), label) != 0) std::abort();
-    std::size_t pos = text.find(";Data");
-    if (pos == std::string::npos) std::abort();
-    pos += 5;
+    std::string head = (dot == std::string::npos ? std::string() : name.substr(0, dot)) +
+                       ":\r\n;Sound Data Length--->Low Byte to High Byte\r\n;DB ";
+    for (int i = 0; i < 4; ++i) {
+        char item[8];
+        std::snprintf(item, sizeof item, "%s0%02XH", i ? "," : "",
+                      static_cast<unsigned>((binary.size() >> (8 * i)) & 0xFF));
+        head += item;
+    }
+    head += "\r\n;Data";
+    if (text.compare(0, head.size(), head) != 0) std::abort();
+    std::size_t pos = head.size();
     for (std::size_t i = 0; i < binary.size(); ++i) {
         pos += (i % BytesPerListingLine == 0) ? 6 : 1; // "\r\n DB " or ","
         if (pos + 4 > text.size()) std::abort();
