@@ -35,55 +35,64 @@ inline int MinOf8(__m256i m)
     return MinOf4(_mm_min_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1)));
 }
 
+// Spreads bits 0..7 to the even bits 0..14.
+inline unsigned SpreadBits(unsigned x)
+{
+    x = (x | x << 4) & 0x0F0Fu;
+    x = (x | x << 2) & 0x3333u;
+    return (x | x << 1) & 0x5555u;
+}
+
 struct TAvxKernel9 {
     using TSample = std::int16_t;
     static constexpr int Start = 300000;
+    // The adding codes (magnitude 0..7) in lanes 0..7, the subtracting ones in
+    // lanes 8..15: no shuffling into code order, the accessors map instead.
     struct TLanes {
         __m256i Errors[2];
         alignas(32) std::int32_t E[16];
         alignas(32) std::int32_t V[16];
-        alignas(16) std::int8_t N[16];
-        int Error(int c) const { return E[c]; }
-        int Value(int c) const { return V[c]; }
-        int Next(int c) const { return N[c]; }
+        std::int8_t N[8];
+        static int Lane(int c) { return (c & 1) * 8 + (c >> 1); }
+        int Error(int c) const { return E[Lane(c)]; }
+        int Value(int c) const { return V[Lane(c)]; }
+        int Next(int c) const { return N[c >> 1]; }
     };
 
-    // Candidates in code order: +L0, -L0, ..., +L7, -L7 scaled by 128. The
-    // unpacks work within 128-bit halves, so the halves are put back in order.
-    static void Values(const TCodecTables& tables, int previous, int step, __m256i values[2])
+    static __m256i Levels(const TCodecTables& tables, int step)
     {
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.LevelTable[step]));
-        const __m256i levels = _mm256_slli_epi32(_mm256_cvtepi16_epi32(row), 7);
-        const __m256i negated = _mm256_sub_epi32(_mm256_setzero_si256(), levels);
-        const __m256i low = _mm256_unpacklo_epi32(levels, negated);  // codes 0..3 | 8..11
-        const __m256i high = _mm256_unpackhi_epi32(levels, negated); // codes 4..7 | 12..15
-        const __m256i base = _mm256_set1_epi32(previous);
-        values[0] = _mm256_add_epi32(base, _mm256_permute2x128_si256(low, high, 0x20));
-        values[1] = _mm256_add_epi32(base, _mm256_permute2x128_si256(low, high, 0x31));
+        return _mm256_slli_epi32(_mm256_cvtepi16_epi32(row), 7);
     }
 
     static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes)
     {
-        __m256i values[2];
-        Values(tables, previous, step, values);
+        const __m256i levels = Levels(tables, step);
+        const __m256i base = _mm256_set1_epi32(previous);
         const __m256i t = _mm256_set1_epi32(target);
-        for (int i = 0; i < 2; ++i) {
-            lanes.Errors[i] = Errors9(values[i], t);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.E + 8 * i), lanes.Errors[i]);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.V + 8 * i), values[i]);
-        }
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes.N), NextSteps(tables, step));
+        const __m256i up = _mm256_add_epi32(base, levels);
+        const __m256i down = _mm256_sub_epi32(base, levels);
+        lanes.Errors[0] = Errors9(up, t);
+        lanes.Errors[1] = Errors9(down, t);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.E), lanes.Errors[0]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.E + 8), lanes.Errors[1]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.V), up);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.V + 8), down);
+        const __m128i adapt = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables.AdaptTable[step]));
+        __m128i next = _mm_adds_epi8(_mm_set1_epi8(static_cast<char>(step)), adapt);
+        next = _mm_min_epi8(_mm_max_epi8(next, _mm_setzero_si128()), _mm_set1_epi8(31));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes.N), next);
         return MinOf8(_mm256_min_epi32(lanes.Errors[0], lanes.Errors[1]));
     }
 
     static unsigned Below(const TLanes& lanes, int bound)
     {
         const __m256i b = _mm256_set1_epi32(bound);
-        const auto low = static_cast<unsigned>(
+        const auto up = static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[0]))));
-        const auto high = static_cast<unsigned>(
+        const auto down = static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[1]))));
-        return low | high << 8;
+        return SpreadBits(up) | SpreadBits(down) << 1;
     }
 
     // Only the smallest error counts here, so the two signs need not be put in
