@@ -249,3 +249,22 @@ std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag) {
     return "Can't convert \"" + path + "\": its sound format is " + FormatName(formatTag) +
            " (format tag " + std::to_string(formatTag) + "), not PCM.";
 }
+
+TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate,
+                                    std::uint16_t bitsPerSample, std::uint32_t dataSize) {
+    TWaveHeader header{};
+    std::copy_n("RIFF", 4, header.RiffId);
+    std::copy_n("WAVE", 4, header.WaveId);
+    std::copy_n("fmt ", 4, header.FmtId);
+    std::copy_n("data", 4, header.DataId);
+    header.FmtSize = 16;
+    header.FormatTag = kFormatTagPcm;
+    header.Channels = channels;
+    header.SampleRate = sampleRate;
+    header.BitsPerSample = bitsPerSample;
+    header.DataSize = dataSize;
+    header.RiffSize = dataSize <= UINT32_MAX - 36 ? dataSize + 36 : UINT32_MAX;
+    header.BlockAlign = static_cast<std::uint16_t>(channels * bitsPerSample / 8);
+    header.ByteRate = sampleRate * header.BlockAlign;
+    return header;
+}

@@ -70,5 +70,12 @@ std::optional<TSourceFile> ReadWaveHeader(const std::string& sourcePath, TWaveHe
 TSourceDescription DescribeSource(const std::string& sourceName, const std::string& sourceType,
                                   const TWaveHeader& header, const std::string& sourcePath);
 
+// A raw source says nothing about its rate; waves made from one get this one.
+inline constexpr std::uint32_t kRawSourceSampleRate = 8000;
+
+// A canonical PCM header for samples that come with no header of their own.
+TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate,
+                                    std::uint16_t bitsPerSample, std::uint32_t dataSize);
+
 // Text of the unsupported-format refusal (a RIFF/WAVE file that is not PCM).
 std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag);

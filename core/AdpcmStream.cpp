@@ -33,9 +33,14 @@ void WritePreview(const TConversionContext& context, const TConversionSettings& 
         host.ShowMessage(CantCreateMessage(path));
         return;
     }
-    unsigned char headerBytes[44];
-    WaveHeaderToBytes(header, headerBytes);
     const std::vector<std::uint8_t> samples = PreviewBytes(context, resolution);
+    unsigned char headerBytes[44];
+    // A raw source has no header to carry over; its preview gets a playable one.
+    WaveHeaderToBytes(header.FormatTag == kFormatTagRaw
+                          ? MakeCanonicalWaveHeader(1, kRawSourceSampleRate, resolution == 8 ? 8 : 16,
+                                                    static_cast<std::uint32_t>(samples.size()))
+                          : header,
+                      headerBytes);
     preview.Write(headerBytes, sizeof headerBytes);
     preview.Write(samples.data(), samples.size());
     if (!preview.Commit()) host.ShowMessage(WriteFailedMessage(path));

@@ -18,9 +18,6 @@ namespace {
 constexpr std::uint8_t PcmStartByte = 0x80;
 constexpr std::uint8_t PcmEndMark[2] = {0x00, 0xFF};
 
-// A raw source says nothing about its rate; its 9-bit wave gets this one.
-constexpr std::uint32_t kRawSourceSampleRate = 8000;
-
 // The gauge repaints only when its value changes, so only changes are sent.
 class TProgress {
 public:
@@ -77,17 +74,7 @@ void ConvertTo8(const TConversionContext& context, TOutputFile& output, const st
 // source's channels and rate, and the data that was really read.
 TWaveHeader NineBitHeader(const TWaveHeader& source, bool rawSource, std::size_t n) {
     TWaveHeader header = source;
-    if (rawSource) {
-        header = TWaveHeader{};
-        std::copy_n("RIFF", 4, header.RiffId);
-        std::copy_n("WAVE", 4, header.WaveId);
-        std::copy_n("fmt ", 4, header.FmtId);
-        std::copy_n("data", 4, header.DataId);
-        header.FmtSize = 16;
-        header.FormatTag = kFormatTagPcm;
-        header.Channels = 1;
-        header.SampleRate = kRawSourceSampleRate;
-    }
+    if (rawSource) header = MakeCanonicalWaveHeader(1, kRawSourceSampleRate, 16, 0);
     UpdateWaveHeader(header, 0, 0, 16, 0);
     const std::uint64_t dataSize = static_cast<std::uint64_t>(n) * 2;
     header.DataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(dataSize, UINT32_MAX));

@@ -151,10 +151,14 @@ TEST_F(RunFixture, UncreatableStreamStopsTheRunWithOneMessage) {
 TEST_F(RunFixture, RawSourceIsCodedAsSigned8BitDataWithoutAMessage) {
     // Not a wave file: every byte is a signed sample, from the first byte on.
     Add("tone.sam", Bytes{0, 0, 0, 60});
+    settings.PreviewEnabled = true;
     Run();
     EXPECT_TRUE(host.Messages.empty());
     EXPECT_EQ(ReadBytes(dir.File("tone_8N.adp")), kRampNormal);
     EXPECT_EQ(host.LastDescription.FormatText, "File Type:SAM");
+    // Its preview gets a playable header of its own instead of the raw bytes.
+    const Bytes expected = MakeWave8(1, 8000, {128, 117, 140, 182});
+    EXPECT_EQ(ReadBytes(dir.File("tone_8N.sam")), expected);
 }
 
 TEST_F(RunFixture, EachEntryIsWrittenIntoItsOwnFolderWhileFollowing) {
