@@ -35,6 +35,14 @@ int RunCompareCommand(const TCompareOptions& options) {
     TWorkSamples decoded;
     const bool loaded = Load(options.Source, options.Resolution, source);
     if (!Load(options.Decoded, options.Resolution, decoded) || !loaded) return 1;
+    for (const auto* file : {&source, &decoded}) {
+        if (file->Values.empty()) {
+            // Figures over no samples would read as a perfect match.
+            std::cerr << "\"" << (file == &source ? options.Source : options.Decoded)
+                      << "\" holds no samples to compare.\n";
+            return 1;
+        }
+    }
     const TSignalStats stats = CompareSignals(source.Values, decoded.Values);
     std::cout << FormatSignalStats(stats) << '\n';
     if (source.Values.size() != decoded.Values.size())

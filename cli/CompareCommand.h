@@ -10,5 +10,5 @@ struct TCompareOptions {
 };
 
 void AddCompareCommand(CLI::App& app, TCompareOptions& options);
-// Exit status: 0 compared, 1 a file could not be loaded.
+// Exit status: 0 compared, 1 a file could not be loaded or holds no samples.
 int RunCompareCommand(const TCompareOptions& options);

@@ -116,6 +116,7 @@ TEST_F(ConvertTest, ExitStatusAndMessages) {
     WriteBytes(Path("good.wav"), MakeWave16(1, 8000, TestSignal16(400, 7)));
     WriteBytes(Path("wide.wav"), MakeWave(1, 8000, 24, std::vector<std::uint8_t>(300, 7)));
     WriteBytes(Path("plain.adp"), {0x00, 0x08});
+    WriteBytes(Path("empty.wav"), MakeWave16(1, 8000, {}));
     fs::create_directory(Path("out"));
     struct TCase {
         const char* Args;
@@ -151,6 +152,7 @@ TEST_F(ConvertTest, ExitStatusAndMessages) {
         {"decode missing_8N.adp -o x.wav", 1, {"Can't find file \"missing_8N.adp\"."}, nullptr},
         {"compare good.wav", 2, {}, "B"},
         {"compare good.wav missing.wav", 1, {"Can't find file \"missing.wav\"."}, nullptr},
+        {"compare good.wav empty.wav", 1, {"\"empty.wav\" holds no samples to compare."}, nullptr},
         {"info good.wav missing.wav", 1, {"Can't find file \"missing.wav\"."}, nullptr},
     };
     for (const TCase& c : cases) {
