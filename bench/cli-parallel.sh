@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Times `zovirava-cli convert` over a batch of 8 files with -j 1 and with -j 2
 # and prints the speed-up. Usage: bench/cli-parallel.sh [path/to/zovirava-cli]
-#   SECONDS_PER_FILE  length of each generated source (default 4)
+#   SECONDS_PER_FILE  length of each generated source (default 30)
 #   MODE              fast or normal (default normal)
 #   RUNS              timed runs of each command (default 3)
+#   WORK_DIR          where sources and outputs go (default /dev/shm when it
+#                     exists: outputs are flushed to disk before they are
+#                     renamed into place, and on a slow disk that, not the
+#                     coding, would be timed)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cli="${1:-${ZOVIRAVA_CLI:-$root/build/cli/zovirava-cli}}"
-seconds="${SECONDS_PER_FILE:-4}"
+seconds="${SECONDS_PER_FILE:-30}"
 mode="${MODE:-normal}"
 runs="${RUNS:-3}"
 
@@ -17,7 +21,9 @@ if [ ! -x "$cli" ]; then
   exit 2
 fi
 
-work="$(mktemp -d)"
+base="${WORK_DIR:-}"
+if [ -z "$base" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+work="$(mktemp -d "${base:-${TMPDIR:-/tmp}}/zovirava-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src" "$work/out1" "$work/out2"
 
