@@ -33,13 +33,17 @@ std::string Quoted(const std::string& argument) {
 }
 
 TCliRun RunCli(const std::string& folder, const std::string& args) {
+    return RunShell(folder, Quoted(CliPath()) + " " + args);
+}
+
+TCliRun RunShell(const std::string& folder, const std::string& commandLine) {
     // The captures lie beside the folder, so that they never show in it.
     std::string base = folder;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     const std::string out = base + ".cli-out";
     const std::string err = base + ".cli-err";
-    const std::string command = "cd " + Quoted(folder) + " && " + Quoted(CliPath()) + " " + args +
-                                " >" + Quoted(out) + " 2>" + Quoted(err) + " </dev/null";
+    const std::string command = "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) +
+                                " 2>" + Quoted(err) + " </dev/null";
     const int raw = std::system(command.c_str());
     TCliRun run;
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

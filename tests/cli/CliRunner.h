@@ -18,4 +18,6 @@ std::string CliPath();
 std::string Quoted(const std::string& argument);
 // args are put after the program's name as they stand (quote them with Quoted).
 TCliRun RunCli(const std::string& folder, const std::string& args);
+// Any shell command line, run and captured the same way.
+TCliRun RunShell(const std::string& folder, const std::string& commandLine);
 bool HaveSox();

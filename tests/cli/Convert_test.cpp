@@ -190,3 +190,25 @@ TEST_F(ConvertTest, HelpAndVersion) {
 }
 
 } // namespace
+
+namespace {
+
+// A terminal gets the status line; -q silences it.
+TEST_F(ConvertTest, ProgressOnlyOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    WriteBytes(Path("t.wav"), MakeWave16(1, 8000, TestSignal16(2000, 9)));
+    fs::create_directory(Path("out"));
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "-q" : "default");
+        // script runs the program on a pseudo-terminal and copies what it shows.
+        const std::string inner = Quoted(CliPath()) + (quiet ? " convert -q" : " convert") +
+                                  " t.wav --output-dir out";
+        const TCliRun run = RunShell(Dir.Folder(), "script -qefc " + Quoted(inner) + " /dev/null");
+        EXPECT_EQ(run.Status, 0);
+        const bool shown = run.Out.find("[0/1] t.wav 0%") != std::string::npos;
+        EXPECT_EQ(shown, !quiet) << run.Out;
+    }
+}
+
+} // namespace
