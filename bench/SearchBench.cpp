@@ -3,7 +3,7 @@
 // search on the same signals, and prints the speed-up of each.
 //
 //   bench/make-recording.sh recording.raw
-//   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-bench
+//   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,12 +156,19 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.error_occurred)
+            // With --benchmark_repetitions the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
                 continue;
-            std::string name = run.benchmark_name();
+            const auto it = run.counters.find("items_per_second");
+            if (it == run.counters.end())
+                continue;
+            std::string name = run.run_name.str();
             name = name.substr(0, name.find("/min_time"));
-            Rates[name] = it->second.value;
+            if (median || !Medians.contains(name))
+                Rates[name] = it->second.value;
+            if (median)
+                Medians.insert(name);
         }
     }
 
@@ -186,6 +194,7 @@ public:
 
 private:
     std::map<std::string, double> Rates;
+    std::set<std::string> Medians;
 };
 
 } // namespace
