@@ -7,12 +7,12 @@
 #include <map>
 #include <thread>
 
+#include "cli/ConsoleHost.h"
 #include "cli/ConvertJob.h"
 #include "cli/OutputPlan.h"
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionSettings.h"
-#include "cli/ConsoleHost.h"
 #include "core/Paths.h"
 
 namespace {
