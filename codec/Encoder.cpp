@@ -176,9 +176,9 @@ void EncodeAdpcm9(const TCodecTables& tables, std::span<const std::int16_t> samp
 
 std::int8_t FirstSample9(std::int16_t sample)
 {
-    // Shift first, then halve toward zero: for negative samples this is not a
-    // plain shift by 8 (-129 gives -1, -128 gives 0), and existing streams
-    // were made this way.
+    // Shift first, then halve toward zero. For negative samples this is not a
+    // plain shift by 8 (-129 gives -1, -128 gives 0); the stream's first byte
+    // is defined this way, so keep it.
     const int scaled = sample >> 7;
     return static_cast<std::int8_t>(scaled / 2);
 }
