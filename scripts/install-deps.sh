@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev libgl1-mesa-dev
   clang libclang-rt-dev
-  xvfb xauth sox
+  xvfb xauth sox alsa-utils hyperfine
 )
 
 missing=()
