@@ -25,7 +25,7 @@ base="${WORK_DIR:-}"
 if [ -z "$base" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
 work="$(mktemp -d "${base:-${TMPDIR:-/tmp}}/zovirava-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/src" "$work/out1" "$work/out2"
+mkdir -p "$work/src" "$work/out1" "$work/out2" "$work/out3"
 
 # The batch: 8 sources of 16-bit mono at 22050 Hz. sox makes tones with noise;
 # without sox, raw 8-bit data from a fixed seed serves (the tool takes it as
@@ -47,13 +47,21 @@ fi
 
 cmd1=("$cli" convert -q --mode "$mode" -j 1 --output-dir "$work/out1" "${sources[@]}")
 cmd2=("$cli" convert -q --mode "$mode" -j 2 --output-dir "$work/out2" "${sources[@]}")
+# The yardstick: two separate -j 1 processes on half the batch each. What they
+# gain is what the machine can give two workers right now (other load, shared
+# cores); -j 2 cannot do better than that.
+half=$((${#sources[@]} / 2))
+cmd3=(bash -c "$(printf '%q ' "$cli" convert -q --mode "$mode" -j 1 --output-dir "$work/out3" "${sources[@]:0:half}") & $(printf '%q ' "$cli" convert -q --mode "$mode" -j 1 --output-dir "$work/out3" "${sources[@]:half}") & wait")
 
 echo "batch: ${#sources[@]} files of ${seconds} s, mode $mode, $(nproc) cores"
 if command -v hyperfine >/dev/null 2>&1; then
   hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$work/times.csv" \
-    -n "one job (-j 1)" "$(printf '%q ' "${cmd1[@]}")" -n "two jobs (-j 2)" "$(printf '%q ' "${cmd2[@]}")" >&2
+    -n "one job (-j 1)" "$(printf '%q ' "${cmd1[@]}")" \
+    -n "two jobs (-j 2)" "$(printf '%q ' "${cmd2[@]}")" \
+    -n "two processes" "$(printf '%q ' "${cmd3[@]}")" >&2
   t1="$(awk -F, 'NR == 2 { print $2 }' "$work/times.csv")"
   t2="$(awk -F, 'NR == 3 { print $2 }' "$work/times.csv")"
+  t3="$(awk -F, 'NR == 4 { print $2 }' "$work/times.csv")"
 else
   # The best of several runs: the least disturbed by other work on the machine.
   best() {
@@ -69,10 +77,14 @@ else
   }
   t1="$(best "${cmd1[@]}")"
   t2="$(best "${cmd2[@]}")"
+  t3="$(best "${cmd3[@]}")"
 fi
 
 if ! cmp -s <(cd "$work/out1" && cat -- *) <(cd "$work/out2" && cat -- *); then
   echo "the outputs of -j 1 and -j 2 differ" >&2
   exit 1
 fi
-awk -v a="$t1" -v b="$t2" 'BEGIN { printf "-j 1: %.3f s\n-j 2: %.3f s\nspeed-up: %.2fx\n", a, b, a / b }'
+awk -v a="$t1" -v b="$t2" -v c="$t3" 'BEGIN {
+  printf "-j 1: %.3f s\n-j 2: %.3f s\nspeed-up: %.2fx\n", a, b, a / b
+  printf "two -j 1 processes: %.3f s, %.2fx: what the machine gives two workers now\n", c, a / c
+}'
