@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times `zovirava-cli convert` over a batch of 8 files with -j 1 and with -j 2
 # and prints the speed-up. Usage: bench/cli-parallel.sh [path/to/zovirava-cli]
-#   SECONDS_PER_FILE  length of each generated source (default 30)
+#   SECONDS_PER_FILE  length of each generated source (default 60)
 #   MODE              fast or normal (default normal)
 #   RUNS              timed runs of each command (default 3)
 #   WORK_DIR          where sources and outputs go (default /dev/shm when it
@@ -12,7 +12,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cli="${1:-${ZOVIRAVA_CLI:-$root/build/cli/zovirava-cli}}"
-seconds="${SECONDS_PER_FILE:-30}"
+seconds="${SECONDS_PER_FILE:-60}"
 mode="${MODE:-normal}"
 runs="${RUNS:-3}"
 
