@@ -7,6 +7,7 @@
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
+#include "writers/AsmListing.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(RunFixture, OneFileGoesThroughTheHostInOrderAndWritesStreamAndListing) {
                                                      description, "MarkEntrySelected: ramp.wav",
                                                      "ProcessPendingMessages"}));
     EXPECT_EQ(ReadBytes(dir.File("ramp_8N.adp")), kRampNormal);
-    EXPECT_TRUE(Exists("ramp_8N.asm"));
+    EXPECT_EQ(ReadText(dir.File("ramp_8N.asm")), FormatAsmListing(kRampNormal, "ramp_8N.asm"));
     EXPECT_FALSE(Exists("ramp_8N.wav"));
     EXPECT_EQ(host.Progress.back(), 100);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"ramp.wav", "ramp_8N.adp", "ramp_8N.asm"}));
