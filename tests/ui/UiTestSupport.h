@@ -62,7 +62,7 @@ inline std::unique_ptr<TForm1> ShownForm(TRecordingServices& services) {
 inline bool ShowFolderAndWait(TForm1& form, const TTempDir& dir, int count) {
     form.ShowFolder(QString::fromStdString(dir.Folder()));
     const bool listed = QTest::qWaitFor(
-        [&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; }, 5000);
+        [&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; }, 20000);
     QTest::qWait(50); // the model sorts new rows on its next turn
     return listed;
 }

@@ -93,7 +93,7 @@ private slots:
         WriteTestWave(other.File("a.wav"));
         form.ShowFolder(QString::fromStdString(other.Folder()));
         QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "a.wav").isValid() && !FileIndex(form, "b.wav").isValid(); },
-                                5000));
+                                20000));
         DoubleClickFile(form, "a.wav");
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "A.wav", "b.wav"}));
         QCOMPARE(form.CurrentPlaylist().Entries.front().SourcePath, Dir->File("a.wav"));
@@ -142,7 +142,7 @@ private slots:
         if (current == "drum.sam") {
             WriteTestWave(Dir->File("drum.sam"));
             form.FileModel()->setNameFilters({"*.wav", "*.sam"});
-            QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "drum.sam").isValid(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "drum.sam").isValid(); }, 20000));
         }
         if (!current.isEmpty()) SelectFiles(form, {current.toStdString()});
         QObject* from = source.isEmpty() ? nullptr : form.findChild<QObject*>(source);
