@@ -268,10 +268,13 @@ void TForm1::BuildExplorerPage() {
         DirectoryListBox1->setCurrentIndex(QModelIndex());
         SetFileListFolder(drive);
     });
-    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) SetFileListFolder(FolderSystem->filePath(current));
-            });
+    // Only the user's pick moves the file list: the tree's current row also
+    // shifts on its own when folders beside it appear or vanish.
+    const auto openFolder = [this](const QModelIndex& picked) {
+        if (picked.isValid()) SetFileListFolder(FolderSystem->filePath(picked));
+    };
+    connect(DirectoryListBox1, &QAbstractItemView::clicked, this, openFolder);
+    connect(DirectoryListBox1, &QAbstractItemView::activated, this, openFolder);
     connect(FilterComboBox1, &QComboBox::activated, this,
             [this](int) { FileSystem->setNameFilters({FilterComboBox1->currentData().toString()}); });
     connect(FileListBox1, &QAbstractItemView::doubleClicked, this,

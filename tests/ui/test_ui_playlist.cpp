@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 #include <stdexcept>
 
@@ -98,6 +99,45 @@ private slots:
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "A.wav", "b.wav"}));
         QCOMPARE(form.CurrentPlaylist().Entries.front().SourcePath, Dir->File("a.wav"));
         QVERIFY(Services.Messages.isEmpty());
+    }
+
+    void folderListMovesTheFileListOnlyWhenTheUserPicks() {
+        namespace fs = std::filesystem;
+        fs::create_directory(Dir->Path() / "one");
+        WriteTestWave(Dir->File("one/a.wav"));
+        Form = ShownForm(Services);
+        QVERIFY(Form);
+        Form->ShowFolder(QString::fromStdString(Dir->File("one")));
+        QVERIFY(QTest::qWaitFor([&] { return FileIndex(*Form, "a.wav").isValid(); }, 20000));
+
+        // A folder made just now is shown while folders beside it come and go:
+        // the folder tree reorders its rows, the file list stays where it was put.
+        fs::create_directory(Dir->Path() / "two");
+        WriteTestWave(Dir->File("two/b.wav"));
+        Form->ShowFolder(QString::fromStdString(Dir->File("two")));
+        const QString shown = Form->FileListFolder();
+        for (int i = 0; i < 30; ++i) {
+            fs::create_directory(Dir->Path() / ("churn" + std::to_string(i)));
+            QTest::qWait(5);
+            fs::remove(Dir->Path() / ("churn" + std::to_string(i)));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return FileIndex(*Form, "b.wav").isValid(); }, 20000));
+        QCOMPARE(Form->FileListFolder(), shown);
+
+        // A click on a folder of the tree shows its files.
+        auto* tree = Form->findChild<QTreeView*>("DirectoryListBox1");
+        QVERIFY(tree);
+        QModelIndex one;
+        QVERIFY(QTest::qWaitFor([&] {
+            const QModelIndex parent = tree->currentIndex().parent();
+            for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+                if (tree->model()->index(row, 0, parent).data().toString() == "one")
+                    one = tree->model()->index(row, 0, parent);
+            return one.isValid();
+        }, 20000));
+        tree->scrollTo(one);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(one).center());
+        QVERIFY(QTest::qWaitFor([&] { return FileIndex(*Form, "a.wav").isValid(); }, 20000));
     }
 
     void currentFileNeedsFocusedItemSelected() {
