@@ -58,38 +58,64 @@ const char* SearchIsaName(TSearchIsa isa)
     return "?";
 }
 
+namespace {
+
+// The preferred build is known to be supported, so the per-sample calls skip
+// the processor check; only an explicit choice is checked.
+TSearchIsa Usable(TSearchIsa isa) { return Supports(isa) ? isa : TSearchIsa::Portable; }
+
+TSearchResult Dispatch8(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
+                        std::int8_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+{
+    switch (isa) {
+    case TSearchIsa::Avx2:
+        return FindBestCode8Avx2(tables, samples, previous, stepIndex, depth, position);
+    case TSearchIsa::Sse41:
+        return FindBestCode8Sse41(tables, samples, previous, stepIndex, depth, position);
+    default:
+        return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
+    }
+}
+
+TSearchResult Dispatch9(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
+                        std::int16_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+{
+    switch (isa) {
+    case TSearchIsa::Avx2:
+        return FindBestCode9Avx2(tables, samples, previous, stepIndex, depth, position);
+    case TSearchIsa::Sse41:
+        return FindBestCode9Sse41(tables, samples, previous, stepIndex, depth, position);
+    default:
+        return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
+    }
+}
+
+} // namespace
+
 TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables,
                               std::span<const std::int8_t> samples, std::int8_t previous,
                               std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    if (isa == TSearchIsa::Avx2 && Supports(isa))
-        return FindBestCode8Avx2(tables, samples, previous, stepIndex, depth, position);
-    if (isa == TSearchIsa::Sse41 && Supports(isa))
-        return FindBestCode8Sse41(tables, samples, previous, stepIndex, depth, position);
-    return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
+    return Dispatch8(Usable(isa), tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables,
                               std::span<const std::int16_t> samples, std::int16_t previous,
                               std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    if (isa == TSearchIsa::Avx2 && Supports(isa))
-        return FindBestCode9Avx2(tables, samples, previous, stepIndex, depth, position);
-    if (isa == TSearchIsa::Sse41 && Supports(isa))
-        return FindBestCode9Sse41(tables, samples, previous, stepIndex, depth, position);
-    return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
+    return Dispatch9(Usable(isa), tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples,
                             std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
                             std::int32_t position)
 {
-    return FindBestCode8On(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
+    return Dispatch8(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples,
                             std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
                             std::int32_t position)
 {
-    return FindBestCode9On(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
+    return Dispatch9(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
 }

@@ -12,9 +12,8 @@ std::string NoSamplesMessage(const std::string& path) {
 
 namespace {
 
-// Little-endian bytes of the preview samples, whatever the host's byte order.
-std::vector<std::uint8_t> PreviewBytes(const TConversionContext& context, int resolution) {
-    if (resolution == 8) return context.Preview8;
+// Little-endian bytes of the 9-bit preview samples, whatever the host's byte order.
+std::vector<std::uint8_t> PreviewBytes16(const TConversionContext& context) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(context.Preview16.size() * 2);
     for (std::int16_t v : context.Preview16) {
@@ -33,7 +32,10 @@ void WritePreview(const TConversionContext& context, const TConversionSettings& 
         host.ShowMessage(CantCreateMessage(path));
         return;
     }
-    const std::vector<std::uint8_t> samples = PreviewBytes(context, resolution);
+    // The 8-bit preview already is its file's bytes.
+    std::vector<std::uint8_t> bytes16;
+    if (resolution != 8) bytes16 = PreviewBytes16(context);
+    const std::vector<std::uint8_t>& samples = resolution == 8 ? context.Preview8 : bytes16;
     unsigned char headerBytes[44];
     // A raw source has no header to carry over; its preview gets a playable one.
     WaveHeaderToBytes(header.FormatTag == kFormatTagRaw
