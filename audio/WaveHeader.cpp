@@ -4,15 +4,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "audio/SourceFileIo.h"
-#include "core/Paths.h"
-#include "core/Playlist.h"
+#include "audio/FormatTags.h"
 
 namespace {
 
-std::uint16_t Get16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t Get32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -69,19 +65,19 @@ struct TChunkWalk {
 
 // Walks the chunks after "RIFF" size "WAVE". Sizes are untrusted: every one is
 // checked against what remains of the file, in 64-bit arithmetic that cannot wrap.
-TChunkWalk WalkChunks(std::FILE* file, std::uint64_t fileSize) {
+TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
     TChunkWalk walk;
     std::uint64_t position = 12;
     while (position + 8 <= fileSize && !(walk.HasFmt && walk.HasData)) {
         unsigned char head[8];
-        if (!SeekSource(file, position) || std::fread(head, 1, 8, file) != 8) break;
+        if (source.ReadAt(position, head, 8) != 8) break;
         const std::uint32_t chunkSize = Get32(head + 4);
         const std::uint64_t body = position + 8;
         const std::uint64_t remaining = fileSize - body;
         if (std::memcmp(head, "fmt ", 4) == 0 && !walk.HasFmt) {
             const std::size_t wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>({chunkSize, remaining, kFmtBytesKept}));
-            walk.FmtBytes = static_cast<std::uint32_t>(std::fread(walk.Fmt, 1, wanted, file));
+            walk.FmtBytes = static_cast<std::uint32_t>(source.ReadAt(body, walk.Fmt, wanted));
             // Shorter than the 16 bytes every PCM format holds: not usable.
             walk.HasFmt = walk.FmtBytes >= 16;
         } else if (std::memcmp(head, "data", 4) == 0 && !walk.HasData) {
@@ -120,106 +116,43 @@ TWaveHeader CanonicalHeader(const TChunkWalk& walk) {
     return WaveHeaderFromBytes(bytes);
 }
 
-std::string FormatName(std::uint16_t tag) {
-    switch (tag) {
-    case 0x0002: return "Microsoft ADPCM";
-    case 0x0003: return "IEEE float";
-    case 0x0006: return "A-law";
-    case 0x0007: return "mu-law";
-    case 0x0011: return "IMA ADPCM";
-    case 0x0031: return "GSM 6.10";
-    case 0x0055: return "MPEG layer 3";
-    case kFormatTagExtensible: return "extensible, not PCM";
-    default: return "unknown";
-    }
-}
-
 } // namespace
-
-TWaveHeader WaveHeaderFromBytes(const unsigned char* b) {
-    TWaveHeader h;
-    std::memcpy(h.RiffId, b, 4);
-    h.RiffSize = Get32(b + 4);
-    std::memcpy(h.WaveId, b + 8, 4);
-    std::memcpy(h.FmtId, b + 12, 4);
-    h.FmtSize = Get32(b + 16);
-    h.FormatTag = Get16(b + 20);
-    h.Channels = Get16(b + 22);
-    h.SampleRate = Get32(b + 24);
-    h.ByteRate = Get32(b + 28);
-    h.BlockAlign = Get16(b + 32);
-    h.BitsPerSample = Get16(b + 34);
-    std::memcpy(h.DataId, b + 36, 4);
-    h.DataSize = Get32(b + 40);
-    return h;
-}
-
-void WaveHeaderToBytes(const TWaveHeader& h, unsigned char* b) {
-    std::memcpy(b, h.RiffId, 4);
-    Put32(b + 4, h.RiffSize);
-    std::memcpy(b + 8, h.WaveId, 4);
-    std::memcpy(b + 12, h.FmtId, 4);
-    Put32(b + 16, h.FmtSize);
-    Put16(b + 20, h.FormatTag);
-    Put16(b + 22, h.Channels);
-    Put32(b + 24, h.SampleRate);
-    Put32(b + 28, h.ByteRate);
-    Put16(b + 32, h.BlockAlign);
-    Put16(b + 34, h.BitsPerSample);
-    std::memcpy(b + 36, h.DataId, 4);
-    Put32(b + 40, h.DataSize);
-}
 
 bool IsWaveHeader(const TWaveHeader& header) {
     return SameId(header.WaveId, "WAVE") && std::memcmp(header.FmtId, "fmt", 3) == 0;
 }
 
-TEntrySource GetEntrySource(const TPlaylistEntry& entry) {
+TEntrySource GetEntrySource(const std::string& sourceName, const std::string& sourcePath) {
     TEntrySource source;
-    source.SourceName = entry.SourceName;
-    source.SourceType = entry.SourceName.size() > 3
-                            ? entry.SourceName.substr(entry.SourceName.size() - 3)
-                            : entry.SourceName;
-    source.SourcePath = entry.SourcePath;
+    source.SourceName = sourceName;
+    source.SourceType = sourceName.size() > 3 ? sourceName.substr(sourceName.size() - 3) : sourceName;
+    source.SourcePath = sourcePath;
     return source;
 }
 
-std::optional<TSourceFile> ReadWaveHeader(const std::string& sourcePath, TWaveHeader& header,
-                                          TConversionHost& host) {
-    TFilePtr file(OpenFileUtf8(sourcePath, "rb"));
-    std::optional<std::uint64_t> fileSize;
-    if (file) fileSize = RegularFileSize(file.get());
-    if (!file || !fileSize) {
-        host.ShowMessage("Can't find file \"" + sourcePath + "\".");
-        return std::nullopt;
-    }
-
+TSourceLayout ReadWaveHeader(TSourceReader& source, TWaveHeader& header) {
+    const std::uint64_t fileSize = source.Size();
     unsigned char bytes[44] = {}; // what a short file lacks stays zero
-    const std::size_t bytesRead = std::fread(bytes, 1, sizeof bytes, file.get());
+    source.ReadAt(0, bytes, sizeof bytes);
     TWaveHeader h = WaveHeaderFromBytes(bytes);
 
-    TSourceFile source;
-    source.Path = sourcePath;
-    source.FileSize = *fileSize;
-    source.DataOffset = 44;
-
+    TSourceLayout layout;
+    layout.FileSize = fileSize;
+    layout.DataOffset = 44;
     if (IsCanonicalLayout(h)) {
-        source.IsRiffWave = true;
+        layout.IsRiffWave = true;
     } else if (SameId(h.RiffId, "RIFF") && SameId(h.WaveId, "WAVE")) {
-        const TChunkWalk walk = WalkChunks(file.get(), *fileSize);
+        const TChunkWalk walk = WalkChunks(source, fileSize);
         if (walk.HasFmt) {
             h = CanonicalHeader(walk);
-            source.IsRiffWave = true;
-            source.DataOffset = walk.HasData ? walk.DataOffset : *fileSize;
+            layout.IsRiffWave = true;
+            layout.DataOffset = walk.HasData ? walk.DataOffset : fileSize;
         }
-        SeekSource(file.get(), bytesRead);
     }
     // Only a header that will be taken as a wave header has its size trusted.
-    if (IsWaveHeader(h)) CutDataSizeToFile(h, *fileSize, source.DataOffset);
-
+    if (IsWaveHeader(h)) CutDataSizeToFile(h, fileSize, layout.DataOffset);
     header = h;
-    source.File = std::move(file);
-    return source;
+    return layout;
 }
 
 TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::string& sourceType,
@@ -246,25 +179,10 @@ TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::
 }
 
 std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag) {
-    return "Can't convert \"" + path + "\": its sound format is " + FormatName(formatTag) +
+    // An extensible header whose sub-format is not PCM says so in its name.
+    const std::string name = std::string(FormatTagName(formatTag)) +
+                             (formatTag == kFormatTagExtensible ? ", not PCM" : "");
+    return "Can't convert \"" + path + "\": its sound format is " + name +
            " (format tag " + std::to_string(formatTag) + "), not PCM.";
 }
 
-TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate,
-                                    std::uint16_t bitsPerSample, std::uint32_t dataSize) {
-    TWaveHeader header{};
-    std::copy_n("RIFF", 4, header.RiffId);
-    std::copy_n("WAVE", 4, header.WaveId);
-    std::copy_n("fmt ", 4, header.FmtId);
-    std::copy_n("data", 4, header.DataId);
-    header.FmtSize = 16;
-    header.FormatTag = kFormatTagPcm;
-    header.Channels = channels;
-    header.SampleRate = sampleRate;
-    header.BitsPerSample = bitsPerSample;
-    header.DataSize = dataSize;
-    header.RiffSize = dataSize <= UINT32_MAX - 36 ? dataSize + 36 : UINT32_MAX;
-    header.BlockAlign = static_cast<std::uint16_t>(channels * bitsPerSample / 8);
-    header.ByteRate = sampleRate * header.BlockAlign;
-    return header;
-}

@@ -3,17 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "cli/ConsoleHost.h"
-#include "cli/SignalStats.h"
-#include "cli/WorkSamples.h"
+#include "core/SignalStats.h"
+#include "core/SourceSamples.h"
 
 namespace {
 
-bool Load(const std::string& path, int resolution, TWorkSamples& samples) {
-    TConversionSettings settings;
-    TConsoleHost host(settings);
-    if (LoadWorkSamples(path, resolution, samples, host)) return true;
-    for (const std::string& line : FailureLines(host.Messages, path)) std::cerr << line << '\n';
+bool Load(const std::string& path, int resolution, TSourceSamples& samples) {
+    samples = LoadSourceSamples(path, resolution);
+    if (!samples.Failure) return true;
+    std::cerr << FailureLine(*samples.Failure, path) << '\n';
     return false;
 }
 
@@ -31,8 +29,8 @@ void AddCompareCommand(CLI::App& app, TCompareOptions& options) {
 }
 
 int RunCompareCommand(const TCompareOptions& options) {
-    TWorkSamples source;
-    TWorkSamples decoded;
+    TSourceSamples source;
+    TSourceSamples decoded;
     const bool loaded = Load(options.Source, options.Resolution, source);
     if (!Load(options.Decoded, options.Resolution, decoded) || !loaded) return 1;
     for (const auto* file : {&source, &decoded}) {

@@ -7,13 +7,13 @@
 #include <map>
 #include <thread>
 
-#include "cli/ConsoleHost.h"
 #include "cli/ConvertJob.h"
+#include "cli/Interrupt.h"
 #include "cli/OutputPlan.h"
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionSettings.h"
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
     for (const std::string& source : options.Files) {
         const TOutputPlan plan = PlanOutputs(settings, source);
         if (!plan.Messages.empty()) {
-            PrintLines(stderr, FailureLines(plan.Messages, source));
+            PrintLines(stderr, plan.Messages);
             ++failed;
             continue;
         }
@@ -144,17 +144,21 @@ int RunConvertCommand(const TConvertOptions& options) {
     TProgressDisplay progress(!options.Quiet && StderrIsTerminal(), count);
     std::vector<TJobResult> results(count);
     std::size_t failed = 0;
-    const TJobOptions jobOptions{options.Verbose, options.Report};
+    const TJobOptions jobOptions{options.Verbose, options.Report, &InterruptRequested()};
+    std::vector<bool> started(count, false);
     RunParallelBatch(
         count, jobs, depends,
         [&](std::size_t i) {
+            if (InterruptRequested()) return; // no further file starts
+            started[i] = true;
             const std::string& source = options.Files[i];
             progress.Start(i, FileNamePart(source));
-            results[i] = ConvertOneFile(settings, source, plans[i].Outputs, jobOptions,
+            results[i] = ConvertOneFile(settings, source, jobOptions,
                                         [&progress, i](int percent) { progress.Update(i, percent); });
             progress.Finish(i);
         },
         [&](std::size_t i) {
+            if (!started[i] || results[i].Cancelled) return;
             if (results[i].Failed) ++failed;
             progress.Print([&] {
                 PrintLines(stderr, results[i].ErrorLines);
@@ -163,6 +167,7 @@ int RunConvertCommand(const TConvertOptions& options) {
             results[i] = TJobResult{}; // its lines are out; free them
         });
     progress.Clear();
+    if (InterruptRequested()) return ReportInterrupt();
     PrintSummary(options, count - failed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 // What converting one file printed and whether it failed.
 struct TJobResult {
     bool Failed = false;
+    bool Cancelled = false;
     std::vector<std::string> ErrorLines;  // stderr: one line per failure, naming the file
     std::vector<std::string> OutputLines; // stdout: files written (-v), quality report
 };
@@ -15,11 +17,10 @@ struct TJobResult {
 struct TJobOptions {
     bool ListWritten = false; // -v
     bool Report = false;      // --report
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
-// Converts one source on its own: its own settings (a copy of the base), its
-// own context, a one-entry playlist and a console host, through the same run
-// as the window's "Start". outputs are the files the run is due to write.
-TJobResult ConvertOneFile(const TConversionSettings& base, const std::string& sourcePath,
-                          const std::vector<std::string>& outputs, const TJobOptions& options,
-                          const std::function<void(int)>& progress);
+// Converts one source as the window's run would, named and coded by the
+// settings, and turns the result into lines for the terminal.
+TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string& sourcePath,
+                          const TJobOptions& options, const std::function<void(int)>& progress);

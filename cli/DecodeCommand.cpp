@@ -6,11 +6,12 @@
 #include <iostream>
 #include <limits>
 
+#include "cli/Interrupt.h"
 #include "audio/WaveHeader.h"
 #include "cli/FileBytes.h"
 #include "codec/Decoder.h"
-#include "core/Paths.h"
-#include "writers/OutputFile.h"
+#include "base/Paths.h"
+#include "base/OutputFile.h"
 
 namespace {
 
@@ -118,13 +119,15 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     WaveHeaderToBytes(DecodedWaveHeader(static_cast<std::uint16_t>(options.Channels), options.Rate,
                                         bits, static_cast<std::uint32_t>(dataSize), padding),
                       header);
+    if (InterruptRequested()) return ReportInterrupt();
     TOutputFile output;
     if (!output.Create(options.Output)) {
         std::cerr << CantCreateMessage(options.Output) << '\n';
         return 1;
     }
     if (!output.Write(header, sizeof header) || !output.Write(data.data(), data.size()) ||
-        !output.Commit()) {
+        InterruptRequested() || !output.Commit()) {
+        if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with output
         std::cerr << WriteFailedMessage(options.Output) << '\n';
         return 1;
     }

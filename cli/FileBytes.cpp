@@ -1,7 +1,7 @@
 #include "cli/FileBytes.h"
 
 #include "audio/WaveHeader.h"
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     TFilePtr file(OpenFileUtf8(path, "rb"));

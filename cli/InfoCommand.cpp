@@ -5,53 +5,32 @@
 #include <iostream>
 #include <sstream>
 
+#include "audio/FormatTags.h"
 #include "audio/WaveHeader.h"
-#include "cli/ConsoleHost.h"
-#include "cli/WorkSamples.h"
-#include "core/Paths.h"
-#include "core/Playlist.h"
+#include "base/Paths.h"
+#include "core/Messages.h"
+#include "core/SourceSamples.h"
 
 namespace {
 
-const char* FormatTagName(std::uint16_t tag) {
-    switch (tag) {
-    case 1: return "PCM";
-    case 2: return "Microsoft ADPCM";
-    case 3: return "IEEE float";
-    case 6: return "A-law";
-    case 7: return "mu-law";
-    case 0x11: return "IMA ADPCM";
-    case kFormatTagExtensible: return "extensible";
-    default: return "unknown";
-    }
-}
-
 // What LoadSamples delivers at this resolution, or why it delivers nothing.
 std::string SampleCountText(const std::string& path, int resolution) {
-    TConversionSettings settings;
-    TConsoleHost host(settings);
-    TWorkSamples samples;
-    if (LoadWorkSamples(path, resolution, samples, host))
-        return std::to_string(samples.Values.size());
-    std::string why;
-    for (const std::string& message : host.Messages) why += (why.empty() ? "" : " ") + message;
-    return "none, the file cannot be converted (" + why + ")";
+    const TSourceSamples samples = LoadSourceSamples(path, resolution);
+    if (!samples.Failure) return std::to_string(samples.Values.size());
+    return "none, the file cannot be converted (" + samples.Failure->Text + ")";
 }
 
 // Prints one file's block; false when the file could not be read.
 bool DescribeFile(const std::string& path) {
-    TConversionSettings settings;
-    TConsoleHost host(settings);
-    TWaveHeader header{};
-    if (!ReadWaveHeader(path, header, host)) {
-        for (const std::string& line : FailureLines(host.Messages, path))
-            std::cerr << line << '\n';
+    std::unique_ptr<TFileSource> file = OpenSourceFile(path);
+    if (!file) {
+        std::cerr << CantFindMessage(path) << '\n';
         return false;
     }
-    TPlaylistEntry entry;
-    entry.SourceName = FileNamePart(path);
-    entry.SourcePath = path;
-    const TEntrySource source = GetEntrySource(entry);
+    TWaveHeader header{};
+    ReadWaveHeader(*file, header);
+    file.reset();
+    const TEntrySource source = GetEntrySource(FileNamePart(path), path);
     const TSourceDescription description =
         DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath);
 

@@ -1,31 +1,20 @@
 #include "cli/OutputPlan.h"
 
-#include "cli/ConsoleHost.h"
+#include "audio/SourceReader.h"
+#include "base/Paths.h"
+#include "core/Messages.h"
 #include "core/OutputNaming.h"
-#include "core/Paths.h"
-#include "core/Playlist.h"
 
-TOutputPlan PlanOutputs(const TConversionSettings& base, const std::string& sourcePath) {
-    TConversionSettings settings = base;
-    TConsoleHost host(settings);
-    TPlaylist playlist;
-    const TPlaylistEntry& entry =
-        AppendPlaylistEntry(playlist, FileNamePart(sourcePath), sourcePath);
-    DeriveOutputNames(settings, entry, host);
-
-    // While the destination follows the source, the naming has just set the
-    // folder; otherwise the run ends the typed folder with a separator first.
-    const std::string folder = settings.FollowSourceFolder
-                                   ? settings.DestinationFolder
-                                   : WithTrailingSeparator(settings.DestinationFolder);
+TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath) {
+    TPlaylistEntry entry;
+    entry.SourceName = FileNamePart(sourcePath);
+    entry.SourcePath = sourcePath;
+    const TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
+                                       LookAheadDepthOf(settings.Mode));
     TOutputPlan plan;
-    plan.Messages = host.Messages;
-    plan.Outputs.push_back(folder + settings.BinaryName);
-    if (settings.OutputFormat == kFormatAdpcm) {
-        if (settings.ListingEnabled) plan.Outputs.push_back(folder + settings.ListingName);
-        if (settings.PreviewEnabled) plan.Outputs.push_back(folder + settings.PreviewName);
-    } else if (settings.ListingEnabled && ResolutionValue(settings.Resolution) == 8) {
-        plan.Outputs.push_back(folder + settings.ListingName); // no listing beside a 9-bit wave
-    }
+    if (!OpenSourceFile(sourcePath)) plan.Messages.push_back(CantFindMessage(sourcePath));
+    plan.Outputs.push_back(job.BinaryPath);
+    if (job.WriteListing) plan.Outputs.push_back(job.ListingPath);
+    if (job.WritePreview) plan.Outputs.push_back(job.PreviewPath);
     return plan;
 }

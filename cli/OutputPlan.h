@@ -6,7 +6,7 @@
 
 // The files a run with these settings writes for one source, as the window
 // would name them: the binary first, then the listing and the preview where
-// they are due. Messages the naming showed (a missing source) are kept.
+// they are due, and why the source cannot be converted (a missing source).
 struct TOutputPlan {
     std::vector<std::string> Outputs;
     std::vector<std::string> Messages;

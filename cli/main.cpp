@@ -5,6 +5,7 @@
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
 #include "cli/InfoCommand.h"
+#include "cli/Interrupt.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Zovirava ADPCM Tool: turns PCM wave files into 4-bit ADPCM streams or plain PCM "
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         // CLI11's own codes start at 100; help and version exit with 0.
         return app.exit(error) == 0 ? 0 : 2;
     }
+    InstallInterruptHandlers();
     if (app.got_subcommand("info")) return RunInfoCommand(info);
     if (app.got_subcommand("convert")) return RunConvertCommand(convert);
     if (app.got_subcommand("decode")) return RunDecodeCommand(decode);

@@ -1,13 +1,9 @@
 #pragma once
 #include <string>
 
-struct TPlaylistEntry;
+#include "audio/WaveHeader.h"
 
-// The two status-bar texts that describe a source.
-struct TSourceDescription {
-    std::string FormatText;
-    std::string DetailText;
-};
+struct TPlaylistEntry;
 
 // What a run asks of the window. The conversion logic reaches the outside world
 // only through this and TConversionSettings, so it runs headless in tests and
@@ -24,7 +20,8 @@ public:
     virtual void SelectEntry(const TPlaylistEntry& entry) = 0;
     // Make the entry the selected row (the window reacts to that once more).
     virtual void MarkEntrySelected(const TPlaylistEntry& entry) = 0;
-    // Let the window handle its queued input and painting once.
+    // Between a file's description and its conversion: the window brings its
+    // controls up to date.
     virtual void ProcessPendingMessages() = 0;
     virtual void ShowDescription(const TSourceDescription& description) = 0;
 };

@@ -1,27 +1,32 @@
 #include "core/OutputNaming.h"
 
-#include "audio/WaveHeader.h"
-#include "core/Paths.h"
+#include <optional>
+
+#include "base/Paths.h"
+#include "core/Messages.h"
 
 namespace {
 
 // Reads the source's header only to describe it; the file is closed at once.
 // A source that cannot be opened leaves the header zero, which describes it as
 // a non-wave file.
-TWaveHeader PeekHeader(const std::string& path, TConversionHost& host) {
+std::optional<TWaveHeader> PeekHeader(const std::string& path) {
+    std::unique_ptr<TFileSource> file = OpenSourceFile(path);
+    if (!file) return std::nullopt;
     TWaveHeader header{};
-    ReadWaveHeader(path, header, host);
+    ReadWaveHeader(*file, header);
     return header;
+}
+
+TSourceDescription Describe(const TPlaylistEntry& entry, const TWaveHeader& header) {
+    const TEntrySource source = GetEntrySource(entry.SourceName, entry.SourcePath);
+    return DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath);
 }
 
 } // namespace
 
-void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry,
-                       TConversionHost& host) {
-    const TEntrySource source = GetEntrySource(entry);
-    const TWaveHeader header = PeekHeader(source.SourcePath, host);
-    host.ShowDescription(DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath));
-
+void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry) {
+    const TEntrySource source = GetEntrySource(entry.SourceName, entry.SourcePath);
     if (settings.FollowSourceFolder) settings.DestinationFolder = FolderPart(source.SourcePath);
 
     // Cut by length, not at the last dot: "a.b.wav" gives "a.b".
@@ -42,10 +47,45 @@ void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entr
     }
 }
 
-void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry,
-                         TConversionHost& host) {
-    const TEntrySource source = GetEntrySource(entry);
-    const TWaveHeader header = PeekHeader(source.SourcePath, host);
-    DeriveOutputNames(settings, entry, host);
-    host.ShowDescription(DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath));
+void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host) {
+    const std::optional<TWaveHeader> header = PeekHeader(entry.SourcePath);
+    if (!header) host.ShowMessage(CantFindMessage(entry.SourcePath));
+    host.ShowDescription(Describe(entry, header.value_or(TWaveHeader{})));
+    ApplyOutputNames(settings, entry);
+}
+
+void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host) {
+    const std::optional<TWaveHeader> header = PeekHeader(entry.SourcePath);
+    // A missing source is reported for the naming and for the description alike.
+    if (!header) {
+        host.ShowMessage(CantFindMessage(entry.SourcePath));
+        host.ShowMessage(CantFindMessage(entry.SourcePath));
+    }
+    ApplyOutputNames(settings, entry);
+    host.ShowDescription(Describe(entry, header.value_or(TWaveHeader{})));
+}
+
+TConversionJob MakeJob(const TConversionSettings& base, const TPlaylistEntry& entry, int format, int resolution,
+                       int depth) {
+    TConversionSettings settings = base;
+    ApplyOutputNames(settings, entry);
+    // While following, the naming has just set the source's own folder (empty
+    // for a bare name); a chosen folder gets its separator.
+    const std::string folder =
+        settings.FollowSourceFolder ? settings.DestinationFolder : WithTrailingSeparator(settings.DestinationFolder);
+
+    TConversionJob job;
+    job.SourcePath = entry.SourcePath;
+    job.SourceName = entry.SourceName;
+    job.Format = format;
+    job.Resolution = resolution;
+    job.Depth = depth;
+    job.BinaryPath = folder + settings.BinaryName;
+    job.ListingName = settings.ListingName;
+    job.ListingPath = folder + settings.ListingName;
+    // A 9-bit PCM file is a wave: it gets no listing.
+    job.WriteListing = settings.ListingEnabled && (format == kFormatAdpcm || resolution == 8);
+    job.PreviewPath = folder + settings.PreviewName;
+    job.WritePreview = format == kFormatAdpcm && settings.PreviewEnabled;
+    return job;
 }

@@ -1,16 +1,22 @@
 #pragma once
 #include "core/ConversionHost.h"
+#include "core/ConversionJob.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
 
-// Derives the entry's output names into the settings, refreshes the status-bar
-// description (rereading the source header) and, while FollowSourceFolder is
-// true, sets DestinationFolder to the source's folder.
-void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry,
-                       TConversionHost& host);
+// Writes the entry's output names into the settings and, while
+// FollowSourceFolder is true, sets DestinationFolder to the source's folder.
+void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry);
 
-// The playlist's selection reaction for an entry, shared by the window and the
-// console host: read the source header (closing it at once), derive the output
-// names, describe the source.
-void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry,
-                         TConversionHost& host);
+// The window's naming reaction: describes the source in the status bar, then
+// applies the output names.
+void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host);
+
+// The playlist's selection reaction, shared by the window and the tests' host:
+// read the source's header, derive the output names, describe the source.
+void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host);
+
+// The job of one entry: names and folder as the settings give them now, coded
+// with the format, resolution and depth given.
+TConversionJob MakeJob(const TConversionSettings& settings, const TPlaylistEntry& entry, int format, int resolution,
+                       int depth);

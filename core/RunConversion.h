@@ -1,18 +1,12 @@
 #pragma once
-#include "core/ConversionContext.h"
+#include <memory>
+#include <optional>
+
 #include "core/ConversionHost.h"
+#include "core/ConversionJob.h"
 #include "core/ConversionSettings.h"
+#include "core/ConvertFile.h"
 #include "core/Playlist.h"
-
-// What "Start" does: OutputFormat 0 runs the PCM run, 1 the ADPCM run with the
-// resolution's integer value, anything else nothing. The settings and the
-// playlist are the window's own: the host may change them whenever it is
-// called, and the run reads them afresh where it must.
-void RunConversion(TConversionContext& context, TConversionSettings& settings,
-                   TPlaylist& playlist, TConversionHost& host);
-
-void ConvertAdpcmFiles(TConversionContext& context, TConversionSettings& settings,
-                       TPlaylist& playlist, TConversionHost& host, int resolution);
 
 // The walk over the checked entries that existed when the run began, from the
 // top, by position. Entries removed while the window works are passed over;
@@ -24,7 +18,50 @@ public:
     const TPlaylistEntry* Next(const TPlaylist& playlist);
 
 private:
-    std::uint64_t LastId = 0;     // ids at or below were present at the start
-    std::uint64_t CurrentId = 0;  // entry taken up last
-    int CurrentPosition = -1;
+    std::uint64_t LastId = 0;    // ids at or below were present at the start
+    std::uint64_t CurrentId = 0; // entry taken up last
 };
+
+// An entry ready to be converted: its job, its opened source and its created
+// binary output. Converting it (ConvertOpenedSource) touches neither the
+// settings, the playlist nor the host, so it may run on another thread.
+struct TPreparedEntry {
+    TPlaylistEntry Entry;
+    TConversionJob Job;
+    TOpenedSource Source;
+    std::unique_ptr<TOutputFile> Binary;
+};
+
+// What "Start" does, one entry at a time: Next() selects and describes the
+// next entry through the host and prepares it; the caller converts it and
+// hands the result to Finish(), which shows its messages. The settings and
+// the playlist are the window's own: the host may change them whenever it is
+// called, and the run reads them afresh where it must. OutputFormat,
+// the ADPCM resolution and the mode are taken once, when the run begins.
+class TConversionRun {
+public:
+    TConversionRun(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host);
+    // The next entry to convert, or nothing when the run is over.
+    std::optional<TPreparedEntry> Next();
+    // Shows what converting the entry did; false when the run ends here.
+    bool Finish(const TConversionResult& result);
+    // Ends the run: Next() gives nothing from now on.
+    void Stop() { Ended = true; }
+
+private:
+    bool Begin();
+    std::optional<TPreparedEntry> Prepare(const TPlaylistEntry& entry);
+
+    TConversionSettings& Settings;
+    TPlaylist& Playlist;
+    TConversionHost& Host;
+    std::optional<TPlaylistWalk> Walk;
+    bool Started = false;
+    bool Ended = false;
+    int Format = kFormatAdpcm;
+    int Resolution = 0; // the ADPCM run's; the PCM run reads it per entry
+    int Depth = 0;
+};
+
+// A whole run on the calling thread.
+void RunConversion(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host);

@@ -1,26 +1,19 @@
-// Arbitrary bytes as a source file: the reader, the loader at both resolutions,
-// both encoders, and the decoder as the oracle of every stream written.
-#include <cstdio>
+// Arbitrary bytes as a source, straight from memory: the reader, the loader at
+// both resolutions, both encoders, and the decoder as the oracle of every
+// stream written.
 #include <cstdlib>
 #include <span>
 #include <string>
-#include <unistd.h>
 
 #include "audio/SampleLoader.h"
 #include "audio/WaveHeader.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
-#include "fuzz/NullHost.h"
 
 namespace {
 
 // The search is exhaustive per sample; a cap keeps every input fast.
 constexpr std::size_t kMaxSamples = 2048;
-
-const std::string& ScratchPath() {
-    static const std::string path = "/tmp/zovirava-fuzz-" + std::to_string(getpid()) + ".wav";
-    return path;
-}
 
 template <typename Sample, typename Preview>
 void CheckRoundTrip(const std::vector<std::uint8_t>& stream, const std::vector<Preview>& preview,
@@ -34,36 +27,30 @@ void CheckRoundTrip(const std::vector<std::uint8_t>& stream, const std::vector<P
 }
 
 void Convert(const std::uint8_t* data, std::size_t size, int resolution, int depth) {
-    TNullHost host;
-    TConversionContext context;
-    LoadCodecTables(context.Tables, resolution);
+    TMemorySource source(std::span<const std::uint8_t>(data, size));
     TWaveHeader header{};
-    auto source = ReadWaveHeader(ScratchPath(), header, host);
-    if (!source) std::abort(); // the file was just written
+    const TSourceLayout layout = ReadWaveHeader(source, header);
     if (!IsWaveHeader(header)) header.FormatTag = kFormatTagRaw;
-    if (!LoadSamples(context, *source, header, resolution, host)) return;
-    if (context.SampleCount < 0 || static_cast<std::size_t>(context.SampleCount) > size) std::abort();
-    const std::size_t count = std::min<std::size_t>(context.SampleCount, kMaxSamples);
+    TWorkSamples samples;
+    if (LoadSamples(source, layout, header, resolution, samples) != TLoadError::None) return;
+    if (samples.Count(resolution) > size) std::abort();
+    const std::size_t count = std::min<std::size_t>(samples.Count(resolution), kMaxSamples);
     if (count == 0) return;
     std::vector<std::uint8_t> stream;
     if (resolution == 8) {
-        if (context.Samples8.size() < count) std::abort();
-        EncodeAdpcm8(context.Tables, std::span(context.Samples8.data(), count), depth, stream, context.Preview8, {});
-        CheckRoundTrip<std::int8_t>(stream, context.Preview8, 8, count);
+        std::vector<std::uint8_t> preview;
+        EncodeAdpcm8(kCodecTables8, std::span(samples.Samples8.data(), count), depth, stream, preview, {});
+        CheckRoundTrip<std::int8_t>(stream, preview, 8, count);
     } else {
-        if (context.Samples16.size() < count) std::abort();
-        EncodeAdpcm9(context.Tables, std::span(context.Samples16.data(), count), depth, stream, context.Preview16, {});
-        CheckRoundTrip<std::int16_t>(stream, context.Preview16, 9, count);
+        std::vector<std::int16_t> preview;
+        EncodeAdpcm9(kCodecTables9, std::span(samples.Samples16.data(), count), depth, stream, preview, {});
+        CheckRoundTrip<std::int16_t>(stream, preview, 9, count);
     }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return 0;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
     // The first byte picks the search depth so both modes are covered.
     const int depth = size ? 1 + (data[0] & 1) : 1;
     Convert(data, size, 8, depth);

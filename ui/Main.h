@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "core/ConversionContext.h"
 #include "core/ConversionHost.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
+#include "ui/ErrorDisplay.h"
 
 class QAction;
 class QButtonGroup;
@@ -33,6 +33,7 @@ class TFileListBox;
 class TPageControl;
 class TPlaylistView;
 class TPressListBox;
+class TRunController;
 class TWindowServices;
 
 // The main window: the explorer, the conversion settings, the playlist, the
@@ -59,6 +60,7 @@ public:
     void ListView1MouseDown();
     void About2Click();
     void Button2Click();
+    void StopButtonClick();
     void FileListBox1DblClick();
     bool ListView1DragOver(QObject* sender, QObject* source);
     void FileListBox1DragDrop(QObject* sender, QObject* source);
@@ -76,6 +78,9 @@ public:
     // Appends an entry, selects it (which runs the selection handling) and
     // checks it. Callers have tested the name already.
     void AddToPlaylist(const std::string& name, const std::string& path);
+    // Adds files named on the command line ("Open with"), as a drop would:
+    // sound files whose name is not in the list yet.
+    void AddFiles(const QStringList& paths);
     // Points the explorer (drive, folder list, file list) at a folder.
     void ShowFolder(const QString& folder);
     // The full path of the file list's current file: the focused item when it
@@ -86,6 +91,7 @@ public:
 
     const TConversionSettings& CurrentSettings() const { return Settings; }
     const TPlaylist& CurrentPlaylist() const { return Playlist; }
+    TRunController& RunControl() const { return *Runner; }
     QTreeWidgetItem* ItemOfEntry(std::uint64_t id) const;
     QFileSystemModel* FileModel() const { return FileSystem; }
 
@@ -127,11 +133,13 @@ public:
     QCheckBox* File2Disable;
     TCGauge* CGauge1;
     QPushButton* Button2;
+    QPushButton* StopButton; // ends a run
     TAboutDialog* AboutDialog;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildExplorerPage();
@@ -148,13 +156,19 @@ private:
     void DeriveNamesFor(QTreeWidgetItem* item);
     void OnSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item, int column);
-    template <class F> void Guarded(F&& handler);
+    template <class F> void Guarded(F&& handler) {
+        try {
+            handler();
+        } catch (...) {
+            ShowEscapedException(Services, this, std::current_exception());
+        }
+    }
 
     TWindowServices& Services;
     std::unique_ptr<TFileIcons> Icons; // outlives the file-system models
     TConversionSettings Settings;
     TPlaylist Playlist;
-    TConversionContext Context;
+    TRunController* Runner;
     QSplitter* ExplorerSplitter;
     bool Shown = false;
     QFileSystemModel* FolderSystem;

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     try {
         TForm1 form(services);
         form.show();
+        form.AddFiles(QCoreApplication::arguments().mid(1));
         QApplication::exec();
     } catch (...) {
         ShowEscapedException(services, nullptr, std::current_exception());

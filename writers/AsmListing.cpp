@@ -1,11 +1,5 @@
 #include "writers/AsmListing.h"
 
-#include <cstdio>
-#include <vector>
-
-#include "core/Paths.h"
-#include "writers/OutputFile.h"
-
 namespace {
 
 // A byte item: "0", two upper-case hex digits, "H" (0x0A -> 00AH), so that
@@ -16,18 +10,6 @@ void AppendByteItem(std::string& out, std::uint8_t byte) {
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];
     out += 'H';
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = OpenFileUtf8(path, "rb");
-    if (!f) return false;
-    bytes.clear();
-    std::uint8_t chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 } // namespace
@@ -65,26 +47,8 @@ std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::st
     return out;
 }
 
-bool WriteAsmListing(const std::string& binaryPath, const TConversionSettings& settings,
-                     TConversionHost& host) {
-    std::vector<std::uint8_t> binary;
-    if (!ReadWholeFile(binaryPath, binary)) {
-        host.ShowMessage("Can't find file \"" + binaryPath + "\".");
-        return false;
-    }
-    if (!settings.ListingEnabled) return true;
-
-    const std::string listingPath = settings.DestinationFolder + settings.ListingName;
-    TOutputFile listing;
-    if (!listing.Create(listingPath)) {
-        host.ShowMessage(CantCreateMessage(listingPath));
-        return false;
-    }
-    const std::string text = FormatAsmListing(binary, settings.ListingName);
-    listing.Write(text.data(), text.size());
-    if (!listing.Commit()) {
-        host.ShowMessage(WriteFailedMessage(listingPath));
-        return false;
-    }
-    return true;
+bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName,
+                     TOutputFile& listing) {
+    const std::string text = FormatAsmListing(binary, listingName);
+    return listing.Write(text.data(), text.size());
 }

@@ -3,8 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/ConversionHost.h"
-#include "core/ConversionSettings.h"
+#include "base/OutputFile.h"
 
 inline constexpr int BytesPerListingLine = 28;
 
@@ -12,8 +11,7 @@ inline constexpr int BytesPerListingLine = 28;
 // byte items, CR LF line breaks and no final line break.
 std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName);
 
-// Reads the finished binary back and writes its listing to
-// DestinationFolder + ListingName while ListingEnabled. Failures are reported
-// through the host; returns false on one. The caller's run goes on either way.
-bool WriteAsmListing(const std::string& binaryPath, const TConversionSettings& settings,
-                     TConversionHost& host);
+// Writes the listing of the binary's bytes into an open output; false when a
+// write failed.
+bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName,
+                     TOutputFile& listing);

@@ -4,8 +4,8 @@
 
 #include "audio/SampleLoader.h"
 #include "audio/WaveHeader.h"
-#include "core/ConversionContext.h"
 #include "core/ConversionSettings.h"
+#include "core/Messages.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
@@ -34,8 +34,20 @@ struct TLoadedSource {
     TWaveHeader Header{};
     std::uint64_t DataOffset = 0;
     bool IsRiffWave = false;
-    TConversionContext Context;
+    struct {
+        std::vector<std::int8_t> Samples8;
+        std::vector<std::int16_t> Samples16;
+        std::int32_t SampleCount = 0;
+    } Context;
 };
+
+// The message a run shows for a loader's refusal.
+inline std::string LoadErrorMessage(TLoadError error, const std::string& path, const TWaveHeader& header) {
+    if (error == TLoadError::None) return std::string();
+    return MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path,
+                       header.FormatTag)
+        .Text;
+}
 
 class TAudioTest {
 public:
@@ -52,14 +64,24 @@ public:
     // Loads like the runs do; resolution 0 stops after the header.
     TLoadedSource Load(const std::string& path, int resolution) {
         TLoadedSource out;
-        std::optional<TSourceFile> source = ReadWaveHeader(path, out.Header, Host);
-        if (!source) return out;
+        std::unique_ptr<TFileSource> source = OpenSourceFile(path);
+        if (!source) {
+            Host.ShowMessage(CantFindMessage(path));
+            return out;
+        }
+        const TSourceLayout layout = ReadWaveHeader(*source, out.Header);
         out.Opened = true;
-        out.DataOffset = source->DataOffset;
-        out.IsRiffWave = source->IsRiffWave;
+        out.DataOffset = layout.DataOffset;
+        out.IsRiffWave = layout.IsRiffWave;
         if (resolution == 0) return out;
         if (!IsWaveHeader(out.Header)) out.Header.FormatTag = kFormatTagRaw;
-        out.Loaded = LoadSamples(out.Context, *source, out.Header, resolution, Host);
+        TWorkSamples samples;
+        const TLoadError error = LoadSamples(*source, layout, out.Header, resolution, samples);
+        out.Loaded = error == TLoadError::None;
+        if (!out.Loaded) Host.ShowMessage(LoadErrorMessage(error, path, out.Header));
+        out.Context.SampleCount = static_cast<std::int32_t>(samples.Count(resolution));
+        out.Context.Samples8 = std::move(samples.Samples8);
+        out.Context.Samples16 = std::move(samples.Samples16);
         return out;
     }
 };

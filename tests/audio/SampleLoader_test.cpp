@@ -111,23 +111,23 @@ TEST_F(SampleLoaderTest, RefusesWidthsAndFormatsItCannotConvert) {
         Host.Messages.clear();
         const std::string path = Write("refused.wav", c.File);
         // buffers of an earlier file must not survive a refusal
-        TLoadedSource s;
-        std::optional<TSourceFile> source = ReadWaveHeader(path, s.Header, Host);
-        ASSERT_TRUE(source.has_value());
-        const TWaveHeader before = s.Header;
-        s.Context.Samples8.assign(5, 1);
-        s.Context.Samples16.assign(5, 1);
-        s.Context.SampleCount = 5;
-        EXPECT_FALSE(LoadSamples(s.Context, *source, s.Header, 8, Host));
+        TMemorySource source(c.File);
+        TWaveHeader header{};
+        const TSourceLayout layout = ReadWaveHeader(source, header);
+        const TWaveHeader before = header;
+        TWorkSamples samples;
+        samples.Samples8.assign(5, 1);
+        samples.Samples16.assign(5, 1);
+        const TLoadError error = LoadSamples(source, layout, header, 8, samples);
+        EXPECT_EQ(error, c.WidthMessage ? TLoadError::BadWidth : TLoadError::NotPcm);
         const std::string expected = c.WidthMessage ? std::string(kBitsMessage) : NotPcmMessage(path, c.Tag);
-        EXPECT_EQ(Host.Messages, std::vector<std::string>{expected});
+        EXPECT_EQ(LoadErrorMessage(error, path, header), expected);
         if (!c.WidthMessage) {
             EXPECT_NE(expected.find("\"" + path + "\""), std::string::npos);
         }
-        EXPECT_EQ(HeaderBytes(s.Header), HeaderBytes(before));
-        EXPECT_TRUE(s.Context.Samples8.empty());
-        EXPECT_TRUE(s.Context.Samples16.empty());
-        EXPECT_EQ(s.Context.SampleCount, 0);
+        EXPECT_EQ(HeaderBytes(header), HeaderBytes(before));
+        EXPECT_TRUE(samples.Samples8.empty());
+        EXPECT_TRUE(samples.Samples16.empty());
     }
 }
 
@@ -164,12 +164,13 @@ TEST_F(SampleLoaderTest, NeverDeliversOrAllocatesSamplesTheFileDoesNotHold) {
     for (int resolution : {8, 9}) {
         SCOPED_TRACE(resolution);
         TWaveHeader header{};
-        std::optional<TSourceFile> source = ReadWaveHeader(path, header, Host);
-        ASSERT_TRUE(source.has_value());
+        std::unique_ptr<TFileSource> source = OpenSourceFile(path);
+        ASSERT_TRUE(source);
+        const TSourceLayout layout = ReadWaveHeader(*source, header);
         header.DataSize = 0xFFFFFFFE;
-        TConversionContext context;
-        ASSERT_TRUE(LoadSamples(context, *source, header, resolution, Host));
-        EXPECT_EQ(context.SampleCount, 3);
+        TWorkSamples context;
+        ASSERT_EQ(LoadSamples(*source, layout, header, resolution, context), TLoadError::None);
+        EXPECT_EQ(context.Count(resolution), 3u);
         EXPECT_LE(std::max(context.Samples8.capacity(), context.Samples16.capacity()), 64u);
         if (resolution == 9) EXPECT_EQ(context.Samples16, (std::vector<std::int16_t>{100, 200, 300}));
         else EXPECT_EQ(context.Samples8, S8({0, 0, 1}));

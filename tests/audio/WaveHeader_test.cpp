@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "AudioTestSupport.h"
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "core/Playlist.h"
 
 namespace {
@@ -92,13 +92,11 @@ TEST(GetEntrySource, TypeIsTheLastThreeCharactersAsTheyStand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TPlaylistEntry entry;
-        entry.SourceName = c.Name;
-        entry.SourcePath = std::string("/some/folder/") + c.Name;
-        const TEntrySource s = GetEntrySource(entry);
+        const std::string path = std::string("/some/folder/") + c.Name;
+        const TEntrySource s = GetEntrySource(c.Name, path);
         EXPECT_EQ(s.SourceName, c.Name);
         EXPECT_EQ(s.SourceType, c.Type);
-        EXPECT_EQ(s.SourcePath, entry.SourcePath);
+        EXPECT_EQ(s.SourcePath, path);
     }
 }
 
@@ -113,19 +111,13 @@ TEST(WaveHeaderBytes, AreLittleEndianBothWays) {
     EXPECT_EQ(HeaderBytes(h), bytes);
 }
 
-TEST_F(WaveReaderTest, UnopenableSourceIsReportedWithItsPathAndLeavesTheHeader) {
+TEST_F(WaveReaderTest, MissingSourceOrFolderCannotBeOpened) {
     const std::string missing = Dir.File("no such \"file\".wav");
     const std::string folder = Dir.Folder() + "folder.wav";
     std::filesystem::create_directory(PathFromUtf8(folder));
     for (const std::string& path : {missing, folder}) {
         SCOPED_TRACE(path);
-        Host.Messages.clear();
-        TWaveHeader header;
-        std::memset(&header, 0x5A, sizeof header);
-        const TWaveHeader before = header;
-        EXPECT_FALSE(ReadWaveHeader(path, header, Host).has_value());
-        EXPECT_EQ(Host.Messages, std::vector<std::string>{"Can't find file \"" + path + "\"."});
-        EXPECT_EQ(std::memcmp(&header, &before, sizeof header), 0);
+        EXPECT_EQ(OpenSourceFile(path), nullptr);
     }
 }
 
@@ -140,14 +132,13 @@ TEST_F(WaveReaderTest, CanonicalFileKeepsItsFirst44BytesExactly) {
     const TBytes file = Concat({head, TBytes{1, 2, 3, 4}, trailer});
     const std::string path = Write("canon.wav", file);
 
+    std::unique_ptr<TFileSource> source = OpenSourceFile(path);
+    ASSERT_TRUE(source);
     TWaveHeader header{};
-    std::optional<TSourceFile> source = ReadWaveHeader(path, header, Host);
-    ASSERT_TRUE(source.has_value());
+    const TSourceLayout layout = ReadWaveHeader(*source, header);
     EXPECT_EQ(HeaderBytes(header), FirstBytes(file, 44));
-    EXPECT_EQ(source->DataOffset, 44u);
-    EXPECT_EQ(source->FileSize, file.size());
-    EXPECT_EQ(std::ftell(source->File.get()), 44); // positioned after the header
-    EXPECT_TRUE(Host.Messages.empty());
+    EXPECT_EQ(layout.DataOffset, 44u);
+    EXPECT_EQ(layout.FileSize, file.size());
 }
 
 TEST_F(WaveReaderTest, ShortOrForeignFilesKeepTheirRawBytes) {

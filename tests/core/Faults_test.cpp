@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
@@ -27,7 +27,6 @@ struct FaultFixture : ::testing::TestWithParam<int> {
     TConversionSettings settings;
     TRecordingHost host{settings};
     TPlaylist playlist;
-    TConversionContext context;
 
     void SetUp() override { settings.OutputFormat = GetParam(); }
     std::string Binary(const std::string& base) const {
@@ -37,7 +36,7 @@ struct FaultFixture : ::testing::TestWithParam<int> {
         WriteBytes(dir.File(name), bytes);
         return AppendPlaylistEntry(playlist, name, dir.File(name));
     }
-    void Run() { RunConversion(context, settings, playlist, host); }
+    void Run() { RunConversion(settings, playlist, host); }
     bool NoTemporaryFiles() const {
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
             if (e.path().filename().string().rfind(".zovirava-", 0) == 0) return false;

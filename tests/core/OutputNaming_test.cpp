@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/OutputNaming.h"
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 
@@ -116,9 +116,9 @@ TEST_F(NamingFixture, DescribesTheSourceAndReportsAMissingOne) {
     EXPECT_EQ(settings.BinaryName, "gone_8N.adp"); // names are derived all the same
 }
 
-TEST_F(NamingFixture, SelectionReadsTheSourceTwiceAndDescribesTwice) {
+TEST_F(NamingFixture, SelectionReportsAMissingSourceTwiceAndDescribesIt) {
     const auto& gone = AppendPlaylistEntry(playlist, "gone.wav", dir.File("gone.wav"));
     SelectPlaylistEntry(settings, gone, host);
-    EXPECT_EQ(host.Messages.size(), 2u);
-    EXPECT_EQ(host.CallsStartingWith("ShowDescription").size(), 2u);
+    EXPECT_EQ(host.Messages, std::vector<std::string>(2, "Can't find file \"" + dir.File("gone.wav") + "\"."));
+    EXPECT_EQ(host.LastDescription.FormatText, "File Type:WAV");
 }

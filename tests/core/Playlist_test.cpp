@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "core/Playlist.h"
 
 TEST(Playlist, AcceptsNamesByTheirLastThreeLetters) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
@@ -23,20 +23,14 @@ struct RunFixture : ::testing::Test {
     TConversionSettings settings;
     TRecordingHost host{settings};
     TPlaylist playlist;
-    TConversionContext context;
 
     TPlaylistEntry& Add(const std::string& name, const Bytes& bytes = MakeWave8(1, 8000, kRamp)) {
         WriteBytes(dir.File(name), bytes);
         return AppendPlaylistEntry(playlist, name, dir.File(name));
     }
-    void Run() { RunConversion(context, settings, playlist, host); }
+    void Run() { RunConversion(settings, playlist, host); }
     bool Exists(const std::string& name) const { return FileExists(dir.File(name)); }
 };
-
-bool TablesAreZero(const TCodecTables& t) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&t);
-    return std::all_of(p, p + sizeof t, [](unsigned char b) { return b == 0; });
-}
 
 } // namespace
 
@@ -45,7 +39,6 @@ TEST_F(RunFixture, EmptyPlaylistOnlyShowsTheMessage) {
     Run();
     EXPECT_EQ(host.Calls, std::vector<std::string>{
                               "ShowMessage: Please Drag a sound file to the \"File List\"."});
-    EXPECT_TRUE(TablesAreZero(context.Tables));
     EXPECT_EQ(settings.DestinationFolder, "out");
 
     settings.OutputFormat = kFormatPcm;
@@ -61,7 +54,7 @@ TEST_F(RunFixture, OneFileGoesThroughTheHostInOrderAndWritesStreamAndListing) {
     Run();
     const std::string description = "ShowDescription: Sound Format: PCM WAVE | 8000 ?8-bits ?Mono";
     EXPECT_EQ(host.Calls, (std::vector<std::string>{"SelectEntry: ramp.wav", description, description,
-                                                     description, "MarkEntrySelected: ramp.wav",
+                                                     "MarkEntrySelected: ramp.wav",
                                                      "ProcessPendingMessages"}));
     EXPECT_EQ(ReadBytes(dir.File("ramp_8N.adp")), kRampNormal);
     EXPECT_EQ(ReadText(dir.File("ramp_8N.asm")), FormatAsmListing(kRampNormal, "ramp_8N.asm"));

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <random>
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 // Helpers shared by the window's Qt Test programs (header only: every .cpp in
 // this folder is a program of its own).
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QStringList>
 #include <QTabBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "ui/Controls.h"
 #include "ui/Main.h"
 #include "ui/PieGauge.h"
+#include "ui/RunController.h"
 #include "ui/WindowServices.h"
 
 // Records what the window hands to the desktop instead of showing it.
@@ -47,8 +50,16 @@ public:
 // A short mono 16-bit wave file.
 inline void WriteTestWave(const std::string& path, int samples = 64) {
     std::vector<std::int16_t> data;
-    for (int i = 0; i < samples; ++i) data.push_back(static_cast<std::int16_t>((i * 977) % 20000 - 10000));
+    data.reserve(static_cast<std::size_t>(samples));
+    for (std::int64_t i = 0; i < samples; ++i) data.push_back(static_cast<std::int16_t>((i * 977) % 20000 - 10000));
     WriteBytes(path, MakeWave16(1, 8000, data));
+}
+
+// Clicks "Start" and lets the window work until the run has ended.
+inline bool StartAndWait(TForm1& form, int timeoutMs = 30000) {
+    QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    return !finished.isEmpty() || finished.wait(timeoutMs);
 }
 
 inline std::unique_ptr<TForm1> ShownForm(TRecordingServices& services) {

@@ -208,6 +208,20 @@ private slots:
         QVERIFY(Services.Messages.isEmpty());
     }
 
+    void filesOnTheCommandLineAreAddedAsADropAddsThem() {
+        Form = ShownForm(Services);
+        TForm1& form = *Form;
+        for (const char* name : {"one.wav", "two.SAM", "notes.txt"}) WriteTestWave(Dir->File(name));
+        std::filesystem::create_directory(Dir->Path() / "other");
+        WriteTestWave(Dir->Folder() + "other/one.wav"); // same name: the first one stays
+        const QString folder = QString::fromStdString(Dir->Folder());
+        form.AddFiles({folder + "one.wav", folder + "notes.txt", folder + "two.SAM", folder + "other/one.wav"});
+        QCOMPARE(PlaylistNames(form), (QStringList{"one.wav", "two.SAM"}));
+        QCOMPARE(form.CurrentPlaylist().Entries[0].SourcePath, Dir->File("one.wav"));
+        for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) QVERIFY(entry.Checked);
+        QCOMPARE(SelectedName(form), QStringLiteral("two.SAM"));
+    }
+
     void dropFromElsewhereChangesNothing() {
         TForm1& form = FormWithFiles({"a.wav"});
         SelectFiles(form, {"a.wav"});

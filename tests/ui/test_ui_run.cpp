@@ -1,5 +1,7 @@
 // "Start": a whole run driven from the window.
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,19 @@ private:
     TForm1& FormWithEntries(const std::vector<std::string>& names) {
         Form = ShownForm(Services);
         for (const std::string& name : names) {
+            WriteTestWave(Sources->File(name), 300);
+            Form->AddToPlaylist(name, Sources->File(name));
+        }
+        ClickTab(*Form, 1);
+        return *Form;
+    }
+
+    // Long enough that converting it takes many turns of the event loop.
+    TForm1& FormWithLongEntry(const std::vector<std::string>& more = {}) {
+        Form = ShownForm(Services);
+        WriteTestWave(Sources->File("long.wav"), 3000000);
+        Form->AddToPlaylist("long.wav", Sources->File("long.wav"));
+        for (const std::string& name : more) {
             WriteTestWave(Sources->File(name), 300);
             Form->AddToPlaylist(name, Sources->File(name));
         }
@@ -70,8 +85,9 @@ private slots:
         QList<bool> startEnabled;
         QTimer probe;
         connect(&probe, &QTimer::timeout, this, [&] { startEnabled << form.Button2->isEnabled(); });
+        connect(&form.RunControl(), &TRunController::RunFinished, &probe, &QTimer::stop);
         probe.start(0);
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(StartAndWait(form));
         probe.stop();
 
         QStringList files;
@@ -90,7 +106,7 @@ private slots:
 
     void startFollowsSourceFolders() {
         TForm1& form = FormWithEntries({"near.wav"});
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(StartAndWait(form));
         QVERIFY(FileExists(Sources->File("near_8N.adp")));
         QVERIFY(FileExists(Sources->File("near_8N.asm")));
         QVERIFY(!FileExists(Sources->File("near_8N.wav"))); // preview off at start
@@ -100,7 +116,7 @@ private slots:
     void startWithPreviewWritesIt() {
         TForm1& form = FormWithEntries({"voice.wav"});
         QTest::mouseClick(form.File2Disable, Qt::LeftButton);
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(StartAndWait(form));
         const std::vector<std::uint8_t> preview = ReadBytes(Sources->File("voice_8N.wav"));
         QVERIFY(preview.size() > 44);
         QCOMPARE(std::string(preview.begin(), preview.begin() + 4), std::string("RIFF"));
@@ -108,7 +124,7 @@ private slots:
 
     void startWithEmptyPlaylist() {
         TForm1& form = FormWithEntries({});
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(StartAndWait(form));
         QCOMPARE(Services.Messages, QStringList{"Please Drag a sound file to the \"File List\"."});
         QVERIFY(form.Edit2->text().isEmpty());
         QVERIFY(form.Button2->isEnabled());
@@ -125,13 +141,72 @@ private slots:
             QTest::keyClick(form.ListView1, Qt::Key_Delete);
             deleted = true;
         });
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(StartAndWait(form));
         QVERIFY(deleted);
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "c.wav"}));
         QVERIFY(FileExists(Sources->File("a_8N.adp")));
         QVERIFY(!FileExists(Sources->File("b_8N.adp")));
         QVERIFY(FileExists(Sources->File("c_8N.adp")));
         QCOMPARE(SelectedName(form), QStringLiteral("c.wav"));
+    }
+
+    void windowKeepsWorkingWhileAFileConverts() {
+        TForm1& form = FormWithLongEntry();
+        QElapsedTimer clock;
+        qint64 last = 0, worst = 0;
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+            ++ticks;
+        });
+        QSignalSpy progress(&form.RunControl(), &TRunController::Progress);
+        clock.start();
+        timer.start(10);
+        QVERIFY(StartAndWait(form));
+        timer.stop();
+        QVERIFY(progress.count() > 50); // the gauge heard of the file while it was coded
+        QVERIFY(ticks >= 10);
+        QVERIFY2(worst < 100, qPrintable(QString("the loop stood still for %1 ms").arg(worst)));
+        QVERIFY(FileExists(Sources->File("long_8N.adp")));
+    }
+
+    void stopAbandonsTheFileAndStartsNoOther() {
+        TForm1& form = FormWithLongEntry({"next.wav"});
+        const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+        WriteBytes(Sources->File("long_8N.adp"), earlier);
+        bool stopped = false;
+        connect(&form.RunControl(), &TRunController::Progress, this, [&](int percent) {
+            if (stopped || percent < 1) return;
+            stopped = true;
+            QVERIFY(form.StopButton->isEnabled());
+            QTest::mouseClick(form.StopButton, Qt::LeftButton);
+        });
+        QVERIFY(StartAndWait(form));
+        QVERIFY(stopped);
+        QCOMPARE(Sources->List(), (std::vector<std::string>{"long.wav", "long_8N.adp", "next.wav"}));
+        QVERIFY(ReadBytes(Sources->File("long_8N.adp")) == earlier);
+        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(!form.StopButton->isEnabled());
+        QVERIFY(Services.Messages.isEmpty());
+    }
+
+    void closingDuringARunStopsIt() {
+        TForm1& form = FormWithLongEntry({"next.wav"});
+        bool closed = false;
+        connect(&form.RunControl(), &TRunController::Progress, this, [&](int percent) {
+            if (closed || percent < 1) return;
+            closed = true;
+            form.close();
+            // The window waits for the worker: nothing of the file is left.
+            QCOMPARE(Sources->List(), (std::vector<std::string>{"long.wav", "next.wav"}));
+        });
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
+        QTest::qWait(50);
+        QCOMPARE(Sources->List(), (std::vector<std::string>{"long.wav", "next.wav"}));
     }
 };
 

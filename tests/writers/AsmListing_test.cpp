@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numeric>
 
 #include "support/RecordingHost.h"
@@ -84,23 +85,19 @@ TEST(AsmListing, LabelIsTheNameUpToItsFirstDotCopiedLiterally) {
     }
 }
 
-TEST(AsmListing, WriteReadsTheBinaryBackAndHonoursTheDisableBox) {
+TEST(AsmListing, WriteGoesIntoTheOutputAndReportsAFailedWrite) {
     TTempDir dir;
-    TConversionSettings settings;
-    TRecordingHost host(settings);
-    WriteBytes(dir.File("a.bin"), {0x0A, 0xFF});
-    settings.DestinationFolder = dir.Folder();
-    settings.ListingName = "a.asm";
+    const std::vector<std::uint8_t> binary = {0x0A, 0xFF};
+    TOutputFile listing;
+    ASSERT_TRUE(listing.Create(dir.File("a.asm")));
+    EXPECT_TRUE(WriteAsmListing(binary, "a.asm", listing));
+    ASSERT_TRUE(listing.Commit());
+    EXPECT_EQ(ReadText(dir.File("a.asm")), FormatAsmListing(binary, "a.asm"));
 
-    settings.ListingEnabled = false;
-    EXPECT_TRUE(WriteAsmListing(dir.File("a.bin"), settings, host));
-    EXPECT_FALSE(FileExists(dir.File("a.asm")));
-
-    settings.ListingEnabled = true;
-    EXPECT_TRUE(WriteAsmListing(dir.File("a.bin"), settings, host));
-    EXPECT_EQ(Lines(ReadText(dir.File("a.asm"))).back(), " DB 00AH,0FFH");
-
-    settings.ListingName = "";
-    EXPECT_FALSE(WriteAsmListing(dir.File("a.bin"), settings, host));
-    EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't creat file \"" + dir.Folder() + "\"."});
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TOutputFile full;
+    ASSERT_TRUE(full.Create("/dev/full"));
+    const std::vector<std::uint8_t> big(100000, 0x55); // more than the stream's buffer holds
+    const bool written = WriteAsmListing(big, "a.asm", full);
+    EXPECT_FALSE(written && full.Commit());
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "support/TestFiles.h"
-#include "writers/OutputFile.h"
+#include "base/OutputFile.h"
 
 TEST(OutputFile, ReplacesTheFinalNameOnlyOnCommit) {
     TTempDir dir;

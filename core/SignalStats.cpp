@@ -1,4 +1,4 @@
-#include "cli/SignalStats.h"
+#include "core/SignalStats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "audio/WaveHeader.h"
-#include "core/Paths.h"
+#include "base/Paths.h"
 #include "core/Playlist.h"
 #include "writers/AsmListing.h"
-#include "writers/OutputFile.h"
-#include "writers/PcmRun.h"
+#include "base/OutputFile.h"
+#include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
@@ -23,7 +23,6 @@ public:
     TConversionSettings Settings;
     TRecordingHost Host{Settings};
     TPlaylist Playlist;
-    TConversionContext Context;
 
     void SetUp() override { Settings.OutputFormat = kFormatPcm; }
 
@@ -31,7 +30,7 @@ public:
         WriteBytes(Dir.File(name), bytes);
         return AppendPlaylistEntry(Playlist, name, Dir.File(name));
     }
-    void Run() { ConvertPcmFiles(Context, Settings, Playlist, Host); }
+    void Run() { RunConversion(Settings, Playlist, Host); }
     TBytes Output(const std::string& name) const { return ReadBytes(Dir.File(name)); }
     bool Exists(const std::string& name) const { return FileExists(Dir.File(name)); }
 };
@@ -167,8 +166,8 @@ TEST_F(PcmRunTest, EachEntryGoesThroughTheHostInTheRunsOrder) {
     const std::string wave = "ShowDescription: Sound Format: PCM WAVE | 8000 ?8-bits ?Mono";
     const std::string sam = "ShowDescription: File Type:SAM | Unknow";
     EXPECT_EQ(Host.Calls, (std::vector<std::string>{
-                              "SelectEntry: a.wav", wave, wave, wave, "MarkEntrySelected: a.wav", "ProcessPendingMessages",
-                              "SelectEntry: c.sam", sam, sam, sam, "MarkEntrySelected: c.sam", "ProcessPendingMessages"}));
+                              "SelectEntry: a.wav", wave, wave, "MarkEntrySelected: a.wav", "ProcessPendingMessages",
+                              "SelectEntry: c.sam", sam, sam, "MarkEntrySelected: c.sam", "ProcessPendingMessages"}));
     EXPECT_EQ(Host.SelectedName, "c.sam");
     EXPECT_EQ(Dir.List(), (std::vector<std::string>{"a.wav", "a_8P.asm", "a_8P.pcm", "b.wav", "c.sam", "c_8P.asm",
                                                     "c_8P.pcm"}));
@@ -251,7 +250,7 @@ TEST_F(PcmRunTest, UncreatableOutputsAreSkippedSilently) {
     Run();
     EXPECT_TRUE(Host.Messages.empty());
     EXPECT_EQ(Host.CallsStartingWith("SelectEntry").size(), 2u);
-    EXPECT_EQ(Host.CallsStartingWith("ShowDescription").size(), 4u); // only the selections' own
+    EXPECT_EQ(Host.CallsStartingWith("ShowDescription").size(), 2u); // only the selections' own
     EXPECT_EQ(Settings.DestinationFolder, Dir.File("missing") + kPathSeparator);
 }
 

@@ -1,4 +1,4 @@
-#include "writers/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <random>
 #include <system_error>
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -65,6 +65,7 @@ bool TOutputFile::Create(const std::string& finalPath) {
     Discard();
     Final = finalPath;
     Failed = false;
+    Completed = false;
     if (finalPath.empty() || IsFolderSeparator(finalPath.back())) return false;
 
     std::error_code ec;
@@ -92,23 +93,37 @@ bool TOutputFile::Write(const void* data, std::size_t size) {
     return !Failed;
 }
 
-bool TOutputFile::Commit() {
+bool TOutputFile::Complete() {
+    if (Completed) return true;
     if (!File) return false;
     bool ok = !Failed && FlushToDisk(File);
     ok = (std::fclose(File) == 0) && ok;
     File = nullptr;
-    if (Temporary.empty()) return ok; // written in place
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    Completed = true;
+    return true;
+}
+
+bool TOutputFile::Commit() {
+    if (!Complete()) return false;
+    Completed = false;
+    if (Temporary.empty()) return true; // written in place
     std::error_code ec;
-    if (ok) fs::rename(PathFromUtf8(Temporary), PathFromUtf8(Final), ec);
-    if (!ok || ec) {
+    fs::rename(PathFromUtf8(Temporary), PathFromUtf8(Final), ec);
+    if (ec) {
         fs::remove(PathFromUtf8(Temporary), ec);
-        ok = false;
+        Temporary.clear();
+        return false;
     }
     Temporary.clear();
-    return ok;
+    return true;
 }
 
 void TOutputFile::Discard() {
+    Completed = false;
     if (File) {
         std::fclose(File);
         File = nullptr;

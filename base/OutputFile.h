@@ -18,8 +18,12 @@ public:
     bool Create(const std::string& finalPath);
     // False once any write has failed.
     bool Write(const void* data, std::size_t size);
-    // Flushes, closes and renames into place; false (and nothing left behind)
-    // on any failure.
+    // Flushes and closes the written bytes without putting them in place yet,
+    // so that several outputs can be completed first and renamed together;
+    // false (and nothing left behind) on any failure.
+    bool Complete();
+    // Completes when still open, then renames into place; false (and nothing
+    // left behind) on any failure.
     bool Commit();
     // Closes and removes the temporary file.
     void Discard();
@@ -32,6 +36,7 @@ private:
     std::string Final;
     std::string Temporary;
     bool Failed = false;
+    bool Completed = false;
 };
 
 // The message for an output that could not be written completely.

@@ -1,0 +1,50 @@
+#include "cli/Interrupt.h"
+
+#include <csignal>
+#include <cstdio>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A signal handler can reach nothing but static lock-free state.
+std::atomic<bool> gRequested{false};
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int signal) {
+    if (gRequested.exchange(true)) {
+#ifndef _WIN32
+        _exit(128 + signal); // asked twice: the user wants out now
+#else
+        std::_Exit(128 + signal);
+#endif
+    }
+    gSignal = signal;
+}
+
+} // namespace
+
+void InstallInterruptHandlers() {
+#ifndef _WIN32
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#else
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+#endif
+}
+
+const std::atomic<bool>& InterruptRequested() { return gRequested; }
+
+int InterruptExitStatus() { return gRequested ? 128 + gSignal.load() : 0; }
+
+int ReportInterrupt() {
+    std::fputs("interrupted\n", stderr);
+    return InterruptExitStatus();
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/WaveHeader.h"
+#include "base/Progress.h"
+#include "core/ConversionSettings.h"
+
+// Everything needed to convert one file, settled when the job is made: the
+// output paths are final, the settings are no longer consulted.
+struct TConversionJob {
+    std::string SourcePath;
+    std::string SourceName; // as the playlist shows it; names and the preview's type come from it
+    int Format = kFormatAdpcm;
+    int Resolution = 8; // 8 or 9
+    int Depth = 2;      // look-ahead of the code search
+    std::string BinaryPath;
+    std::string ListingPath;
+    std::string ListingName; // the listing's label comes from it
+    bool WriteListing = true;
+    std::string PreviewPath;
+    bool WritePreview = false;
+    // The result carries the work samples and what the chip plays.
+    bool KeepSamples = false;
+    // Set from anywhere to abandon the file; nothing of it is then written.
+    const std::atomic<bool>* Cancel = nullptr;
+    // Called on the converting thread, only when the percentage changes.
+    TPercentFn Progress;
+};
+
+enum class TOutputKind { Binary, Listing, Preview };
+
+enum class TFailureKind {
+    SourceNotFound, // cannot be opened, or is a folder
+    NotPcm,         // a wave of another sound format
+    BadWidth,       // neither 8 nor 16 bits per sample
+    NoSamples,      // nothing to code
+    CantCreate,     // an output cannot be created
+    WriteFailed,    // an output could not be written completely
+    OutOfMemory,    // the file needs more memory than there is
+};
+
+struct TFailure {
+    TFailureKind Kind;
+    std::string Path; // the file it is about
+    std::string Text; // the message the user is shown
+};
+
+struct TWrittenOutput {
+    TOutputKind Kind;
+    std::string Path;
+    std::uint64_t Size = 0;
+};
+
+struct TConversionResult {
+    TSourceDescription Description;
+    std::vector<TWrittenOutput> Written; // in the order they were put in place
+    std::vector<TFailure> Failures;      // in the order they happened
+    bool Cancelled = false;              // stopped on request; nothing was written
+    // With KeepSamples: the samples the coder saw and what the chip plays, both
+    // as signed values of the resolution (8-bit: -128..127, 9-bit: 16-bit values).
+    std::vector<std::int32_t> WorkSamples;
+    std::vector<std::int32_t> PlayedSamples;
+    std::uint32_t SampleRate = 0;
+    std::uint16_t Channels = 0;
+
+    bool Failed() const { return !Failures.empty(); }
+    const TWrittenOutput* Output(TOutputKind kind) const {
+        for (const TWrittenOutput& output : Written)
+            if (output.Kind == kind) return &output;
+        return nullptr;
+    }
+};

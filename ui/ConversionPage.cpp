@@ -1,0 +1,283 @@
+// The "Conversion" page: output format, resolution, mode, destination, output
+// names, the gauge and "Start"; its controls mirror TConversionSettings.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "base/Paths.h"
+#include "ui/Controls.h"
+#include "ui/Main.h"
+#include "ui/MainSupport.h"
+#include "ui/PieGauge.h"
+#include "ui/WindowServices.h"
+
+namespace {
+
+QLabel* PlaceLabel(QWidget* parent, const QString& text, int x, int y, const char* name = nullptr) {
+    auto* label = new QLabel(text, parent);
+    if (name) label->setObjectName(QLatin1String(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* PlaceEdit(QWidget* parent, const char* name, int x, int y, int width) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(x, y, width, 21);
+    return edit;
+}
+
+} // namespace
+
+void TForm1::BuildConversionPage() {
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Conversion"));
+    auto* pageLayout = new QVBoxLayout(TabSheet2);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    ScrollBox1 = new QScrollArea(TabSheet2);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    pageLayout->addWidget(ScrollBox1);
+
+    // The page keeps the positions of its design; the scroll box takes over
+    // when the window is made smaller than that.
+    ConversionPanel = new QWidget;
+    ConversionPanel->setObjectName(QStringLiteral("ConversionPanel"));
+    ConversionPanel->setFixedSize(430, 448);
+    ScrollBox1->setWidget(ConversionPanel);
+    ConversionPanel->installEventFilter(this);
+    QWidget* page = ConversionPanel;
+
+    auto* formatPanel = new QFrame(page);
+    formatPanel->setObjectName(QStringLiteral("Panel2"));
+    formatPanel->setFrameShape(QFrame::Panel);
+    formatPanel->setFrameShadow(QFrame::Sunken);
+    formatPanel->setGeometry(12, 10, 325, 45);
+    PlaceLabel(formatPanel, QStringLiteral("Output Format :"), 16, 16);
+    ComboBox1 = new QComboBox(formatPanel);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("PCM File"), QStringLiteral("ADPCM Files")});
+    ComboBox1->setCurrentIndex(kFormatAdpcm);
+    ComboBox1->setGeometry(108, 12, 149, 21);
+
+    auto* resolution = new QGroupBox(QStringLiteral("Resolution"), page);
+    resolution->setObjectName(QStringLiteral("GroupBox1"));
+    resolution->setGeometry(12, 68, 81, 97);
+    Edit1 = PlaceEdit(resolution, "Edit1", 8, 18, 41);
+    Edit1->setReadOnly(true);
+    Edit1->setText(QStringLiteral("8"));
+    auto* bit = PlaceLabel(resolution, QStringLiteral("bit"), 56, 20);
+    QFont bitFont = bit->font();
+    bitFont.setPixelSize(13);
+    bit->setFont(bitFont);
+    bit->adjustSize();
+    ListBox1 = new TPressListBox(resolution);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(8, 42, 41, 49);
+    ListBox1->addItems({QStringLiteral("8"), QStringLiteral("9")});
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(ListBox1, &TPressListBox::MousePressed, this, [this] { Guarded([this] { ListBox1MouseDown(); }); });
+
+    Predict_Level = new QGroupBox(QStringLiteral("Mode"), page);
+    Predict_Level->setObjectName(QStringLiteral("Predict_Level"));
+    Predict_Level->setGeometry(112, 69, 225, 97);
+    auto* modeLayout = new QVBoxLayout(Predict_Level);
+    modeLayout->setContentsMargins(12, 6, 8, 6);
+    ModeButtons = new QButtonGroup(this);
+    int modeId = 0;
+    for (const char* caption : {"Fast Mode", "Normal Mode"}) {
+        auto* button = new QRadioButton(QString::fromUtf8(caption), Predict_Level);
+        button->setObjectName(modeId == 0 ? QStringLiteral("FastMode") : QStringLiteral("NormalMode"));
+        ModeButtons->addButton(button, modeId++);
+        modeLayout->addWidget(button);
+    }
+    ModeButtons->button(kModeNormal)->setChecked(true);
+
+    auto* destination = new QGroupBox(QStringLiteral("Destination Floder"), page);
+    destination->setObjectName(QStringLiteral("GroupBox2"));
+    destination->setGeometry(12, 182, 325, 65);
+    Edit2 = PlaceEdit(destination, "Edit2", 16, 26, 225);
+    Edit2->installEventFilter(this);
+    Button1 = new QPushButton(QStringLiteral("Browse"), destination);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(248, 24, 69, 25);
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+
+    auto* names = new QGroupBox(QStringLiteral("Output File Name"), page);
+    names->setObjectName(QStringLiteral("GroupBox3"));
+    names->setGeometry(12, 264, 325, 153);
+    Label1 = PlaceLabel(names, QStringLiteral("Encoded Output :"), 96, 24, "Label1");
+    PlaceLabel(names, QStringLiteral("Binary File:"), 40, 48, "Label3");
+    Edit3 = PlaceEdit(names, "Edit3", 94, 44, 163);
+    Label5 = PlaceLabel(names, QStringLiteral("Assemblym File:"), 16, 72, "Label5");
+    OutputFile3 = PlaceEdit(names, "OutputFile3", 94, 68, 163);
+    File3Disable = new QCheckBox(QStringLiteral("Disable"), names);
+    File3Disable->setObjectName(QStringLiteral("File3Disable"));
+    File3Disable->setGeometry(263, 68, 60, 21);
+    Label2 = PlaceLabel(names, QStringLiteral("Decoded Output :"), 96, 96, "Label2");
+    Label6 = PlaceLabel(names, QStringLiteral("Wave File:"), 40, 120, "Label6");
+    OutputFile2 = PlaceEdit(names, "OutputFile2", 94, 116, 163);
+    File2Disable = new QCheckBox(QStringLiteral("Disable"), names);
+    File2Disable->setObjectName(QStringLiteral("File2Disable"));
+    File2Disable->setGeometry(263, 116, 60, 21);
+    File2Disable->setChecked(true);
+    // Labels sit on the baseline of their boxes, right-aligned against them.
+    for (QLabel* label : names->findChildren<QLabel*>()) {
+        if (label == Label1 || label == Label2) continue;
+        label->move(92 - label->width(), label->y());
+    }
+    OutputFile2->setEnabled(false);
+    QPalette face = OutputFile2->palette();
+    face.setColor(QPalette::Base, palette().color(QPalette::Button));
+    OutputFile2->setPalette(face);
+
+    CGauge1 = new TCGauge(page);
+    CGauge1->setObjectName(QStringLiteral("CGauge1"));
+    CGauge1->setGeometry(344, 308, 73, 64);
+    Button2 = new QPushButton(QStringLiteral("Start"), page);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(344, 383, 75, 25);
+    connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
+    StopButton = new QPushButton(QStringLiteral("Stop"), page);
+    StopButton->setObjectName(QStringLiteral("StopButton"));
+    StopButton->setGeometry(344, 412, 75, 25);
+    StopButton->setEnabled(false);
+    connect(StopButton, &QPushButton::clicked, this, [this] { Guarded([this] { StopButtonClick(); }); });
+}
+
+void TForm1::ConnectSettings() {
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { Settings.OutputFormat = index; });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Select(); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) { Settings.Resolution = S(text); });
+    connect(ModeButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked) return;
+        Settings.Mode = id;
+        if (!Pushing) Guarded([this] { Predict_LevelClick(); });
+    });
+    connect(Edit2, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Settings.DestinationFolder = S(text); });
+    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) { Settings.BinaryName = S(text); });
+    connect(OutputFile3, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Settings.ListingName = S(text); });
+    connect(OutputFile2, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Settings.PreviewName = S(text); });
+    connect(File3Disable, &QCheckBox::toggled, this, [this](bool checked) {
+        Settings.ListingEnabled = !checked;
+        Guarded([this] { File3DisableClick(); });
+    });
+    connect(File2Disable, &QCheckBox::toggled, this, [this](bool checked) {
+        Settings.PreviewEnabled = !checked;
+        Guarded([this] { File2DisableClick(); });
+    });
+}
+
+void TForm1::PushSettingsToControls() {
+    Pushing = true;
+    auto setText = [](QLineEdit* edit, const std::string& text) {
+        const QString value = Q(text);
+        if (edit->text() != value) {
+            const QSignalBlocker block(edit);
+            edit->setText(value);
+        }
+    };
+    {
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->setCurrentIndex(Settings.OutputFormat);
+    }
+    setText(Edit1, Settings.Resolution);
+    if (QAbstractButton* mode = ModeButtons->button(Settings.Mode); mode && !mode->isChecked()) {
+        const QSignalBlocker block(ModeButtons);
+        mode->setChecked(true);
+    }
+    setText(Edit2, Settings.DestinationFolder);
+    setText(Edit3, Settings.BinaryName);
+    setText(OutputFile3, Settings.ListingName);
+    setText(OutputFile2, Settings.PreviewName);
+    Pushing = false;
+    // A changed check state runs the box's handler, as any change by the window does.
+    if (File3Disable->isChecked() == Settings.ListingEnabled) File3Disable->setChecked(!Settings.ListingEnabled);
+    if (File2Disable->isChecked() == Settings.PreviewEnabled) File2Disable->setChecked(!Settings.PreviewEnabled);
+}
+
+void TForm1::FormCreate() {
+    Settings.FollowSourceFolder = true;
+}
+
+void TForm1::ComboBox1Select() {
+    const bool adpcm = ComboBox1->currentIndex() == kFormatAdpcm;
+    ListBox1->clear();
+    ListBox1->addItem(QStringLiteral("8"));
+    if (adpcm) ListBox1->addItem(QStringLiteral("9"));
+    ListBox1->clearSelection();
+    if (adpcm) {
+        Edit1->setText(QStringLiteral("8"));
+        Label1->setText(QStringLiteral("Encoded Output :"));
+    } else {
+        Predict_Level->setEnabled(false);
+        Label1->setText(QStringLiteral("PCM Output :"));
+    }
+    File2Disable->setChecked(true);
+    File3Disable->setChecked(false);
+    File2Disable->setEnabled(adpcm);
+    File3Disable->setEnabled(true);
+    for (QWidget* preview : {static_cast<QWidget*>(File2Disable), static_cast<QWidget*>(OutputFile2),
+                             static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label2)})
+        preview->setVisible(adpcm);
+    for (QWidget* listing :
+         {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3), static_cast<QWidget*>(Label5)})
+        listing->setVisible(true);
+    if (adpcm) Predict_Level->setEnabled(true);
+    DeriveNamesFor(CurrentEntryItem());
+}
+
+void TForm1::SetNameBoxEnabled(QLineEdit* box, bool enabled) {
+    box->setEnabled(enabled);
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Base, enabled ? QApplication::palette(box).color(QPalette::Active, QPalette::Base)
+                                             : QColor(192, 192, 192));
+    box->setPalette(colours);
+}
+
+void TForm1::File2DisableClick() {
+    SetNameBoxEnabled(OutputFile2, !File2Disable->isChecked());
+    if (!File2Disable->isChecked()) DeriveNamesFor(SelectedItem());
+}
+
+void TForm1::File3DisableClick() { SetNameBoxEnabled(OutputFile3, !File3Disable->isChecked()); }
+
+void TForm1::ListBox1MouseDown() {
+    const auto selected = ListBox1->selectedItems();
+    if (selected.isEmpty()) return;
+    Edit1->setText(selected.first()->text());
+    DeriveNamesFor(CurrentEntryItem());
+}
+
+void TForm1::Predict_LevelClick() { DeriveNamesFor(CurrentEntryItem()); }
+
+void TForm1::Button1Click() {
+    // The picker always opens on the root, whatever the folder box holds.
+    const std::optional<QString> chosen = Services.PickFolder(this, QDir::rootPath());
+    if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
+    Settings.FollowSourceFolder = false;
+}
+
+void TForm1::Edit2KeyPress() { Settings.FollowSourceFolder = false; }
+
+void TForm1::PageControl1MouseDown() {
+    if (PageControl1->currentWidget() == TabSheet2) {
+        if (!Playlist.Entries.empty()) DeriveNamesFor(TopVisibleItem());
+        if (ComboBox1->currentIndex() == kFormatPcm) Predict_Level->setEnabled(false);
+    }
+    CGauge1->SetProgress(0);
+}

@@ -1,0 +1,163 @@
+// The "Playlist" page: the checkable list of sources and its reactions.
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/OutputNaming.h"
+#include "ui/Controls.h"
+#include "ui/Main.h"
+#include "ui/MainSupport.h"
+#include "ui/PieGauge.h"
+
+void TForm1::BuildPlaylistPage() {
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl2->addTab(TabSheet3, QStringLiteral("Playlist"));
+    auto* layout = new QVBoxLayout(TabSheet3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ListView1 = new TPlaylistView(TabSheet3);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setColumnCount(3);
+    ListView1->setHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Path")});
+    ListView1->setRootIsDecorated(false);
+    ListView1->setIndentation(0);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setMinimumWidth(50);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    ListView1->header()->resizeSection(0, 22);
+    ListView1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ListView1->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // The selected row stays highlighted when the list loses the focus.
+    QPalette keep = ListView1->palette();
+    keep.setColor(QPalette::Inactive, QPalette::Highlight, keep.color(QPalette::Active, QPalette::Highlight));
+    keep.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                  keep.color(QPalette::Active, QPalette::HighlightedText));
+    ListView1->setPalette(keep);
+    layout->addWidget(ListView1);
+
+    ListView1->DragOver = [this](QObject* source) {
+        bool accept = false;
+        Guarded([&] { accept = ListView1DragOver(ListView1, source); });
+        return accept;
+    };
+    ListView1->DragDrop = [this](QObject* source) { Guarded([&] { FileListBox1DragDrop(ListView1, source); }); };
+    ListView1->KeyDown = [this](QKeyEvent* event) { Guarded([&] { ListView1KeyDown(event->key()); }); };
+    ListView1->MouseDown = [this](Qt::MouseButton) { Guarded([this] { ListView1MouseDown(); }); };
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+    connect(ListView1, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { OnItemChanged(item, column); });
+}
+
+void TForm1::AddFiles(const QStringList& paths) {
+    for (const QString& given : paths) {
+        const QFileInfo info(given);
+        const std::string name = S(info.fileName());
+        const std::string path = S(QDir::toNativeSeparators(info.absoluteFilePath()));
+        if (IsAcceptedSoundFile(name) && !PlaylistContains(Playlist, name)) AddToPlaylist(name, path);
+    }
+}
+
+void TForm1::AddToPlaylist(const std::string& name, const std::string& path) {
+    TPlaylistEntry& entry = AppendPlaylistEntry(Playlist, name, path);
+    entry.Checked = false; // checked once it has been selected
+    const std::uint64_t id = entry.Id;
+
+    auto* item = new QTreeWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
+                   Qt::ItemNeverHasChildren);
+    item->setCheckState(0, Qt::Unchecked);
+    item->setText(1, Q(name));
+    item->setText(2, Q(path));
+    item->setData(0, kEntryIdRole, QVariant::fromValue<qulonglong>(id));
+    {
+        const QSignalBlocker block(ListView1);
+        ListView1->addTopLevelItem(item);
+    }
+    ListView1->setCurrentItem(item);
+    if (QTreeWidgetItem* added = ItemOfEntry(id)) added->setCheckState(0, Qt::Checked);
+}
+
+QTreeWidgetItem* TForm1::ItemOfEntry(std::uint64_t id) const {
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (ItemId(ListView1->topLevelItem(i)) == id) return ListView1->topLevelItem(i);
+    return nullptr;
+}
+
+const TPlaylistEntry* TForm1::EntryOfItem(QTreeWidgetItem* item) const {
+    const int at = FindPlaylistEntry(Playlist, ItemId(item));
+    return at < 0 ? nullptr : &Playlist.Entries[static_cast<std::size_t>(at)];
+}
+
+QTreeWidgetItem* TForm1::SelectedItem() const {
+    const auto items = ListView1->selectedItems();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QTreeWidgetItem* TForm1::TopVisibleItem() const {
+    if (ListView1->topLevelItemCount() == 0) return nullptr;
+    if (QTreeWidgetItem* top = ListView1->itemAt(QPoint(1, 1))) return top;
+    return ListView1->topLevelItem(0);
+}
+
+QTreeWidgetItem* TForm1::CurrentEntryItem() const {
+    if (QTreeWidgetItem* selected = SelectedItem()) return selected;
+    return TopVisibleItem();
+}
+
+void TForm1::DeriveNamesFor(QTreeWidgetItem* item) {
+    const TPlaylistEntry* entry = EntryOfItem(item);
+    if (!entry) return;
+    const TPlaylistEntry copy = *entry; // the reaction may let the window change the list
+    DeriveOutputNames(Settings, copy, *this);
+    PushSettingsToControls();
+}
+
+void TForm1::OnSelectionChanged() {
+    if (RemovingRow) return;
+    QTreeWidgetItem* now = SelectedItem();
+    const std::uint64_t id = ItemId(now);
+    if (id == SelectedId) return;
+    SelectedId = id;
+    // Only a newly selected row reacts; losing the selection does nothing.
+    if (now) Guarded([&] { ListView1SelectItem(now, true); });
+}
+
+void TForm1::OnItemChanged(QTreeWidgetItem* item, int column) {
+    if (column != 0) return;
+    const int at = FindPlaylistEntry(Playlist, ItemId(item));
+    if (at >= 0) Playlist.Entries[static_cast<std::size_t>(at)].Checked = item->checkState(0) == Qt::Checked;
+}
+
+void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
+    if (!selected) return;
+    const TPlaylistEntry* entry = EntryOfItem(item);
+    if (!entry) return;
+    const TPlaylistEntry copy = *entry;
+    SelectPlaylistEntry(Settings, copy, *this);
+    PushSettingsToControls();
+}
+
+void TForm1::ListView1KeyDown(int key) {
+    if (key != Qt::Key_Delete) return;
+    QTreeWidgetItem* item = SelectedItem();
+    if (!item) return;
+    const std::uint64_t id = ItemId(item);
+    RemovingRow = true;
+    delete item;
+    // The window selects no other row in its place.
+    ListView1->clearSelection();
+    SelectedId = 0;
+    RemovingRow = false;
+    const int at = FindPlaylistEntry(Playlist, id);
+    if (at >= 0) Playlist.Entries.erase(Playlist.Entries.begin() + at);
+}
+
+void TForm1::ListView1MouseDown() { CGauge1->SetProgress(0); }
