@@ -1,0 +1,71 @@
+// The AVX2 build of the exact search's step, chosen at run time when the
+// processor has it.
+#include <cstdint>
+
+#include "codec/BestSearchDetail.h"
+#include "codec/SearchVariants.h"
+
+#if ZOVIRAVA_SEARCH_X86
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace {
+#include "codec/BestKernel.h"
+
+struct TAvxOps16 {
+    using TVec = __m256i;
+    static constexpr int Lanes = 16;
+    static TVec Load(const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(std::uint16_t* p, TVec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static TVec Set1(std::uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
+    static TVec Min(TVec a, TVec b) { return _mm256_min_epu16(a, b); }
+    static TVec Equal(TVec a, TVec b) { return _mm256_cmpeq_epi16(a, b); }
+    static TVec Blend(TVec a, TVec b, TVec mask) { return _mm256_blendv_epi8(a, b, mask); }
+    static TVec AddCapped(TVec a, TVec b, TVec) { return _mm256_adds_epu16(a, b); }
+    static void StoreDecisions(std::uint8_t* p, TVec d)
+    {
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(d), _mm256_extracti128_si256(d, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+    }
+};
+
+struct TAvxOps32 {
+    using TVec = __m256i;
+    static constexpr int Lanes = 8;
+    static TVec Load(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void Store(std::uint32_t* p, TVec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static TVec Set1(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+    static TVec Min(TVec a, TVec b) { return _mm256_min_epu32(a, b); }
+    static TVec Equal(TVec a, TVec b) { return _mm256_cmpeq_epi32(a, b); }
+    static TVec Blend(TVec a, TVec b, TVec mask) { return _mm256_blendv_epi8(a, b, mask); }
+    static TVec AddCapped(TVec a, TVec b, TVec cap) { return _mm256_min_epu32(_mm256_add_epi32(a, b), cap); }
+    static void StoreDecisions(std::uint8_t* p, TVec d)
+    {
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(d), _mm256_extracti128_si256(d, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+    }
+};
+
+} // namespace
+
+void BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { BestStepVector<TAvxOps16>(job); }
+void BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { BestStepVector<TAvxOps32>(job); }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else
+
+void BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { BestStep16Portable(job); }
+void BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { BestStep32Portable(job); }
+
+#endif
