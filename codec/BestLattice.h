@@ -60,6 +60,7 @@ struct TBestLattice {
     std::vector<std::int16_t> Source;
     std::vector<std::int16_t> Shift;
     std::vector<std::uint8_t> Code;
+    std::vector<std::int32_t> Offset; // Source * 3 * Values - Shift, as the step reads it
 };
 
 template <class TRes>
@@ -88,6 +89,8 @@ TBestLattice BuildLattice(const TCodecTables& tables)
             }
     }
     lattice.Begin[32] = static_cast<std::int16_t>(lattice.Source.size());
+    for (std::size_t k = 0; k < lattice.Source.size(); ++k)
+        lattice.Offset.push_back(lattice.Source[k] * 3 * TRes::Values - lattice.Shift[k]);
     return lattice;
 }
 

@@ -45,7 +45,7 @@ TBestStep32 Step32(TSearchIsa isa)
 template <class TRes, class TCost>
 TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables,
                       std::span<const typename TRes::TSample> samples, const TBestLattice& lattice,
-                      void (*step)(const TBestStepJob<TCost>&), TCost cap, TBestProgress& progress,
+                      TCost (*step)(const TBestStepJob<TCost>&), TCost cap, TBestProgress& progress,
                       TBestCodes& result, TBestStats& stats)
 {
     TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, cap, progress);
@@ -77,7 +77,10 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
         const TBestLattice lattice = BuildLattice<TRes>(tables);
         const TBestWidth width = options.Width;
         TBestOutcome outcome = TBestOutcome::NotCertified;
-        if (width == TBestWidth::Auto || width == TBestWidth::W16)
+        // 9-bit errors beyond 31 steps of 128 do not fit 16 bits, so loud
+        // 9-bit material seldom certifies there: start it at 32 bits.
+        const bool narrowFirst = width == TBestWidth::W16 || (width == TBestWidth::Auto && TRes::Values == 256);
+        if (narrowFirst)
             outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa),
                                                     std::uint16_t{0xFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))

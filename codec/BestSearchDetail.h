@@ -46,9 +46,11 @@ TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables
 // entries each, the costs in the middle third and padding either side (8-bit:
 // the row repeated, since values wrap; 9-bit: the saturation value, since
 // values do not). For each next StepIndex n and value index i, the cost is the
-// minimum over n's contributors j (StepIndex Source[j], value shift Shift[j])
-// of Rows[Source[j]][Values + i - Shift[j]], plus Errors[i], saturated at Cap;
-// the first contributor reaching the minimum is written to Decisions[n][i].
+// minimum over n's contributors j of Rows[Values + i + Offset[j]] (Offset:
+// previous row times the row length, less the value shift), plus Errors[i],
+// saturated at Cap, less Bias (the smallest cost of Rows, so that costs stay
+// small). The first contributor reaching the minimum is written to
+// Decisions[n][i]. Returns the smallest cost written.
 template <class TCost>
 struct TBestStepJob {
     const TCost* Rows;
@@ -56,20 +58,20 @@ struct TBestStepJob {
     std::uint8_t* Decisions;     // 32 * Values
     const TCost* Errors;         // Values
     const std::int16_t* Begin;   // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
-    const std::int16_t* Source;
-    const std::int16_t* Shift;
+    const std::int32_t* Offset;
     int Values;                  // 256 or 512
     TCost Cap;
+    TCost Bias;
 };
 
-using TBestStep16 = void (*)(const TBestStepJob<std::uint16_t>&);
-using TBestStep32 = void (*)(const TBestStepJob<std::uint32_t>&);
-using TBestStep64 = void (*)(const TBestStepJob<std::uint64_t>&);
+using TBestStep16 = std::uint16_t (*)(const TBestStepJob<std::uint16_t>&);
+using TBestStep32 = std::uint32_t (*)(const TBestStepJob<std::uint32_t>&);
+using TBestStep64 = std::uint64_t (*)(const TBestStepJob<std::uint64_t>&);
 
-void BestStep16Portable(const TBestStepJob<std::uint16_t>& job);
-void BestStep32Portable(const TBestStepJob<std::uint32_t>& job);
-void BestStep64Portable(const TBestStepJob<std::uint64_t>& job);
-void BestStep16Sse41(const TBestStepJob<std::uint16_t>& job);
-void BestStep32Sse41(const TBestStepJob<std::uint32_t>& job);
-void BestStep16Avx2(const TBestStepJob<std::uint16_t>& job);
-void BestStep32Avx2(const TBestStepJob<std::uint32_t>& job);
+std::uint16_t BestStep16Portable(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Portable(const TBestStepJob<std::uint32_t>& job);
+std::uint64_t BestStep64Portable(const TBestStepJob<std::uint64_t>& job);
+std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job);
+std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job);

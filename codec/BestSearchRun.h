@@ -67,7 +67,7 @@ template <class TRes, class TCost>
 class TBestRun {
 public:
     using TSample = typename TRes::TSample;
-    using TStep = void (*)(const TBestStepJob<TCost>&);
+    using TStep = TCost (*)(const TBestStepJob<TCost>&);
     static constexpr int V = TRes::Values;
     static constexpr int States = 32 * V;
     static constexpr std::size_t RowsSize = 32 * 3 * V;
@@ -91,7 +91,7 @@ public:
 
     TBestOutcome Run()
     {
-        std::vector<TCost> rows = StartRows();
+        TCosts rows = StartRows();
         std::vector<TCost> next(RowsSize, Cap);
         std::vector<std::uint8_t> ring(Ring * States);
         Stamp.assign(States, 0);
@@ -103,11 +103,12 @@ public:
         Progress.BeginPhase(Count);
         for (std::size_t t = 1; t <= Count; ++t) {
             const std::uint8_t* decisions = RingSlot(ring, t);
-            offset += Advance(rows, next, t, const_cast<std::uint8_t*>(decisions));
+            const TCost bias = Advance(rows, next, t, const_cast<std::uint8_t*>(decisions));
+            offset += bias;
             if (t == Count)
                 break;
             if ((t - committed) % MergeEvery == 0 || t - committed == Ring)
-                TryMerge(ring, t, committed, committedState);
+                TryMerge(ring, rows.Rows, bias, t, committed, committedState);
             if (t - committed == Ring) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the decisions still in the ring.
@@ -122,8 +123,8 @@ public:
             if (!Progress.Step())
                 return TBestOutcome::Cancelled;
         }
-        const int last = Cheapest(rows);
-        LowerBound = offset + rows[Center(last)];
+        const int last = Cheapest(rows.Rows);
+        LowerBound = offset + rows.Rows[Center(last)];
         if (!TraceBack(ring, Count, last, committed, committedState))
             return TBestOutcome::NotCertified;
         return Certify();
@@ -137,12 +138,18 @@ private:
         return ring.data() + ((t - 1) % Ring) * States;
     }
 
-    std::vector<TCost> StartRows() const
+    // Cost rows and their smallest entry.
+    struct TCosts {
+        std::vector<TCost> Rows;
+        TCost Least = 0;
+    };
+
+    TCosts StartRows() const
     {
-        std::vector<TCost> rows(RowsSize, Cap);
-        rows[Center(Start())] = 0;
-        Pad(rows);
-        return rows;
+        TCosts costs{std::vector<TCost>(RowsSize, Cap), 0};
+        costs.Rows[Center(Start())] = 0;
+        Pad(costs.Rows);
+        return costs;
     }
 
     // Wrapping values see the row repeated either side; others see the cap.
@@ -157,30 +164,21 @@ private:
         }
     }
 
-    // One sample: rows (costs after sample t - 1) become the costs after
-    // sample t, less their minimum, which is returned.
-    TCost Advance(std::vector<TCost>& rows, std::vector<TCost>& next, std::size_t t, std::uint8_t* decisions)
+    // One sample: the costs after sample t - 1 become those after sample t,
+    // less the smallest of the former, which is returned.
+    TCost Advance(TCosts& costs, std::vector<TCost>& next, std::size_t t, std::uint8_t* decisions)
     {
         const TSample target = Samples[t];
         for (int i = 0; i < V; ++i)
             Errors[static_cast<std::size_t>(i)] =
                 static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, i), Cap));
-        const TBestStepJob<TCost> job{rows.data(), next.data(), decisions, Errors.data(), Lattice.Begin,
-                                      Lattice.Source.data(), Lattice.Shift.data(), V, Cap};
-        Step(job);
-        TCost least = Cap;
-        for (int n = 0; n < 32; ++n) {
-            const TCost* row = next.data() + static_cast<std::size_t>(n) * 3 * V + V;
-            least = std::min(least, *std::min_element(row, row + V));
-        }
-        for (int n = 0; n < 32; ++n) {
-            TCost* row = next.data() + static_cast<std::size_t>(n) * 3 * V + V;
-            for (int i = 0; i < V; ++i)
-                row[i] = static_cast<TCost>(row[i] - least);
-        }
+        const TCost bias = costs.Least;
+        const TBestStepJob<TCost> job{costs.Rows.data(), next.data(), decisions, Errors.data(), Lattice.Begin,
+                                      Lattice.Offset.data(), V, Cap, bias};
+        costs.Least = Step(job);
         Pad(next);
-        rows.swap(next);
-        return least;
+        costs.Rows.swap(next);
+        return bias;
     }
 
     // The cheapest state; among equals the smallest value, then StepIndex.
@@ -237,11 +235,17 @@ private:
 
     // Follows every state's path back from t; where they have all come
     // together, the path up to there is final.
-    void TryMerge(const std::vector<std::uint8_t>& ring, std::size_t t, std::size_t& committed, int& committedState)
+    // States whose cost saturated are left out: their decisions are arbitrary.
+    // Should the optimum pass through one of them after all, the final
+    // traceback misses the committed state and the pass is not certified.
+    void TryMerge(const std::vector<std::uint8_t>& ring, const std::vector<TCost>& rows, TCost least, std::size_t t,
+                  std::size_t& committed, int& committedState)
     {
-        Current.resize(States);
+        Current.clear();
+        const TCost saturated = static_cast<TCost>(Cap - least);
         for (int s = 0; s < States; ++s)
-            Current[static_cast<std::size_t>(s)] = s;
+            if (rows[Center(s)] < saturated)
+                Current.push_back(s);
         for (std::size_t u = t; u > committed; --u) {
             ++Generation;
             Following.clear();
@@ -276,7 +280,7 @@ private:
         return depth;
     }
 
-    int SolveFallback(const std::vector<TCost>& rows, std::size_t from, std::uint64_t offset)
+    int SolveFallback(const TCosts& rows, std::size_t from, std::uint64_t offset)
     {
         Progress.BeginPhase((Depth(Count - from) + 1) * (Count - from));
         return Solve(rows, from, Count, -1, offset);
@@ -285,15 +289,15 @@ private:
     // Codes of samples a+1..b from the costs after sample a, ending in `last`
     // (-1: the cheapest state, whose cost gives the lower bound); returns the
     // path's state at a, or -1 when cancelled or the path is not a decoder's.
-    int Solve(const std::vector<TCost>& start, std::size_t a, std::size_t b, int last,
+    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last,
               std::uint64_t offset)
     {
-        std::vector<TCost> rows = start;
+        TCosts rows = start;
         std::vector<TCost> next(RowsSize, Cap);
         const bool leaf = b - a <= Leaf;
         const std::size_t part = leaf ? 0 : (b - a + Parts - 1) / Parts;
         std::vector<std::uint8_t> decisions(leaf ? (b - a) * States : States);
-        std::vector<std::vector<TCost>> checkpoints;
+        std::vector<TCosts> checkpoints;
         if (!leaf) {
             checkpoints.reserve(Parts);
             checkpoints.push_back(start);
@@ -309,8 +313,8 @@ private:
                 return -1;
         }
         if (last < 0) {
-            last = Cheapest(rows);
-            LowerBound = offset + rows[Center(last)];
+            last = Cheapest(rows.Rows);
+            LowerBound = offset + rows.Rows[Center(last)];
         }
         if (leaf) {
             auto slot = [&](std::size_t t) { return decisions.data() + (t - a - 1) * States; };
@@ -324,7 +328,7 @@ private:
             }
             return state;
         }
-        std::vector<TCost>().swap(rows);
+        std::vector<TCost>().swap(rows.Rows);
         std::vector<TCost>().swap(next);
         for (std::size_t k = checkpoints.size(); k-- > 0;) {
             const std::size_t from = a + k * part;
