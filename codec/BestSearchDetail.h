@@ -20,6 +20,9 @@ struct TBestOptions {
     // Look for a merge every this many samples (0: a quarter of the ring;
     // a value above the ring's length: never, i.e. one traceback at the end).
     std::size_t MergeEvery = 0;
+    // False: no merge is looked for, so a file longer than the ring always
+    // takes the checkpoint path (for tests).
+    bool MergeCommits = true;
     // When the ring fills before the paths merge, the rest of the file is
     // solved from checkpoints of the cost vectors: each segment longer than
     // LeafSteps is split into Checkpoints parts and recomputed backwards.

@@ -78,6 +78,7 @@ public:
           Count(samples.size() - 1), Codes(samples.size() - 1)
     {
         Ring = std::min(options.RingSteps, Count);
+        Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::max<std::size_t>(options.RingSteps / 4, 1) : options.MergeEvery;
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
@@ -107,7 +108,7 @@ public:
             offset += bias;
             if (t == Count)
                 break;
-            if ((t - committed) % MergeEvery == 0 || t - committed == Ring)
+            if (Merging && ((t - committed) % MergeEvery == 0 || t - committed == Ring))
                 TryMerge(ring, rows.Rows, bias, t, committed, committedState);
             if (t - committed == Ring) {
                 // The ring is full and the paths have not merged: solve the rest
@@ -369,6 +370,7 @@ private:
     std::vector<std::uint8_t> Codes;
     std::vector<TCost> Errors;
     std::size_t Ring = 1;
+    bool Merging = true;
     std::size_t MergeEvery = 1;
     std::size_t Leaf = 1;
     std::size_t Parts = 2;
