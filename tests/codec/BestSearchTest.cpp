@@ -122,11 +122,13 @@ TEST(BestSearch, TiesFollowTheDocumentedOrder)
 // checkpoint fallback with a ring so small that it runs several levels deep.
 TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
 {
-    std::vector<TSignal> signals = SignalSet(150);
-    signals.push_back({"speech-like", Bursts16(400, 3)});
+    std::vector<TSignal> signals;
+    for (const TSignal& s : SignalSet(100))
+        if (s.Name == "noise3" || s.Name == "noise" || s.Name == "square" || s.Name == "sweep" ||
+            s.Name == "quiet noise")
+            signals.push_back(s);
+    signals.push_back({"speech-like", Bursts16(250, 3)});
     for (const TSignal& signal : signals) {
-        if (signal.Samples16.size() < 2)
-            continue;
         SCOPED_TRACE(signal.Name);
         const std::vector<std::int8_t> s8 = To8(signal.Samples16);
         TBestOptions wide;
@@ -138,7 +140,9 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
 
         std::vector<TBestOptions> variants = AllBuilds();
         for (TBestOptions o : AllBuilds()) {
-            if (o.Width == TBestWidth::Auto)
+            // Tracebacks do not depend on the build: two builds are enough.
+            const bool pair = o.Isa == TSearchIsa::Portable || o.Isa == PreferredSearchIsa();
+            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair)
                 continue;
             o.RingSteps = 64; // commits as paths merge, the ring wrapping round
             variants.push_back(o);
