@@ -164,12 +164,13 @@ public:
         for (const auto& [name, rate] : Rates) {
             if (name.rfind("plain-normal/", 0) != 0)
                 continue;
-            const std::string rest = name.substr(13);
+            std::string rest = name.substr(13);
             const auto best = Rates.find("best/" + rest);
             const auto port = Rates.find("best-portable/" + rest);
             if (best == Rates.end())
                 continue;
             const double p = port == Rates.end() ? 0 : port->second;
+            rest = rest.substr(0, rest.find("/min_time"));
             std::printf("%-18s %15.0f %15.0f %9.2fx %15.0f %9.2fx\n", rest.c_str(), rate, best->second,
                         best->second / rate, p, p / rate);
         }
