@@ -1,0 +1,116 @@
+#pragma once
+// The decoder's state space as the exact search walks it, one struct per
+// resolution with the same shape, so the search itself is written once.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "codec/CodecTables.h"
+#include "codec/Encoder.h"
+
+// 8-bit: value index = value + 128; a code shifts it by its level modulo 256.
+struct TBestRes8 {
+    using TSample = std::int8_t;
+    static constexpr int Values = 256;
+    static constexpr bool Wraps = true;
+    static int StartIndex(std::span<const TSample> samples) { return samples[0] + 128; }
+    // The chip adds the level as an 8-bit quantity.
+    static int Shift(const TCodecTables& tables, int step, int code)
+    {
+        const int level = static_cast<std::uint8_t>(tables.LevelTable[step][code / 2]);
+        return code % 2 == 0 ? level : -level;
+    }
+    // The cost of one sample: the squared error itself.
+    static std::uint64_t Cost(TSample target, int index)
+    {
+        const std::int64_t e = target - (index - 128);
+        return static_cast<std::uint64_t>(e * e);
+    }
+};
+
+// 9-bit: value index = value / 128 + 256 (values are multiples of 128).
+struct TBestRes9 {
+    using TSample = std::int16_t;
+    static constexpr int Values = 512;
+    static constexpr bool Wraps = false;
+    static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }
+    static int Shift(const TCodecTables& tables, int step, int code)
+    {
+        const int level = tables.LevelTable[step][code / 2];
+        return code % 2 == 0 ? level : -level;
+    }
+    // With target = 128q + r (0 <= r < 128) and d = q - k for value 128k, the
+    // squared error is 256 * d * (64d + r) + r^2. Within one sample r^2 is the
+    // same for every state, so d * (64d + r) + 64 (at least 1, below 2^24)
+    // orders the states exactly as the squared error does.
+    static std::uint64_t Cost(TSample target, int index)
+    {
+        const std::int64_t q = target >> 7;
+        const std::int64_t r = target - q * 128;
+        const std::int64_t d = q - (index - 256);
+        return static_cast<std::uint64_t>(d * (64 * d + r) + 64);
+    }
+};
+
+// For each next StepIndex, the (previous StepIndex, code) pairs leading to it,
+// in tie order: smaller code first, then smaller previous StepIndex. A pair
+// that repeats an earlier one's step and shift can never win and is left out.
+struct TBestLattice {
+    std::int16_t Begin[33] = {};
+    std::vector<std::int16_t> Source;
+    std::vector<std::int16_t> Shift;
+    std::vector<std::uint8_t> Code;
+    std::vector<std::int32_t> Offset; // Source * 3 * Values - Shift, as the step reads it
+};
+
+template <class TRes>
+TBestLattice BuildLattice(const TCodecTables& tables)
+{
+    TBestLattice lattice;
+    for (int n = 0; n < 32; ++n) {
+        lattice.Begin[n] = static_cast<std::int16_t>(lattice.Source.size());
+        const std::size_t first = lattice.Source.size();
+        for (int code = 0; code < 16; ++code)
+            for (int step = 0; step < 32; ++step) {
+                if (AdaptStepIndex(tables, static_cast<std::int8_t>(step), code / 2) != n)
+                    continue;
+                const int shift = TRes::Shift(tables, step, code);
+                // At 9 bits a shift of the whole range never stays inside it.
+                if (!TRes::Wraps && (shift >= TRes::Values || shift <= -TRes::Values))
+                    continue;
+                bool repeated = false;
+                for (std::size_t k = first; k < lattice.Source.size(); ++k)
+                    repeated |= lattice.Source[k] == step && lattice.Shift[k] == shift;
+                if (repeated)
+                    continue;
+                lattice.Source.push_back(static_cast<std::int16_t>(step));
+                lattice.Shift.push_back(static_cast<std::int16_t>(shift));
+                lattice.Code.push_back(static_cast<std::uint8_t>(code));
+            }
+    }
+    lattice.Begin[32] = static_cast<std::int16_t>(lattice.Source.size());
+    for (std::size_t k = 0; k < lattice.Source.size(); ++k)
+        lattice.Offset.push_back(lattice.Source[k] * 3 * TRes::Values - lattice.Shift[k]);
+    return lattice;
+}
+
+// Replays codes from the start state: the total cost in the search's units, or
+// false when a code leaves the 9-bit range.
+template <class TRes>
+bool ReplayCost(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
+                std::span<const std::uint8_t> codes, std::uint64_t& total)
+{
+    int index = TRes::StartIndex(samples);
+    int step = 0;
+    total = 0;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        index += TRes::Shift(tables, step, codes[k]);
+        if (TRes::Wraps)
+            index &= TRes::Values - 1;
+        else if (index < 0 || index >= TRes::Values)
+            return false;
+        step = AdaptStepIndex(tables, static_cast<std::int8_t>(step), codes[k] / 2);
+        total += TRes::Cost(samples[k + 1], index);
+    }
+    return true;
+}

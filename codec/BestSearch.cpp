@@ -1,0 +1,187 @@
+#include "codec/BestSearch.h"
+
+#include "codec/BestSearchDetail.h"
+#include "codec/BestSearchRun.h"
+
+namespace {
+
+// Decisions kept for the traceback: about 16 MB at 8 bits and 24 MB at 9 bits.
+// Surviving paths merge within tens of samples on natural sounds and within
+// about 1,100 on a loud 9-bit sweep.
+template <class TRes>
+constexpr std::size_t kDefaultRing = TRes::Values == 256 ? 2048 : 1536;
+
+TSearchIsa Usable(TSearchIsa isa)
+{
+    return SearchIsaAvailable(isa) ? isa : TSearchIsa::Portable;
+}
+
+TBestStep16 Step16(TSearchIsa isa)
+{
+    switch (Usable(isa)) {
+    case TSearchIsa::Avx2:
+        return BestStep16Avx2;
+    case TSearchIsa::Sse41:
+        return BestStep16Sse41;
+    default:
+        return BestStep16Portable;
+    }
+}
+
+TBestStep32 Step32(TSearchIsa isa)
+{
+    switch (Usable(isa)) {
+    case TSearchIsa::Avx2:
+        return BestStep32Avx2;
+    case TSearchIsa::Sse41:
+        return BestStep32Sse41;
+    default:
+        return BestStep32Portable;
+    }
+}
+
+// Saturation values: 16-bit costs stop at 65535 like the vector adds do; wider
+// ones leave room above so that cost + error cannot wrap.
+template <class TRes, class TCost>
+TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables,
+                      std::span<const typename TRes::TSample> samples, const TBestLattice& lattice,
+                      TCost (*step)(const TBestStepJob<TCost>&), TCost cap, TBestProgress& progress,
+                      TBestCodes& result, TBestStats& stats)
+{
+    TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, cap, progress);
+    const TBestOutcome outcome = run.Run();
+    ++stats.Passes;
+    stats.CheckpointFallback |= run.UsedFallback();
+    stats.StateBytes = std::max(stats.StateBytes, run.StateBytes());
+    if (outcome == TBestOutcome::Certified) {
+        stats.Width = static_cast<int>(8 * sizeof(TCost));
+        stats.Criterion = run.Bound();
+        result.Codes = std::move(run.Result());
+    }
+    return outcome;
+}
+
+template <class TRes>
+TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
+                       std::span<const typename TRes::TSample> samples, const TProgressFn& progress,
+                       const std::atomic<bool>* cancel, TBestStats* statsOut)
+{
+    TBestCodes result;
+    TBestStats stats;
+    TBestProgress reporter(progress, cancel);
+    if (options.RingSteps == 0)
+        options.RingSteps = kDefaultRing<TRes>;
+    if (options.LeafSteps == 0)
+        options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
+    if (samples.size() >= 2) {
+        const TBestLattice lattice = BuildLattice<TRes>(tables);
+        const TBestWidth width = options.Width;
+        TBestOutcome outcome = TBestOutcome::NotCertified;
+        // 9-bit errors beyond 31 steps of 128 do not fit 16 bits, so loud
+        // 9-bit material seldom certifies there: start it at 32 bits.
+        const bool narrowFirst = width == TBestWidth::W16 || (width == TBestWidth::Auto && TRes::Values == 256);
+        if (narrowFirst)
+            outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa),
+                                                    std::uint16_t{0xFFFF}, reporter, result, stats);
+        if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
+            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice, Step32(options.Isa),
+                                                    std::uint32_t{0x7FFFFFFF}, reporter, result, stats);
+        if (outcome == TBestOutcome::NotCertified)
+            outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
+                                                    std::uint64_t{1} << 62, reporter, result, stats);
+        result.Cancelled = outcome == TBestOutcome::Cancelled;
+        if (result.Cancelled)
+            result.Codes.clear();
+    }
+    if (!result.Cancelled)
+        reporter.Finish();
+    if (statsOut)
+        *statsOut = stats;
+    return result;
+}
+
+template <class TRes>
+TBestOptions DefaultOptions(TSearchIsa isa)
+{
+    TBestOptions options;
+    options.Isa = isa;
+    return options;
+}
+
+} // namespace
+
+TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
+                                 std::span<const std::int8_t> samples, const TProgressFn& progress,
+                                 const std::atomic<bool>* cancel, TBestStats* stats)
+{
+    return FindOptimal<TBestRes8>(options, tables, samples, progress, cancel, stats);
+}
+
+TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables& tables,
+                                 std::span<const std::int16_t> samples, const TProgressFn& progress,
+                                 const std::atomic<bool>* cancel, TBestStats* stats)
+{
+    return FindOptimal<TBestRes9>(options, tables, samples, progress, cancel, stats);
+}
+
+TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
+                               const TProgressFn& progress, const std::atomic<bool>* cancel)
+{
+    return FindOptimalCodes8With(DefaultOptions<TBestRes8>(isa), tables, samples, progress, cancel);
+}
+
+TBestCodes FindOptimalCodes9On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
+                               const TProgressFn& progress, const std::atomic<bool>* cancel)
+{
+    return FindOptimalCodes9With(DefaultOptions<TBestRes9>(isa), tables, samples, progress, cancel);
+}
+
+TBestCodes FindOptimalCodes8(const TCodecTables& tables, std::span<const std::int8_t> samples,
+                             const TProgressFn& progress, const std::atomic<bool>* cancel)
+{
+    return FindOptimalCodes8On(PreferredSearchIsa(), tables, samples, progress, cancel);
+}
+
+TBestCodes FindOptimalCodes9(const TCodecTables& tables, std::span<const std::int16_t> samples,
+                             const TProgressFn& progress, const std::atomic<bool>* cancel)
+{
+    return FindOptimalCodes9On(PreferredSearchIsa(), tables, samples, progress, cancel);
+}
+
+std::uint64_t SquaredError8(const TCodecTables& tables, std::span<const std::int8_t> samples,
+                            std::span<const std::uint8_t> codes)
+{
+    std::uint64_t total = 0;
+    if (samples.empty())
+        return 0;
+    std::int8_t value = samples[0];
+    std::int8_t step = 0;
+    for (std::size_t k = 0; k < codes.size() && k + 1 < samples.size(); ++k) {
+        value = Reconstruct8(tables, value, step, codes[k]);
+        step = AdaptStepIndex(tables, step, codes[k] / 2);
+        const std::int64_t e = samples[k + 1] - value;
+        total += static_cast<std::uint64_t>(e * e);
+    }
+    return total;
+}
+
+std::uint64_t SquaredError9(const TCodecTables& tables, std::span<const std::int16_t> samples,
+                            std::span<const std::uint8_t> codes)
+{
+    std::uint64_t total = 0;
+    if (samples.empty())
+        return 0;
+    std::int32_t value = FirstSample9(samples[0]) * 256;
+    {
+        const std::int64_t e = samples[0] - value;
+        total += static_cast<std::uint64_t>(e * e);
+    }
+    std::int8_t step = 0;
+    for (std::size_t k = 0; k < codes.size() && k + 1 < samples.size(); ++k) {
+        value = Reconstruct9(tables, static_cast<std::int16_t>(value), step, codes[k]);
+        step = AdaptStepIndex(tables, step, codes[k] / 2);
+        const std::int64_t e = samples[k + 1] - value;
+        total += static_cast<std::uint64_t>(e * e);
+    }
+    return total;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Inner parts of the exact search, for its builds, tests and the benchmark.
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/BestSearch.h"
+
+// Cost width of a pass. Narrow costs saturate; a pass whose path cannot be
+// certified is repeated at the next width. The 64-bit pass cannot saturate on
+// any input shorter than 2^38 samples.
+enum class TBestWidth { Auto = 0, W16 = 16, W32 = 32, W64 = 64 };
+
+struct TBestOptions {
+    TSearchIsa Isa = TSearchIsa::Portable;
+    TBestWidth Width = TBestWidth::Auto;
+    // Decisions kept for the traceback, in samples. 0: the default for the
+    // resolution. When all surviving paths have merged, the decisions before
+    // the merge are turned into codes and dropped.
+    std::size_t RingSteps = 0;
+    // Look for a merge every this many samples (0: a quarter of the ring;
+    // a value above the ring's length: never, i.e. one traceback at the end).
+    std::size_t MergeEvery = 0;
+    // False: no merge is looked for, so a file longer than the ring always
+    // takes the checkpoint path (for tests).
+    bool MergeCommits = true;
+    // When the ring fills before the paths merge, the rest of the file is
+    // solved from checkpoints of the cost vectors: each segment longer than
+    // LeafSteps is split into Checkpoints parts and recomputed backwards.
+    std::size_t LeafSteps = 0;
+    std::size_t Checkpoints = 16;
+};
+
+struct TBestStats {
+    int Width = 0;              // the width whose path was certified
+    int Passes = 0;             // passes run (narrow ones that failed included)
+    bool CheckpointFallback = false; // the ring filled before the paths merged
+    std::uint64_t Criterion = 0; // the optimum in the pass's cost units
+    std::size_t StateBytes = 0; // search state allocated (decisions, costs, checkpoints)
+};
+
+TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
+                                 std::span<const std::int8_t> samples, const TProgressFn& progress,
+                                 const std::atomic<bool>* cancel, TBestStats* stats = nullptr);
+TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables& tables,
+                                 std::span<const std::int16_t> samples, const TProgressFn& progress,
+                                 const std::atomic<bool>* cancel, TBestStats* stats = nullptr);
+
+// One sample of the pass. Rows: 32 cost rows (one per StepIndex) of 3 * Values
+// entries each, the costs in the middle third and padding either side (8-bit:
+// the row repeated, since values wrap; 9-bit: the saturation value, since
+// values do not). For each next StepIndex n and value index i, the cost is the
+// minimum over n's contributors j of Rows[Values + i + Offset[j]] (Offset:
+// previous row times the row length, less the value shift), plus Errors[i],
+// saturated at Cap, less Bias (the smallest cost of Rows, so that costs stay
+// small). The first contributor reaching the minimum is written to
+// Decisions[n][i]. Returns the smallest cost written.
+template <class TCost>
+struct TBestStepJob {
+    const TCost* Rows;
+    TCost* Next;                 // same layout as Rows; only the middle is written
+    std::uint8_t* Decisions;     // 32 * Values
+    const TCost* Errors;         // Values
+    const std::int16_t* Begin;   // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
+    const std::int32_t* Offset;
+    int Values;                  // 256 or 512
+    TCost Cap;
+    TCost Bias;
+};
+
+using TBestStep16 = std::uint16_t (*)(const TBestStepJob<std::uint16_t>&);
+using TBestStep32 = std::uint32_t (*)(const TBestStepJob<std::uint32_t>&);
+using TBestStep64 = std::uint64_t (*)(const TBestStepJob<std::uint64_t>&);
+
+std::uint16_t BestStep16Portable(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Portable(const TBestStepJob<std::uint32_t>& job);
+std::uint64_t BestStep64Portable(const TBestStepJob<std::uint64_t>& job);
+std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job);
+std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job);

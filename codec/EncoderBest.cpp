@@ -1,0 +1,107 @@
+// "Best Mode" streams: the exact search's codes, packed and closed like the
+// other modes' streams.
+#include "codec/BestSearch.h"
+#include "codec/Encoder.h"
+
+namespace {
+
+// The same packing as the look-ahead encoder's: two codes per byte, the
+// earlier in the low half, a lone last one with zero above it.
+class TBestPacker {
+public:
+    explicit TBestPacker(std::vector<std::uint8_t>& out) : Out(out) {}
+    void Put(std::uint8_t nibble)
+    {
+        if (Held) {
+            Out.push_back(static_cast<std::uint8_t>(nibble << 4 | HeldNibble));
+            Held = false;
+        } else {
+            HeldNibble = nibble;
+            Held = true;
+        }
+    }
+    void Flush()
+    {
+        if (Held)
+            Out.push_back(HeldNibble);
+        Held = false;
+    }
+
+private:
+    std::vector<std::uint8_t>& Out;
+    bool Held = false;
+    std::uint8_t HeldNibble = 0;
+};
+
+std::uint8_t NibbleOf(int searchCode)
+{
+    return static_cast<std::uint8_t>(searchCode / 2 + 8 * (searchCode % 2));
+}
+
+// Codes, then the end marker from the final StepIndex: EndMarkerLength nibbles
+// of 8 (magnitude 0, subtract).
+void PackCodes(const TCodecTables& tables, const std::vector<std::uint8_t>& codes, std::int8_t finalStep,
+               std::vector<std::uint8_t>& stream)
+{
+    TBestPacker packer(stream);
+    for (std::uint8_t code : codes)
+        packer.Put(NibbleOf(code));
+    for (int n = EndMarkerLength(tables, finalStep); n > 0; --n)
+        packer.Put(8);
+    packer.Flush();
+}
+
+} // namespace
+
+bool EncodeAdpcmBest8(const TCodecTables& tables, std::span<const std::int8_t> samples,
+                      std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview,
+                      const TProgressFn& progress, const std::atomic<bool>* cancel)
+{
+    stream.clear();
+    preview.clear();
+    if (samples.empty())
+        return true;
+    const TBestCodes best = FindOptimalCodes8(tables, samples, progress, cancel);
+    if (best.Cancelled)
+        return false;
+    preview.resize(samples.size());
+    std::int8_t value = samples[0];
+    std::int8_t step = 0;
+    stream.push_back(static_cast<std::uint8_t>(value));
+    preview[0] = static_cast<std::uint8_t>(value + 128);
+    for (std::size_t k = 0; k < best.Codes.size(); ++k) {
+        value = Reconstruct8(tables, value, step, best.Codes[k]);
+        step = AdaptStepIndex(tables, step, best.Codes[k] / 2);
+        preview[k + 1] = static_cast<std::uint8_t>(value + 128);
+    }
+    PackCodes(tables, best.Codes, step, stream);
+    return true;
+}
+
+bool EncodeAdpcmBest9(const TCodecTables& tables, std::span<const std::int16_t> samples,
+                      std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview,
+                      const TProgressFn& progress, const std::atomic<bool>* cancel)
+{
+    stream.clear();
+    preview.clear();
+    if (samples.empty())
+        return true;
+    const TBestCodes best = FindOptimalCodes9(tables, samples, progress, cancel);
+    if (best.Cancelled)
+        return false;
+    preview.resize(samples.size());
+    const std::int8_t first = FirstSample9(samples[0]);
+    std::int16_t value = static_cast<std::int16_t>(first * 256);
+    std::int8_t step = 0;
+    stream.push_back(0x81);
+    stream.push_back(static_cast<std::uint8_t>(first));
+    preview[0] = value;
+    for (std::size_t k = 0; k < best.Codes.size(); ++k) {
+        // The search keeps every value within the 16-bit range.
+        value = static_cast<std::int16_t>(Reconstruct9(tables, value, step, best.Codes[k]));
+        step = AdaptStepIndex(tables, step, best.Codes[k] / 2);
+        preview[k + 1] = value;
+    }
+    PackCodes(tables, best.Codes, step, stream);
+    return true;
+}
