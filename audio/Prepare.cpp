@@ -61,8 +61,10 @@ bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t
     if (fromHz == toHz || channels == 0 || samples.empty()) return true;
     if (fromHz == 0 || toHz == 0) return false;
     const std::size_t frames = samples.size() / channels;
-    const std::size_t outFrames = static_cast<std::size_t>(
-        (static_cast<unsigned long long>(frames) * toHz + fromHz / 2) / fromHz);
+    // At least one frame: a sound, however short, does not vanish (and the
+    // resampler must not be handed an empty output).
+    const std::size_t outFrames = std::max<std::size_t>(
+        1, static_cast<std::size_t>((static_cast<unsigned long long>(frames) * toHz + fromHz / 2) / fromHz));
     std::vector<float> out(outFrames * channels);
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
