@@ -182,7 +182,8 @@ TEST(Prepare, ChannelsRateAndLevelTogether) {
     EXPECT_EQ(Peak(r.Sound.Samples), 29205);
 
     // A sound shorter than one frame of the target rate keeps one frame.
-    const TPrepareResult tiny = PrepareSound(Sound({0.5f}), o, 8);
+    o.RateHz = 1000;
+    const TPrepareResult tiny = PrepareSound(Sound({0.5f}, 1, 8000), o, 8);
     ASSERT_TRUE(tiny);
     EXPECT_EQ(tiny.Sound.Samples.size(), 1u);
 }
