@@ -72,7 +72,9 @@ bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t
     const soxr_error_t error = soxr_oneshot(fromHz, toHz, channels, samples.data(), frames, &used,
                                             out.data(), outFrames, &made, &io, &quality, nullptr);
     if (error) return false;
-    out.resize(made * channels);
+    // The resampler may give a frame less at the end (none at all for a very
+    // short sound); silence fills up to the length the rates imply.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(made, outFrames) * channels), out.end(), 0.0f);
     samples = std::move(out);
     return true;
 }
