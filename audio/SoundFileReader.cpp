@@ -54,10 +54,10 @@ TSndFilePtr Open(const std::string& path, SF_INFO& info) {
 #endif
 }
 
-std::string FormatName(int format, int command) {
+std::string FormatName(int format) {
     SF_FORMAT_INFO fi{};
     fi.format = format;
-    if (sf_command(nullptr, command, &fi, sizeof fi) != 0 || !fi.name) return "unknown";
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &fi, sizeof fi) != 0 || !fi.name) return "unknown";
     return fi.name;
 }
 
@@ -138,8 +138,8 @@ TSoundFileDescription DescribeSoundFile(const std::string& path) {
         return out;
     }
     out.Lines = {
-        "Format: " + FormatName(info.format & SF_FORMAT_TYPEMASK, SFC_GET_FORMAT_MAJOR),
-        "Encoding: " + FormatName(info.format & SF_FORMAT_SUBMASK, SFC_GET_FORMAT_SUBTYPE),
+        "Format: " + FormatName(info.format & SF_FORMAT_TYPEMASK),
+        "Encoding: " + FormatName(info.format & SF_FORMAT_SUBMASK),
         "Sample rate: " + std::to_string(info.samplerate) + " Hz",
         "Channels: " + ChannelsText(info.channels),
         "Frames: " + std::to_string(static_cast<long long>(info.frames)),
