@@ -33,16 +33,16 @@ void MakeFinite(std::vector<float>& samples) {
 
 double DbfsToAmplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
 
-std::vector<float> MixDownToMono(const std::vector<float>& samples, std::uint16_t channels) {
-    if (channels <= 1) return samples;
+void MixDownToMono(std::vector<float>& samples, std::uint16_t channels) {
+    if (channels <= 1) return;
+    // In place: frame f's mean goes to index f, which its frame has been read from.
     const std::size_t frames = samples.size() / channels;
-    std::vector<float> out(frames);
     for (std::size_t f = 0; f < frames; ++f) {
         double sum = 0;
         for (std::size_t c = 0; c < channels; ++c) sum += samples[f * channels + c];
-        out[f] = static_cast<float>(sum / channels);
+        samples[f] = static_cast<float>(sum / channels);
     }
-    return out;
+    samples.resize(frames);
 }
 
 void RemoveDc(std::vector<float>& samples, std::uint16_t channels) {
@@ -144,7 +144,7 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
     MakeFinite(samples);
 
     if (options.Mono && channels > 1) {
-        samples = MixDownToMono(samples, channels);
+        MixDownToMono(samples, channels);
         channels = 1;
     }
     if (options.RemoveDc) RemoveDc(samples, channels);

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound);
 
 // The steps one by one, on interleaved float frames (full scale 1.0), for
 // callers and tests that need one alone.
-std::vector<float> MixDownToMono(const std::vector<float>& samples, std::uint16_t channels);
+void MixDownToMono(std::vector<float>& samples, std::uint16_t channels);
 void RemoveDc(std::vector<float>& samples, std::uint16_t channels);
 // False when the resampler refuses; samples are unchanged then.
 bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t fromHz, std::uint32_t toHz);

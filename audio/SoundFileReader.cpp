@@ -82,7 +82,7 @@ std::string DurationText(sf_count_t frames, int rate) {
 
 } // namespace
 
-TSoundFileResult ReadSoundFile(const std::string& path) {
+TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
     TSoundFileResult result;
     SF_INFO info;
     TSndFilePtr file = Open(path, info);
@@ -96,23 +96,38 @@ TSoundFileResult ReadSoundFile(const std::string& path) {
                                      " Hz can't be prepared");
         return result;
     }
-    const auto channels = static_cast<std::uint64_t>(info.channels);
+    const auto channels = static_cast<std::size_t>(info.channels);
+    const bool mixing = mixToMono && channels > 1;
+    const std::size_t kept = mixing ? 1 : channels; // samples kept per frame
     // Integer sources come scaled to +-1.0; float sources are taken as they are.
     sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 
     std::vector<float>& samples = result.Sound.Samples;
-    // The frame count of some formats is an estimate; it only sizes the buffer.
-    if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxSamples / channels)
-        samples.reserve(static_cast<std::size_t>(info.frames) * channels);
+    // The frame count of some formats is an estimate; it only sizes the buffer,
+    // with room for one chunk more so that the last read does not move it all
+    // (first touches of fresh memory are a large part of the cost).
+    if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxSamples / kept - kChunkFrames)
+        samples.reserve((static_cast<std::size_t>(info.frames) + kChunkFrames) * kept);
+    std::vector<float> chunk(mixing ? static_cast<std::size_t>(kChunkFrames) * channels : 0);
     for (;;) {
         const std::size_t at = samples.size();
-        if (at / channels + kChunkFrames > kMaxSamples / channels) {
+        if (at / kept + kChunkFrames > kMaxSamples / kept) {
             result.Error = MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
             return result;
         }
-        samples.resize(at + static_cast<std::size_t>(kChunkFrames) * channels);
-        const sf_count_t got = sf_readf_float(file.get(), samples.data() + at, kChunkFrames);
-        samples.resize(at + static_cast<std::size_t>(got > 0 ? got : 0) * channels);
+        samples.resize(at + static_cast<std::size_t>(kChunkFrames) * kept);
+        const sf_count_t got =
+            sf_readf_float(file.get(), mixing ? chunk.data() : samples.data() + at, kChunkFrames);
+        const std::size_t frames = static_cast<std::size_t>(got > 0 ? got : 0);
+        if (mixing) {
+            // The mean of the channels, as MixDownToMono takes it.
+            for (std::size_t f = 0; f < frames; ++f) {
+                double sum = 0;
+                for (std::size_t c = 0; c < channels; ++c) sum += chunk[f * channels + c];
+                samples[at + f] = static_cast<float>(sum / static_cast<double>(channels));
+            }
+        }
+        samples.resize(at + frames * kept);
         if (got < kChunkFrames) break;
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
@@ -123,9 +138,10 @@ TSoundFileResult ReadSoundFile(const std::string& path) {
         result.Error = MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
         return result;
     }
-    samples.shrink_to_fit();
+    // Only an estimate far off is worth a copy.
+    if (samples.capacity() > samples.size() + samples.size() / 4) samples.shrink_to_fit();
     result.Sound.SampleRate = static_cast<std::uint32_t>(info.samplerate);
-    result.Sound.Channels = static_cast<std::uint16_t>(info.channels);
+    result.Sound.Channels = static_cast<std::uint16_t>(kept);
     return result;
 }
 

@@ -34,8 +34,11 @@ struct TSoundFileResult {
     explicit operator bool() const { return !Error; }
 };
 
-// Reads the whole file (UTF-8 path) into memory.
-TSoundFileResult ReadSoundFile(const std::string& path);
+// Reads the whole file (UTF-8 path) into memory. With mixToMono the frames are
+// mixed down to their mean while they are read, so that only the mono sound is
+// ever held (what the preparation's mix-down would give, at half the memory
+// for stereo).
+TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono = false);
 
 struct TSoundFileDescription {
     std::vector<std::string> Lines; // Format, Encoding, Sample rate, Channels, Frames, Duration

@@ -185,3 +185,18 @@ TEST_F(SoundFileReaderTest, DescriptionOfAFlacFile) {
                                                  "Sample rate: 48000 Hz", "Channels: 2 (Stereo)", "Frames: 24000",
                                                  "Duration: 0:00.500"}));
 }
+
+TEST_F(SoundFileReaderTest, MixingWhileReadingGivesTheMeanOfTheChannels) {
+    const std::string path = Dir.File("twin.wav");
+    WriteBytes(path, MakeWave16(2, 48000, TwinSamples()));
+    TSoundFileResult stereo = ReadSoundFile(path);
+    const TSoundFileResult mono = ReadSoundFile(path, true);
+    ASSERT_TRUE(stereo);
+    ASSERT_TRUE(mono);
+    EXPECT_EQ(mono.Sound.Channels, 1);
+    EXPECT_EQ(mono.Sound.SampleRate, 48000u);
+    MixDownToMono(stereo.Sound.Samples, 2);
+    EXPECT_EQ(mono.Sound.Samples, stereo.Sound.Samples);
+    const std::vector<std::int16_t> twin = TwinSamples();
+    EXPECT_FLOAT_EQ(mono.Sound.Samples[100], (twin[200] + twin[201]) / 2.0f / 32768.0f);
+}
