@@ -1,6 +1,7 @@
 #include "audio/Prepare.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include <soxr.h>
@@ -177,7 +178,11 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
 std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options) {
     const std::string head = "Can't prepare \"" + path + "\": ";
     switch (error) {
-    case TPrepareError::BadOptions: return head + PrepareOptionsProblem(options).value_or("bad options.");
+    case TPrepareError::BadOptions: {
+        std::string problem = PrepareOptionsProblem(options).value_or("Bad options.");
+        problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0]))); // inside our sentence
+        return head + problem;
+    }
     case TPrepareError::NothingAboveTrim: return head + "nothing in it lies above the trim threshold.";
     case TPrepareError::TooLong: return head + "it gives more samples than a wave file can hold.";
     case TPrepareError::ResampleFailed: return head + "the resampler refused it.";

@@ -209,6 +209,8 @@ TEST(Prepare, OptionProblems) {
     cases[4].Options.NormalizeDbfs = 0.5;
     cases[5].Options.GainDb = std::nan("");
     cases[6].Options.TrimDbfs = 3.0;
+    EXPECT_EQ(PrepareErrorMessage(TPrepareError::BadOptions, "a.wav", cases[1].Options),
+              "Can't prepare \"a.wav\": normalisation and a fixed gain can't be combined: choose one.");
     for (const auto& c : cases) {
         EXPECT_EQ(!PrepareOptionsProblem(c.Options), c.Accepted) << c.What;
         const TPrepareResult r = PrepareSound(Sound({0.5f}), c.Options, 8);
