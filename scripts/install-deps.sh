@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev
   clang libclang-rt-dev
   xvfb xauth sox alsa-utils hyperfine
+  libsndfile1-dev libsoxr-dev flac vorbis-tools opus-tools ffmpeg
 )
 
 missing=()

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/PrepareOptions.h"
+#include "audio/SoundFileReader.h"
+
+// The sound handed to the coder after preparation: 16-bit samples that are
+// converted exactly as a 16-bit PCM wave holding them would be.
+struct TPreparedSound {
+    std::vector<std::int16_t> Samples; // interleaved
+    std::uint32_t SampleRate = 0;
+    std::uint16_t Channels = 0;
+};
+
+enum class TPrepareError {
+    BadOptions,        // PrepareOptionsProblem has the reason
+    NothingAboveTrim,  // every frame lies below the trim threshold
+    TooLong,           // more samples than a 16-bit wave can hold
+    ResampleFailed,
+};
+
+struct TPrepareResult {
+    TPreparedSound Sound; // meaningful only without Error
+    std::optional<TPrepareError> Error;
+    explicit operator bool() const { return !Error; }
+};
+
+// The most samples a canonical 16-bit wave's 32-bit sizes can describe.
+inline constexpr std::uint64_t kMaxPreparedSamples = (UINT32_MAX - 36) / 2;
+
+// Runs the preparation in this order: mix down, DC removal, resampling, gain
+// or normalisation (after resampling, so the peak the coder sees is the one
+// asked for), trimming (on that final level: what lies below the threshold is
+// what the chip would play as silence), then the conversion to 16 bits.
+// keptBits is the width the coder keeps of each 16-bit sample (8: the high
+// byte, 9: the top nine bits, 16: all); only the dither uses it. Samples beyond
+// full scale saturate, they never wrap.
+TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits);
+
+// A one-line message for a failed preparation of the file at path.
+std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options);
+
+// The canonical 44-byte-header 16-bit PCM wave of a prepared sound.
+std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound);
+
+// The steps one by one, on interleaved float frames (full scale 1.0), for
+// callers and tests that need one alone.
+void MixDownToMono(std::vector<float>& samples, std::uint16_t channels);
+void RemoveDc(std::vector<float>& samples, std::uint16_t channels);
+// False when the resampler refuses; samples are unchanged then.
+bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t fromHz, std::uint32_t toHz);
+void ApplyGainDb(std::vector<float>& samples, double gainDb);
+// Scales so that the largest magnitude is the level; silence stays silence.
+void NormalizePeak(std::vector<float>& samples, double peakDbfs);
+// Removes leading and trailing frames whose every channel lies below the level.
+void TrimSilence(std::vector<float>& samples, std::uint16_t channels, double thresholdDbfs);
+// Rounds to 16 bits. With dither, adds TPDF noise of +-1 step of the kept
+// width and rounds to that width, so the coder's own reduction loses nothing
+// more; the noise comes from a fixed seed and is the same on every run.
+std::vector<std::int16_t> ToInt16(const std::vector<float>& samples, int keptBits, bool dither);
+
+// Magnitude of a level in dBFS (0 dBFS = 1.0).
+double DbfsToAmplitude(double dbfs);

@@ -1,0 +1,165 @@
+#include "audio/SoundFileReader.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#ifdef _WIN32
+#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
+#include <windows.h>
+#include "core/Paths.h"
+#endif
+#include <sndfile.h>
+
+namespace {
+
+// A work buffer's SampleCount is a signed 32-bit number; a source beyond it
+// could never be coded.
+constexpr std::uint64_t kMaxSamples = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+constexpr sf_count_t kChunkFrames = 65536;
+
+struct TSndFileCloser {
+    void operator()(SNDFILE* f) const { if (f) sf_close(f); }
+};
+using TSndFilePtr = std::unique_ptr<SNDFILE, TSndFileCloser>;
+
+// The library's reason as one line without a final full stop, so that it can
+// stand inside our sentence.
+std::string OneLine(const char* reason) {
+    std::string out;
+    for (const char* p = reason ? reason : ""; *p; ++p) {
+        const char c = *p;
+        if (c == '\n' || c == '\r' || c == '\t') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    // "System error : No such file" reads better without the blank before ':'.
+    for (std::size_t at; (at = out.find(" : ")) != std::string::npos;) out.erase(at, 1);
+    return out.empty() ? "unknown error" : out;
+}
+
+TSoundFileError MakeError(TSoundFileErrorKind kind, const std::string& path, const std::string& reason) {
+    return {kind, "Can't read \"" + path + "\": " + reason + "."};
+}
+
+TSndFilePtr Open(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+#ifdef _WIN32
+    return TSndFilePtr(sf_wchar_open(PathFromUtf8(path).c_str(), SFM_READ, &info));
+#else
+    return TSndFilePtr(sf_open(path.c_str(), SFM_READ, &info));
+#endif
+}
+
+std::string FormatName(int format) {
+    SF_FORMAT_INFO fi{};
+    fi.format = format;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &fi, sizeof fi) != 0 || !fi.name) return "unknown";
+    return fi.name;
+}
+
+std::string ChannelsText(int channels) {
+    if (channels == 1) return "1 (Mono)";
+    if (channels == 2) return "2 (Stereo)";
+    return std::to_string(channels);
+}
+
+// h:mm:ss.mmm, hours only when there are any.
+std::string DurationText(sf_count_t frames, int rate) {
+    if (rate <= 0 || frames < 0) return "unknown";
+    const auto ms = static_cast<long long>((static_cast<long double>(frames) * 1000 + rate / 2) / rate);
+    const long long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
+    char text[64];
+    if (h > 0)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", h, m, s, f);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", m, s, f);
+    return text;
+}
+
+} // namespace
+
+TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
+    TSoundFileResult result;
+    SF_INFO info;
+    TSndFilePtr file = Open(path, info);
+    if (!file) {
+        result.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OneLine(sf_strerror(nullptr)));
+        return result;
+    }
+    if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
+        result.Error = MakeError(TSoundFileErrorKind::Unsupported, path,
+                                 std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
+                                     " Hz can't be prepared");
+        return result;
+    }
+    const auto channels = static_cast<std::size_t>(info.channels);
+    const bool mixing = mixToMono && channels > 1;
+    const std::size_t kept = mixing ? 1 : channels; // samples kept per frame
+    // Integer sources come scaled to +-1.0; float sources are taken as they are.
+    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+
+    std::vector<float>& samples = result.Sound.Samples;
+    // The frame count of some formats is an estimate; it only sizes the buffer,
+    // with room for one chunk more so that the last read does not move it all
+    // (first touches of fresh memory are a large part of the cost).
+    if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxSamples / kept - kChunkFrames)
+        samples.reserve((static_cast<std::size_t>(info.frames) + kChunkFrames) * kept);
+    std::vector<float> chunk(mixing ? static_cast<std::size_t>(kChunkFrames) * channels : 0);
+    for (;;) {
+        const std::size_t at = samples.size();
+        if (at / kept + kChunkFrames > kMaxSamples / kept) {
+            result.Error = MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+            return result;
+        }
+        samples.resize(at + static_cast<std::size_t>(kChunkFrames) * kept);
+        const sf_count_t got =
+            sf_readf_float(file.get(), mixing ? chunk.data() : samples.data() + at, kChunkFrames);
+        const std::size_t frames = static_cast<std::size_t>(got > 0 ? got : 0);
+        if (mixing) {
+            // The mean of the channels, as MixDownToMono takes it.
+            for (std::size_t f = 0; f < frames; ++f) {
+                double sum = 0;
+                for (std::size_t c = 0; c < channels; ++c) sum += chunk[f * channels + c];
+                samples[at + f] = static_cast<float>(sum / static_cast<double>(channels));
+            }
+        }
+        samples.resize(at + frames * kept);
+        if (got < kChunkFrames) break;
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        result.Error = MakeError(TSoundFileErrorKind::ReadFailed, path, OneLine(sf_strerror(file.get())));
+        return result;
+    }
+    if (samples.empty()) {
+        result.Error = MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+        return result;
+    }
+    // Only an estimate far off is worth a copy.
+    if (samples.capacity() > samples.size() + samples.size() / 4) samples.shrink_to_fit();
+    result.Sound.SampleRate = static_cast<std::uint32_t>(info.samplerate);
+    result.Sound.Channels = static_cast<std::uint16_t>(kept);
+    return result;
+}
+
+TSoundFileDescription DescribeSoundFile(const std::string& path) {
+    TSoundFileDescription out;
+    SF_INFO info;
+    TSndFilePtr file = Open(path, info);
+    if (!file) {
+        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OneLine(sf_strerror(nullptr)));
+        return out;
+    }
+    out.Lines = {
+        "Format: " + FormatName(info.format & SF_FORMAT_TYPEMASK),
+        "Encoding: " + FormatName(info.format & SF_FORMAT_SUBMASK),
+        "Sample rate: " + std::to_string(info.samplerate) + " Hz",
+        "Channels: " + ChannelsText(info.channels),
+        "Frames: " + std::to_string(static_cast<long long>(info.frames)),
+        "Duration: " + DurationText(info.frames, info.samplerate),
+    };
+    return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+inline constexpr int BytesPerCArrayLine = 16;
+
+// A valid C identifier made from an output name: the file name without its
+// folder and without everything from its first ".", as the listing's label
+// is taken. ASCII letters, digits and '_' are kept; every other byte,
+// including each byte of a non-ASCII character, becomes '_' (C99 leaves
+// extended identifier characters to the compiler, so they are not relied on).
+// A name that would begin with a digit or with '_' (reserved at file scope in
+// C) or that is a C99 keyword gets "snd_" in front; an empty result becomes
+// "sound". Macros of the standard headers (EOF, NULL, ...) are not avoided.
+std::string CIdentifierFromName(const std::string& outputName);
+
+// A C header holding the bytes: an include guard NAME_H, the bytes as
+// `static const unsigned char NAME[] = { 0x.., ... };` with 16 per line and
+// `#define NAME_LEN <n>u`. Line breaks are LF (C compilers on every platform
+// take them, and the header is meant for source trees where git or the editor
+// manage line ends). An empty binary gives a one-byte array {0x00} (an empty
+// initialiser is not C99) and NAME_LEN 0u.
+std::string FormatCArray(std::span<const std::uint8_t> bytes, const std::string& outputName);
