@@ -51,6 +51,7 @@ qint64 TSignalDevice::readData(char* data, qint64 maxSize) {
         }
         written += frameBytes;
         Position += Step;
+        ++Handed;
     }
     return written;
 }

@@ -21,6 +21,8 @@ public:
     qint64 bytesAvailable() const override;
     // Source frames handed out so far, counted from the signal's start.
     double SourcePosition() const { return Position; }
+    // Output frames handed out so far.
+    qint64 OutputFrames() const { return Handed; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -33,4 +35,5 @@ private:
     double Position = 0;
     double Step = 1; // source frames per output frame
     int OutputChannels = 1;
+    qint64 Handed = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QAudioDevice>
 #include <QAudioSink>
+#include <QDateTime>
 #include <QMediaDevices>
 #include <algorithm>
 
@@ -50,6 +51,9 @@ bool TSoundPlayer::Play(std::shared_ptr<const TWaveSignal> signal, qint64 startF
     Device = new TSignalDevice(Signal, StartFrame, Format.sampleRate(), Format.channelCount(), this);
     Device->open(QIODevice::ReadOnly);
     Sink = new QAudioSink(device, Format, this);
+    // A quarter second ahead keeps playing smooth on a busy machine; stopping
+    // does not wait for it.
+    Sink->setBufferSize(Format.bytesForDuration(250'000));
     // Queued: the handler may delete the sink that emits.
     connect(Sink, &QAudioSink::stateChanged, this, &TSoundPlayer::SinkStateChanged,
             Qt::QueuedConnection);
@@ -71,6 +75,7 @@ void TSoundPlayer::Stop() {
 
 void TSoundPlayer::Release() {
     Ticker.stop();
+    Draining = false;
     if (Sink) {
         Sink->disconnect(this);
         Sink->stop();
@@ -86,17 +91,25 @@ void TSoundPlayer::ReportPosition() {
     if (!Sink || !Signal) return;
     // What the output has taken, in source frames; the device's own latency
     // is small beside a 30 ms tick.
-    const double seconds = static_cast<double>(Sink->processedUSecs()) / 1e6;
-    const auto frame = StartFrame + static_cast<qint64>(seconds * Signal->SampleRate);
+    const qint64 played = Sink->processedUSecs();
+    const auto frame = StartFrame + static_cast<qint64>(static_cast<double>(played) / 1e6 * Signal->SampleRate);
     emit PositionChanged(std::min(frame, static_cast<qint64>(Signal->Frames())));
+    if (!Draining) return;
+    const qint64 handed = Device->OutputFrames() * 1'000'000 / Format.sampleRate();
+    if (played >= handed || QDateTime::currentMSecsSinceEpoch() > DrainDeadlineMs) Stop();
 }
 
 void TSoundPlayer::SinkStateChanged() {
     if (!Sink) return;
     const QAudio::State state = Sink->state();
-    // Idle with the source used up means the end was played; idle before that
-    // is an underrun and playing goes on.
-    if ((state == QAudio::IdleState && Device && Device->atEnd()) ||
-        (state == QAudio::StoppedState && Sink->error() != QAudio::NoError))
+    // Idle with the source used up: the output still holds its buffer, and
+    // stopping now would cut the end off; the ticker stops once it is heard.
+    // Idle before that is an underrun and playing goes on.
+    if (state == QAudio::IdleState && Device && Device->atEnd() && !Draining) {
+        Draining = true;
+        DrainDeadlineMs = QDateTime::currentMSecsSinceEpoch() + 500 +
+                          Format.durationForBytes(Sink->bufferSize()) / 1000;
+    } else if (state == QAudio::StoppedState && Sink->error() != QAudio::NoError) {
         Stop();
+    }
 }

@@ -49,4 +49,7 @@ private:
     QAudioFormat Format;
     qint64 StartFrame = 0;
     QTimer Ticker;
+    // The source is used up and the output plays what it still holds.
+    bool Draining = false;
+    qint64 DrainDeadlineMs = 0;
 };
