@@ -213,9 +213,13 @@ void TWaveformView::paintEvent(QPaintEvent*) {
     QFont small = font();
     small.setPointSizeF(std::max(small.pointSizeF() - 1, 6.0));
     p.setFont(small);
+    // Labels on a light box, readable over the trace.
     for (const TLane& lane : lanes) {
+        QRect box = p.fontMetrics().boundingRect(lane.Label).adjusted(-3, 0, 3, 0);
+        box.moveTopLeft(lane.Area.topLeft() + QPoint(2, 1));
+        p.fillRect(box, QColor(255, 255, 255, 200));
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(lane.Area.adjusted(4, 1, -4, -1), Qt::AlignLeft | Qt::AlignTop, lane.Label);
+        p.drawText(box, Qt::AlignCenter, lane.Label);
     }
     if (!ResultSignal && !Note.isEmpty()) {
         p.setFont(font());
