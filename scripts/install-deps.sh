@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev libgl1-mesa-dev
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
   clang libclang-rt-dev
   xvfb xauth sox alsa-utils hyperfine
   libsndfile1-dev libsoxr-dev flac vorbis-tools opus-tools ffmpeg

@@ -1,0 +1,125 @@
+// The listening panel following what it is given, and its figures against the
+// command line's report.
+#include <QProcess>
+#include <QTest>
+#include <cmath>
+
+#include "audio/SampleLoader.h"
+#include "audio/WaveHeader.h"
+#include "codec/CodecTables.h"
+#include "codec/Decoder.h"
+#include "codec/Encoder.h"
+#include "core/ConversionContext.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "ui/ListeningFigures.h"
+#include "ui/ListeningPanel.h"
+
+namespace {
+
+std::shared_ptr<const TWaveSignal> Tone(std::size_t frames, double hz, int step) {
+    std::vector<std::int32_t> samples(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        samples[i] = static_cast<std::int32_t>(std::lround(100 * std::sin(2 * M_PI * hz * i / 8000))) / step * step;
+    return MakeWaveSignal(std::move(samples), 1, 8000, 128);
+}
+
+} // namespace
+
+class TestListening : public QObject {
+    Q_OBJECT
+
+private slots:
+    void panelFollowsSourceResultAndComputing() {
+        TListeningPanel panel;
+        panel.resize(900, 360);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto source = Tone(8000, 440, 1);
+        panel.SetSource(source);
+        QCOMPARE(panel.View()->Source(), source);
+        QVERIFY(!panel.View()->Result());
+        QVERIFY(!panel.PlayResult->isEnabled());
+
+        panel.SetComputing(40);
+        QVERIFY(panel.Computing->isVisible());
+        QCOMPARE(panel.Computing->text(), QStringLiteral("Computing\u2026 40%"));
+        QCOMPARE(panel.View()->ResultNote(), panel.Computing->text());
+
+        const auto result = Tone(8000, 440, 8);
+        panel.View()->SetView(1000, 2); // the user's zoom survives a new result
+        panel.SetResult(result, MakeWaveDifference(source, result), QStringLiteral("SNR 20.00 dB"));
+        QVERIFY(!panel.Computing->isVisible());
+        QCOMPARE(panel.View()->Result(), result);
+        QCOMPARE(panel.Figures->text(), QStringLiteral("SNR 20.00 dB"));
+        QCOMPARE(panel.View()->FirstFrame(), 1000.0);
+        QCOMPARE(panel.View()->FramesPerPixel(), 2.0);
+        if (!qEnvironmentVariableIsEmpty("ZOVIRAVA_GRAB")) panel.grab().save(qEnvironmentVariable("ZOVIRAVA_GRAB"));
+
+        // A setting changed: the result goes until the new one is there.
+        panel.ClearResult();
+        QVERIFY(!panel.View()->Result());
+        QVERIFY(panel.Figures->text().isEmpty());
+        panel.SetResult(result, nullptr, QStringLiteral("x"));
+        // Another entry: a source of another length is shown whole, without the old result.
+        const auto other = Tone(4000, 1000, 1);
+        panel.SetSource(other);
+        QVERIFY(!panel.View()->Result());
+        QVERIFY(panel.Figures->text().isEmpty());
+        QCOMPARE(panel.View()->FirstFrame(), 0.0);
+        QCOMPARE(panel.View()->FramesPerPixel() * panel.View()->width(), 4000.0);
+        panel.Clear();
+        QVERIFY(!panel.View()->Source());
+    }
+
+    // The figures of an in-memory encode, as the panel will get them, against
+    // the report of the command line on the same file.
+    void figuresMatchTheCommandLineReport() {
+        const QString cli = qEnvironmentVariable("ZOVIRAVA_CLI");
+        if (cli.isEmpty()) QSKIP("ZOVIRAVA_CLI is not set");
+        TTempDir dir;
+        std::vector<std::int16_t> tone(5000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(i * 0.07) + 9000 * std::sin(i * 0.31)));
+        const std::string path = dir.File("tone.wav");
+        WriteBytes(path, MakeWave16(1, 8000, tone));
+
+        QProcess run;
+        run.start(cli, {QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("--no-listing"),
+                        QStringLiteral("-q"), QString::fromStdString(path)});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitCode(), 0);
+        const QString report = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+
+        TConversionSettings settings;
+        TRecordingHost host(settings);
+        TWaveHeader header{};
+        auto file = ReadWaveHeader(path, header, host);
+        QVERIFY(file);
+        TConversionContext context;
+        QVERIFY(LoadSamples(context, *file, header, 8, host));
+        const std::span<const std::int8_t> samples(context.Samples8.data(), static_cast<std::size_t>(context.SampleCount));
+        TCodecTables tables;
+        LoadCodecTables(tables, 8);
+        std::vector<std::uint8_t> stream, preview;
+        EncodeAdpcm8(tables, samples, 2, stream, preview, {});
+        const TDecodedStream decoded = DecodeAdpcmStream(stream, 8);
+        const std::vector<std::int32_t> source(samples.begin(), samples.end());
+        const std::vector<std::int32_t> played(decoded.Samples.begin(), decoded.Samples.end());
+        const TListeningFigures figures = ComputeListeningFigures(source, played, stream.size(), 8000, 1);
+        const QString text = QString::fromStdString(FormatListeningFigures(figures));
+
+        const QString stats = QString::fromStdString(FormatSignalStats(figures.Stats));
+        QVERIFY2(report.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + stats));
+        QVERIFY(text.startsWith(stats));
+        const auto written = dir.List();
+        const auto adp = std::find_if(written.begin(), written.end(),
+                                      [](const std::string& n) { return n.ends_with(".adp"); });
+        QVERIFY(adp != written.end());
+        QCOMPARE(ReadBytes(dir.File(*adp)).size(), stream.size());
+        QVERIFY(text.endsWith(QStringLiteral(" \u00b7 %1 bytes \u00b7 0.625 s").arg(stream.size())));
+    }
+};
+
+QTEST_MAIN(TestListening)
+#include "test_ui_listening.moc"

@@ -1,0 +1,154 @@
+#include "ui/ListeningPanel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kNoOutput = "No audio output device was found.";
+}
+
+TListeningPanel::TListeningPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ListeningPanel"));
+    setFocusPolicy(Qt::StrongFocus);
+    WaveView = new TWaveformView(this);
+    Player = new TSoundPlayer(this);
+
+    PlaySource = new QPushButton(tr("A: Source"), this);
+    PlaySource->setObjectName(QStringLiteral("PlaySource"));
+    PlayResult = new QPushButton(tr("B: Chip"), this);
+    PlayResult->setObjectName(QStringLiteral("PlayResult"));
+    for (QPushButton* button : {PlaySource, PlayResult}) {
+        button->setCheckable(true);
+        // The space bar belongs to the panel, not to a focused button.
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    Computing = new QLabel(this);
+    Computing->setObjectName(QStringLiteral("Computing"));
+    Computing->hide();
+    Figures = new QLabel(this);
+    Figures->setObjectName(QStringLiteral("Figures"));
+    Figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Figures->setWordWrap(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PlaySource);
+    buttons->addWidget(PlayResult);
+    buttons->addSpacing(12);
+    buttons->addWidget(Computing);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(WaveView, 1);
+    layout->addLayout(buttons);
+    layout->addWidget(Figures);
+
+    connect(PlaySource, &QPushButton::clicked, this, [this] {
+        Lane = TLane::Source;
+        TogglePlayback();
+    });
+    connect(PlayResult, &QPushButton::clicked, this, [this] {
+        Lane = TLane::Result;
+        TogglePlayback();
+    });
+    connect(WaveView, &TWaveformView::PlayStartRequested, this, [this](qint64 frame) {
+        WaveView->SetPlayStart(frame);
+        if (IsPlaying()) Play(PlayingLane);
+    });
+    connect(Player, &TSoundPlayer::PositionChanged, WaveView, &TWaveformView::SetPlayhead);
+    connect(Player, &TSoundPlayer::Finished, this, &TListeningPanel::PlaybackFinished);
+    UpdateButtons();
+}
+
+void TListeningPanel::SetSource(std::shared_ptr<const TWaveSignal> source) {
+    StopPlayback();
+    WaveView->SetSignals(std::move(source), nullptr, nullptr);
+    Figures->clear();
+    UpdateButtons();
+}
+
+void TListeningPanel::SetResult(std::shared_ptr<const TWaveSignal> result,
+                                std::shared_ptr<const TWaveDifference> difference,
+                                const QString& figures) {
+    if (PlayingLaneValid && PlayingLane == TLane::Result) StopPlayback();
+    WaveView->SetSignals(WaveView->Source(), std::move(result), std::move(difference));
+    SetComputing(-1);
+    Figures->setText(figures);
+    UpdateButtons();
+}
+
+void TListeningPanel::ClearResult() {
+    SetResult(nullptr, nullptr, QString());
+}
+
+void TListeningPanel::Clear() {
+    StopPlayback();
+    WaveView->ClearSignals();
+    SetComputing(-1);
+    Figures->clear();
+    UpdateButtons();
+}
+
+void TListeningPanel::SetComputing(int percent) {
+    const QString text = percent < 0 ? QString() : tr("Computing\u2026 %1%").arg(percent);
+    Computing->setText(text);
+    Computing->setVisible(percent >= 0);
+    WaveView->SetResultNote(text);
+}
+
+void TListeningPanel::SetFigures(const QString& text) {
+    Figures->setText(text);
+}
+
+std::shared_ptr<const TWaveSignal> TListeningPanel::SignalOf(TLane lane) const {
+    return lane == TLane::Source ? WaveView->Source() : WaveView->Result();
+}
+
+void TListeningPanel::Play(TLane lane) {
+    Lane = lane;
+    const qint64 start = std::max<qint64>(WaveView->PlayStart(), 0);
+    PlayingLaneValid = Player->Play(SignalOf(lane), start);
+    PlayingLane = lane;
+    UpdateButtons();
+}
+
+void TListeningPanel::TogglePlayback() {
+    if (IsPlaying() && PlayingLane == Lane)
+        StopPlayback();
+    else
+        Play(Lane);
+}
+
+void TListeningPanel::StopPlayback() {
+    Player->Stop();
+}
+
+void TListeningPanel::PlaybackFinished() {
+    PlayingLaneValid = false;
+    WaveView->SetPlayhead(-1);
+    UpdateButtons();
+}
+
+void TListeningPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        TogglePlayback();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TListeningPanel::UpdateButtons() {
+    const bool available = Player->Available();
+    const struct {
+        QPushButton* Button;
+        TLane Lane;
+        QString Tip;
+    } rows[] = {{PlaySource, TLane::Source, tr("Play the source")},
+                {PlayResult, TLane::Result, tr("Play what the chip plays")}};
+    for (const auto& row : rows) {
+        row.Button->setEnabled(available && SignalOf(row.Lane) != nullptr);
+        row.Button->setToolTip(available ? row.Tip : tr(kNoOutput));
+        row.Button->setChecked(IsPlaying() && PlayingLane == row.Lane);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+#include <vector>
+
+// Smallest and largest value of a range of frames. An empty range has
+// Min > Max, so combining with it changes nothing.
+struct TMinMax {
+    std::int32_t Min = std::numeric_limits<std::int32_t>::max();
+    std::int32_t Max = std::numeric_limits<std::int32_t>::min();
+    bool Empty() const { return Min > Max; }
+    void Add(const TMinMax& other) {
+        if (other.Min < Min) Min = other.Min;
+        if (other.Max > Max) Max = other.Max;
+    }
+};
+
+// Min/max per block of frames at several block sizes, built once with a full
+// scan. A frame's value range covers all its channels: a lane shows a whole
+// signal, and a click on either channel must stay visible.
+struct TWaveSummary {
+    static constexpr std::size_t kFinestBlock = 32; // frames per entry of level 0
+    static constexpr std::size_t kLevelFactor = 4;  // blocks of level k+1 / level k
+
+    std::size_t Frames = 0;
+    std::vector<std::vector<TMinMax>> Levels; // Levels[k]: kFinestBlock * kLevelFactor^k frames
+
+    std::size_t BlockFrames(std::size_t level) const;
+};
+
+// Exact min/max of the raw frames [first, last) of the signal summarised;
+// only called for ranges shorter than a finest block or at block edges.
+using TRawScan = std::function<TMinMax(std::size_t first, std::size_t last)>;
+
+TWaveSummary BuildWaveSummary(std::span<const std::int16_t> interleaved, int channels);
+TWaveSummary BuildWaveSummary(std::span<const std::int32_t> interleaved, int channels);
+// Of result - source, frame by frame, over the frames both have.
+TWaveSummary BuildDifferenceSummary(std::span<const std::int32_t> source,
+                                    std::span<const std::int32_t> result, int channels);
+
+TRawScan RawScanOf(std::span<const std::int16_t> interleaved, int channels);
+TRawScan RawScanOf(std::span<const std::int32_t> interleaved, int channels);
+TRawScan DifferenceScanOf(std::span<const std::int32_t> source,
+                          std::span<const std::int32_t> result, int channels);
+
+// Exact min/max of frames [first, last): whole blocks from the coarsest level
+// that fits, the cut edges from finer levels and at last from the raw frames.
+TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_t first,
+                    std::size_t last);
+
+// Column c covers the frames [floor(x_c), floor(x_{c+1})) with
+// x_c = firstFrame + c * framesPerColumn, so neighbouring columns share no
+// frame and miss none. A column narrower than one frame shows the frame it
+// lies on; a column wholly outside the signal is empty.
+std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw,
+                                      double firstFrame, double framesPerColumn, int columns);
