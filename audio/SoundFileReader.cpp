@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
 #include <windows.h>
-#include "core/Paths.h"
+#include "base/Paths.h"
 #endif
 #include <sndfile.h>
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/WaveHeader.h"
+#include "audio/PrepareOptions.h"
 #include "base/Progress.h"
 #include "core/ConversionSettings.h"
 
@@ -15,13 +16,17 @@ struct TConversionJob {
     std::string SourceName; // as the playlist shows it; names and the preview's type come from it
     int Format = kFormatAdpcm;
     int Resolution = 8; // 8 or 9
-    int Depth = 2;      // look-ahead of the code search
+    int Depth = 2;      // look-ahead of the code search; 0 for the optimal stream ("Best Mode")
     std::string BinaryPath;
     std::string ListingPath;
     std::string ListingName; // the listing's label comes from it
     bool WriteListing = true;
     std::string PreviewPath;
     bool WritePreview = false;
+    std::string CArrayPath; // a C header of the binary, beside the listing
+    bool WriteCArray = false;
+    // Read through the sound-file library and prepared before coding.
+    TPrepareOptions Prepare;
     // The result carries the work samples and what the chip plays.
     bool KeepSamples = false;
     // Set from anywhere to abandon the file; nothing of it is then written.
@@ -30,13 +35,14 @@ struct TConversionJob {
     TPercentFn Progress;
 };
 
-enum class TOutputKind { Binary, Listing, Preview };
+enum class TOutputKind { Binary, Listing, Preview, CArray };
 
 enum class TFailureKind {
     SourceNotFound, // cannot be opened, or is a folder
     NotPcm,         // a wave of another sound format
     BadWidth,       // neither 8 nor 16 bits per sample
     NoSamples,      // nothing to code
+    PrepareFailed,  // the source could not be read or prepared
     CantCreate,     // an output cannot be created
     WriteFailed,    // an output could not be written completely
     OutOfMemory,    // the file needs more memory than there is

@@ -1,12 +1,14 @@
 #pragma once
 #include <string>
 
+#include "audio/PrepareOptions.h"
+
 // The conversion settings as the window shows them. Every field mirrors one
 // control of the "Conversion" page; the start values are the window's.
 struct TConversionSettings {
     int OutputFormat = 1;           // 0 = "PCM File", 1 = "ADPCM Files"
     std::string Resolution = "8";   // "8" or "9"
-    int Mode = 1;                   // 0 = "Fast Mode", 1 = "Normal Mode"
+    int Mode = 1;                   // 0 = "Fast Mode", 1 = "Normal Mode", 2 = "Best Mode"
     std::string DestinationFolder;  // prefix of every output path
     bool FollowSourceFolder = true; // destination follows the source's folder
     std::string BinaryName;
@@ -14,13 +16,19 @@ struct TConversionSettings {
     bool ListingEnabled = true;
     std::string PreviewName;
     bool PreviewEnabled = false;
+    bool CArrayEnabled = false;     // a C header beside the listing
+    TPrepareOptions Preparation;    // off: sources are read as they are
 };
 
 enum : int { kFormatPcm = 0, kFormatAdpcm = 1 };
-enum : int { kModeFast = 0, kModeNormal = 1 };
+enum : int { kModeFast = 0, kModeNormal = 1, kModeBest = 2 };
 
-// Depth of the code search: one sample ahead in "Fast Mode", two in "Normal Mode".
-inline int LookAheadDepthOf(int mode) { return mode + 1; }
+// Depth of the code search: one sample ahead in "Fast Mode", two in "Normal
+// Mode"; "Best Mode" searches the whole file and has no depth (0).
+inline int LookAheadDepthOf(int mode) { return mode == kModeBest ? 0 : mode + 1; }
+
+// The letter of the mode in output names: F, N or B.
+inline char ModeLetterOf(int mode) { return mode == kModeFast ? 'F' : mode == kModeBest ? 'B' : 'N'; }
 
 // The integer value of the resolution text; anything but "8" or "9" gives 0.
 int ResolutionValue(const std::string& resolution);

@@ -4,10 +4,13 @@
 #include <new>
 #include <span>
 
+#include "audio/Prepare.h"
 #include "audio/SampleLoader.h"
+#include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
 #include "core/Messages.h"
 #include "writers/AsmListing.h"
+#include "writers/CArray.h"
 #include "writers/PcmFormat.h"
 
 namespace {
@@ -39,13 +42,23 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
     const TWaveHeader previewHeader = PreviewHeader(header, rawSource, job.Resolution, samples.Count(job.Resolution));
     if (job.Resolution == 8) {
         std::vector<std::uint8_t> preview;
-        EncodeAdpcm8(tables, samples.Samples8, job.Depth, coded.Binary, preview, progress);
+        if (job.Depth == 0) {
+            if (!EncodeAdpcmBest8(tables, samples.Samples8, coded.Binary, preview, progress, job.Cancel))
+                throw TCancelled{};
+        } else {
+            EncodeAdpcm8(tables, samples.Samples8, job.Depth, coded.Binary, preview, progress);
+        }
         if (job.KeepSamples)
             for (std::uint8_t v : preview) coded.Played.push_back(static_cast<int>(v) - 128);
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::uint8_t>(preview));
     } else {
         std::vector<std::int16_t> preview;
-        EncodeAdpcm9(tables, samples.Samples16, job.Depth, coded.Binary, preview, progress);
+        if (job.Depth == 0) {
+            if (!EncodeAdpcmBest9(tables, samples.Samples16, coded.Binary, preview, progress, job.Cancel))
+                throw TCancelled{};
+        } else {
+            EncodeAdpcm9(tables, samples.Samples16, job.Depth, coded.Binary, preview, progress);
+        }
         if (job.KeepSamples) coded.Played.assign(preview.begin(), preview.end());
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::int16_t>(preview));
     }
@@ -77,6 +90,34 @@ struct TPendingOutput {
     std::uint64_t Size;
 };
 
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// Reads the source through the sound-file library and prepares it; the
+// prepared sound then stands in for the source as the 16-bit wave holding it.
+std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& source,
+                                      std::vector<std::uint8_t>& waveBytes) {
+    const auto failed = [&](const std::string& text) { return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text}; };
+    if (const std::optional<std::string> problem = PrepareOptionsProblem(job.Prepare))
+        return failed("Can't prepare \"" + job.SourcePath + "\": " + *problem);
+    TSoundFileResult read = ReadSoundFile(job.SourcePath, job.Prepare.Mono);
+    if (!read) return failed(read.Error->Message);
+    TPrepareResult prepared = PrepareSound(std::move(read.Sound), job.Prepare, job.Resolution);
+    if (!prepared) return failed(PrepareErrorMessage(*prepared.Error, job.SourcePath, job.Prepare));
+    waveBytes = PreparedWaveBytes(prepared.Sound);
+    prepared = TPrepareResult{};
+    source.Reader = std::make_unique<TMemorySource>(waveBytes);
+    source.Layout = ReadWaveHeader(*source.Reader, source.Header);
+    source.Description = DescribeSource(job.SourceName, "wav", source.Header, job.SourcePath);
+    return std::nullopt;
+}
+
 // Writes the bytes and completes the file; the failure to report, if any.
 std::optional<TFailure> WriteCompletely(TOutputFile& file, const std::string& path, std::span<const std::uint8_t> bytes) {
     if (file.Write(bytes.data(), bytes.size()) && file.Complete()) return std::nullopt;
@@ -96,11 +137,22 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
         const std::string text = FormatAsmListing(coded.Binary, job.ListingName);
         if (!listing.Create(job.ListingPath))
             result.Failures.push_back(MakeFailure(TFailureKind::CantCreate, job.ListingPath));
-        else if (auto failure = WriteCompletely(listing, job.ListingPath,
-                                                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        else if (auto failure = WriteCompletely(listing, job.ListingPath, AsBytes(text)))
             result.Failures.push_back(*failure);
         else
             pending.push_back({TOutputKind::Listing, job.ListingPath, &listing, text.size()});
+    }
+    TOutputFile header;
+    if (job.WriteCArray && std::find_if(pending.begin(), pending.end(), [](const TPendingOutput& o) {
+                               return o.Kind == TOutputKind::Listing;
+                           }) != pending.end()) {
+        const std::string text = FormatCArray(coded.Binary, FileNameOf(job.CArrayPath));
+        if (!header.Create(job.CArrayPath))
+            result.Failures.push_back(MakeFailure(TFailureKind::CantCreate, job.CArrayPath));
+        else if (auto failure = WriteCompletely(header, job.CArrayPath, AsBytes(text)))
+            result.Failures.push_back(*failure);
+        else
+            pending.push_back({TOutputKind::CArray, job.CArrayPath, &header, text.size()});
     }
     TOutputFile preview;
     if (job.WritePreview && !coded.Preview.empty()) {
@@ -144,6 +196,15 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
     TConversionResult result;
     result.Description = source.Description;
     try {
+        std::vector<std::uint8_t> prepared; // the prepared sound as a wave, when asked for
+        if (job.Prepare.Enabled) {
+            if (std::optional<TFailure> failure = PrepareSource(job, source, prepared)) {
+                binary.Discard();
+                result.Failures.push_back(*failure);
+                return result;
+            }
+            result.Description = source.Description;
+        }
         // A source that fails the wave test is raw signed 8-bit data; its first
         // bytes are samples, not a width and a length.
         TWaveHeader header = source.Header;

@@ -22,6 +22,7 @@ TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t f
     case TFailureKind::CantCreate: return {kind, path, CantCreateMessage(path)};
     case TFailureKind::WriteFailed: return {kind, path, WriteFailedMessage(path)};
     case TFailureKind::OutOfMemory: return {kind, path, OutOfMemoryMessage(path)};
+    case TFailureKind::PrepareFailed: break; // its text comes from the step that failed
     }
     return {kind, path, std::string()};
 }

@@ -32,7 +32,7 @@ void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry
     // Cut by length, not at the last dot: "a.b.wav" gives "a.b".
     const std::string& name = source.SourceName;
     const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-    const std::string modeLetter = settings.Mode != kModeFast ? "N" : "F";
+    const std::string modeLetter(1, ModeLetterOf(settings.Mode));
 
     if (settings.OutputFormat == kFormatPcm) {
         const std::string stem = base + "_" + settings.Resolution + "P.";
@@ -87,5 +87,11 @@ TConversionJob MakeJob(const TConversionSettings& base, const TPlaylistEntry& en
     job.WriteListing = settings.ListingEnabled && (format == kFormatAdpcm || resolution == 8);
     job.PreviewPath = folder + settings.PreviewName;
     job.WritePreview = format == kFormatAdpcm && settings.PreviewEnabled;
+    // The C header sits beside the listing, under the listing's stem.
+    const std::string& listing = settings.ListingName;
+    const std::size_t dot = listing.rfind('.');
+    job.CArrayPath = folder + (dot == std::string::npos ? listing : listing.substr(0, dot)) + ".h";
+    job.WriteCArray = job.WriteListing && settings.CArrayEnabled;
+    job.Prepare = settings.Preparation;
     return job;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/Paths.h"
+#include "base/Paths.h"
 
 namespace {
 
