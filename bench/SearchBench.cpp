@@ -1,6 +1,7 @@
 // Times the look-ahead search the way the encoder drives it (one search per
 // sample, state carried along) for the plain reference search and the fast
-// search on the same signals, and prints the speed-up of each.
+// search on the same signals, and prints the speed-up of each. The encode/
+// benchmarks time the whole encoder (search, stream and preview).
 //
 //   bench/make-recording.sh recording.raw
 //   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-bench [--benchmark_repetitions=3]
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "codec/CodecTables.h"
+#include "codec/Encoder.h"
 #include "codec/SearchIsa.h"
 #include "support/CodecReference.h"
 
@@ -149,6 +151,22 @@ void RunEncode(benchmark::State& state, const TSignal* signal, int resolution, i
         state.SkipWithError("the searches chose different codes");
 }
 
+void RunEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth)
+{
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> preview8;
+    std::vector<std::int16_t> preview16;
+    for (auto _ : state) {
+        if (resolution == 8)
+            EncodeAdpcm8(kCodecTables8, signal->Samples8, depth, stream, preview8, [](int) {});
+        else
+            EncodeAdpcm9(kCodecTables9, signal->Samples16, depth, stream, preview16, [](int) {});
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(signal->Samples16.size() - 1));
+}
+
 // Collects samples per second so that the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -214,6 +232,15 @@ int main(int argc, char** argv)
                         ->Unit(benchmark::kMillisecond)
                         ->MinTime(0.3);
                 }
+    for (const TSignal& signal : signals)
+        for (int resolution : {8, 9})
+            for (int depth : {1, 2})
+                benchmark::RegisterBenchmark(("encode/" + signal.Name + "/" + std::to_string(resolution) + "bit/" +
+                                              (depth == 1 ? "fast-mode" : "normal-mode"))
+                                                 .c_str(),
+                                             RunEncoder, &signal, resolution, depth)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.3);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
