@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "codec/SearchVariants.h"
 
@@ -22,40 +23,19 @@ namespace {
 #include "codec/SearchKernelSse.h"
 } // namespace
 
-TSearchResult FindBestCode8Sse41(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                 std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
+template <class R>
+TSearchResult SearchSse41(const TSearchCall<R>& call)
 {
-    return SearchTop<TSseKernel8>(tables, samples, previous, stepIndex, depth, position);
+    return RunSearch<TSseKernel<R>>(call);
 }
 
-TSearchResult FindBestCode9Sse41(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                 std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
-{
-    return SearchTop<TSseKernel9>(tables, samples, previous, stepIndex, depth, position);
-}
+template TSearchResult SearchSse41(const TSearchCall<TResolution8>&);
+template TSearchResult SearchSse41(const TSearchCall<TResolution9>&);
 
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
-
-#else
-
-TSearchResult FindBestCode8Sse41(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                 std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
-{
-    return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
-}
-
-TSearchResult FindBestCode9Sse41(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                 std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
-{
-    return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
-}
 
 #endif
