@@ -73,10 +73,11 @@ struct TResolution9 {
     }
     static constexpr bool InRange(std::int32_t value) { return value >= MinValue && value <= MaxValue; }
     static constexpr TPreview Preview(TSample value) { return value; }
-    // Held at the nearest 9-bit level rather than wrapped.
+    // Held at the nearest 9-bit level (a multiple of 128) rather than wrapped.
     static constexpr TSample Played(std::int32_t value)
     {
-        return static_cast<TSample>(value < MinValue ? MinValue : (value > 32640 ? 32640 : value));
+        constexpr std::int32_t top = MaxValue / LevelScale9 * LevelScale9;
+        return static_cast<TSample>(value < MinValue ? MinValue : (value > top ? top : value));
     }
 
     static const TCodecTables& Tables() { return kCodecTables9; }

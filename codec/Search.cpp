@@ -65,17 +65,19 @@ namespace {
 TSearchIsa Usable(TSearchIsa isa) { return Supports(isa) ? isa : TSearchIsa::Portable; }
 
 template <class R>
-TSearchResult Dispatch(TSearchIsa isa, const TSearchCall<R>& call)
+TSearchResult Dispatch(TSearchIsa isa, const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                       typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                       std::int32_t position)
 {
     switch (isa) {
 #if ZOVIRAVA_SEARCH_X86
     case TSearchIsa::Avx2:
-        return SearchAvx2(call);
+        return SearchAvx2<R>(tables, samples, previous, stepIndex, depth, position);
     case TSearchIsa::Sse41:
-        return SearchSse41(call);
+        return SearchSse41<R>(tables, samples, previous, stepIndex, depth, position);
 #endif
     default:
-        return SearchPortable(call);
+        return SearchPortable<R>(tables, samples, previous, stepIndex, depth, position);
     }
 }
 
@@ -86,7 +88,7 @@ TSearchResult FindBestCodeOn(TSearchIsa isa, const TCodecTables& tables,
                              std::span<const typename R::TSample> samples, typename R::TSample previous,
                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    return Dispatch<R>(Usable(isa), {tables, samples, previous, stepIndex, depth, position});
+    return Dispatch<R>(Usable(isa), tables, samples, previous, stepIndex, depth, position);
 }
 
 template <class R>
@@ -94,7 +96,7 @@ TSearchResult FindBestCode(const TCodecTables& tables, std::span<const typename 
                            typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
                            std::int32_t position)
 {
-    return Dispatch<R>(PreferredSearchIsa(), {tables, samples, previous, stepIndex, depth, position});
+    return Dispatch<R>(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
 }
 
 template TSearchResult FindBestCodeOn<TResolution8>(TSearchIsa, const TCodecTables&, std::span<const std::int8_t>,

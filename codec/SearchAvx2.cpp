@@ -124,13 +124,16 @@ using TAvxKernel = std::conditional_t<R::Bits == 8, TSseKernel8, TAvxKernel9>;
 } // namespace
 
 template <class R>
-TSearchResult SearchAvx2(const TSearchCall<R>& call)
+TSearchResult SearchAvx2(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                         typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    return RunSearch<TAvxKernel<R>>(call);
+    return SearchTop<TAvxKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
-template TSearchResult SearchAvx2(const TSearchCall<TResolution8>&);
-template TSearchResult SearchAvx2(const TSearchCall<TResolution9>&);
+template TSearchResult SearchAvx2<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                  std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult SearchAvx2<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                  std::int8_t, std::int16_t, std::int32_t);
 
 #if defined(__clang__)
 #pragma clang attribute pop

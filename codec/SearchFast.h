@@ -105,10 +105,3 @@ TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::
     }
     return best;
 }
-
-template <class K, class R>
-TSearchResult RunSearch(const TSearchCall<R>& call)
-{
-    static_assert(std::is_same_v<typename K::TSample, typename R::TSample>);
-    return SearchTop<K>(call.Tables, call.Samples, call.Previous, call.StepIndex, call.Depth, call.Position);
-}

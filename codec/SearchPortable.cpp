@@ -74,10 +74,13 @@ struct TPortableKernel {
 } // namespace
 
 template <class R>
-TSearchResult SearchPortable(const TSearchCall<R>& call)
+TSearchResult SearchPortable(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    return RunSearch<TPortableKernel<R>>(call);
+    return SearchTop<TPortableKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
-template TSearchResult SearchPortable(const TSearchCall<TResolution8>&);
-template TSearchResult SearchPortable(const TSearchCall<TResolution9>&);
+template TSearchResult SearchPortable<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                      std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult SearchPortable<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                      std::int8_t, std::int16_t, std::int32_t);

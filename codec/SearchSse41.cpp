@@ -24,13 +24,16 @@ namespace {
 } // namespace
 
 template <class R>
-TSearchResult SearchSse41(const TSearchCall<R>& call)
+TSearchResult SearchSse41(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                          typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    return RunSearch<TSseKernel<R>>(call);
+    return SearchTop<TSseKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
-template TSearchResult SearchSse41(const TSearchCall<TResolution8>&);
-template TSearchResult SearchSse41(const TSearchCall<TResolution9>&);
+template TSearchResult SearchSse41<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                   std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult SearchSse41<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                   std::int8_t, std::int16_t, std::int32_t);
 
 #if defined(__clang__)
 #pragma clang attribute pop

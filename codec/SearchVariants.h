@@ -10,25 +10,22 @@
 #define ZOVIRAVA_SEARCH_X86 0
 #endif
 
-// One search call's arguments, as every build of the search receives them.
-template <class R>
-struct TSearchCall {
-    const TCodecTables& Tables;
-    std::span<const typename R::TSample> Samples;
-    typename R::TSample Previous;
-    std::int8_t StepIndex;
-    std::int16_t Depth;
-    std::int32_t Position;
-};
-
 // The builds of the search, each in its own file compiled for its instruction
 // set and instantiated for both resolutions. The Sse41 and Avx2 builds exist on
 // x86 with GCC or Clang only; elsewhere the dispatch never asks for them.
+// The arguments are FindBestCode's, passed singly: a struct would go through
+// memory on every call, and a "Fast Mode" search is short enough to notice.
 template <class R>
-TSearchResult SearchPortable(const TSearchCall<R>& call);
+TSearchResult SearchPortable(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                             std::int32_t position);
 #if ZOVIRAVA_SEARCH_X86
 template <class R>
-TSearchResult SearchSse41(const TSearchCall<R>& call);
+TSearchResult SearchSse41(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                          typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                          std::int32_t position);
 template <class R>
-TSearchResult SearchAvx2(const TSearchCall<R>& call);
+TSearchResult SearchAvx2(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                         typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                         std::int32_t position);
 #endif
