@@ -125,7 +125,8 @@ using TAvxKernel = std::conditional_t<R::Bits == 8, TSseKernel8, TAvxKernel9>;
 
 template <class R>
 TSearchResult SearchAvx2(const TCodecTables& tables, std::span<const typename R::TSample> samples,
-                         typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+                         typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                         std::int32_t position)
 {
     return SearchTop<TAvxKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }

@@ -75,7 +75,8 @@ struct TPortableKernel {
 
 template <class R>
 TSearchResult SearchPortable(const TCodecTables& tables, std::span<const typename R::TSample> samples,
-                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                             std::int32_t position)
 {
     return SearchTop<TPortableKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }

@@ -25,7 +25,8 @@ namespace {
 
 template <class R>
 TSearchResult SearchSse41(const TCodecTables& tables, std::span<const typename R::TSample> samples,
-                          typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+                          typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                          std::int32_t position)
 {
     return SearchTop<TSseKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }

@@ -63,13 +63,15 @@ TEncoded<R> EncodeWithPlainSearch(const std::vector<typename R::TSample>& sample
     for (std::size_t k = 1; k < samples.size(); ++k) {
         const auto position = static_cast<std::int32_t>(k);
         if constexpr (R::Bits == 8) {
-            const int code = ReferenceFindBestCode8(tables, samples, static_cast<std::int8_t>(value), step, d, position).Code;
+            const int code =
+                ReferenceFindBestCode8(tables, samples, static_cast<std::int8_t>(value), step, d, position).Code;
             value = Reconstruct8(tables, static_cast<std::int8_t>(value), step, code);
             out.Preview.push_back(static_cast<std::uint8_t>(value + 128));
             nibbles.push_back(code / 2 + 8 * (code % 2));
             step = AdaptStepIndex(tables, step, code / 2);
         } else {
-            const int code = ReferenceFindBestCode9(tables, samples, static_cast<std::int16_t>(value), step, d, position).Code;
+            const int code =
+                ReferenceFindBestCode9(tables, samples, static_cast<std::int16_t>(value), step, d, position).Code;
             value = Reconstruct9(tables, static_cast<std::int16_t>(value), step, code);
             out.Preview.push_back(static_cast<std::int16_t>(value));
             nibbles.push_back(code / 2 + 8 * (code % 2));
@@ -77,8 +79,10 @@ TEncoded<R> EncodeWithPlainSearch(const std::vector<typename R::TSample>& sample
         }
     }
     nibbles.insert(nibbles.end(), static_cast<std::size_t>(EndMarkerLength(tables, step)), 8);
-    for (std::size_t i = 0; i < nibbles.size(); i += 2)
-        out.Stream.push_back(static_cast<std::uint8_t>(nibbles[i] | (i + 1 < nibbles.size() ? nibbles[i + 1] << 4 : 0)));
+    for (std::size_t i = 0; i < nibbles.size(); i += 2) {
+        const int high = i + 1 < nibbles.size() ? nibbles[i + 1] : 0;
+        out.Stream.push_back(static_cast<std::uint8_t>(nibbles[i] | high << 4));
+    }
     return out;
 }
 
