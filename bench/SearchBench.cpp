@@ -1,11 +1,14 @@
 // Times the look-ahead search the way the encoder drives it (one search per
 // sample, state carried along) for the plain reference search and the fast
-// search on the same signals, and prints the speed-up of each.
+// search on the same signals, and prints the speed-up of each. The encode/
+// benchmarks time the whole encoder (search, stream and preview), the
+// encode-blocks/ ones the block-wise encoder fed 4096 samples at a time.
 //
 //   bench/make-recording.sh recording.raw
 //   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-bench [--benchmark_repetitions=3]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "codec/CodecTables.h"
+#include "codec/Encoder.h"
+#include "codec/StreamEncoder.h"
 #include "codec/SearchIsa.h"
 #include "support/CodecReference.h"
 
@@ -149,6 +154,50 @@ void RunEncode(benchmark::State& state, const TSignal* signal, int resolution, i
         state.SkipWithError("the searches chose different codes");
 }
 
+void RunEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth)
+{
+    std::vector<std::uint8_t> stream;
+    std::vector<std::uint8_t> preview8;
+    std::vector<std::int16_t> preview16;
+    for (auto _ : state) {
+        if (resolution == 8)
+            EncodeAdpcm8(kCodecTables8, signal->Samples8, depth, stream, preview8, [](int) {});
+        else
+            EncodeAdpcm9(kCodecTables9, signal->Samples16, depth, stream, preview16, [](int) {});
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(signal->Samples16.size() - 1));
+}
+
+// The block-wise encoder fed 4096 samples at a time, its output drained after
+// each block, as a caller streaming a long source would.
+template <class R>
+void EncodeInBlocks(const std::vector<typename R::TSample>& samples, const TCodecTables& tables, int depth)
+{
+    constexpr std::size_t block = 4096;
+    TAdpcmEncoder<R> encoder(tables, depth, samples.size(), [](int) {});
+    for (std::size_t at = 0; at < samples.size(); at += block) {
+        encoder.Push(std::span(samples).subspan(at, std::min(block, samples.size() - at)));
+        benchmark::DoNotOptimize(encoder.TakeBytes().data());
+        benchmark::DoNotOptimize(encoder.TakePreview().data());
+    }
+    encoder.Finish();
+    benchmark::DoNotOptimize(encoder.TakeBytes().data());
+}
+
+void RunBlockEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth)
+{
+    for (auto _ : state) {
+        if (resolution == 8)
+            EncodeInBlocks<TResolution8>(signal->Samples8, kCodecTables8, depth);
+        else
+            EncodeInBlocks<TResolution9>(signal->Samples16, kCodecTables9, depth);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(signal->Samples16.size() - 1));
+}
+
 // Collects samples per second so that the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -214,6 +263,24 @@ int main(int argc, char** argv)
                         ->Unit(benchmark::kMillisecond)
                         ->MinTime(0.3);
                 }
+    for (const TSignal& signal : signals)
+        for (int resolution : {8, 9})
+            for (int depth : {1, 2})
+                benchmark::RegisterBenchmark(("encode/" + signal.Name + "/" + std::to_string(resolution) + "bit/" +
+                                              (depth == 1 ? "fast-mode" : "normal-mode"))
+                                                 .c_str(),
+                                             RunEncoder, &signal, resolution, depth)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.3);
+    for (const TSignal& signal : signals)
+        for (int resolution : {8, 9})
+            for (int depth : {1, 2})
+                benchmark::RegisterBenchmark(("encode-blocks/" + signal.Name + "/" + std::to_string(resolution) +
+                                              "bit/" + (depth == 1 ? "fast-mode" : "normal-mode"))
+                                                 .c_str(),
+                                             RunBlockEncoder, &signal, resolution, depth)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.3);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -1,5 +1,7 @@
 #include "codec/CodecTables.h"
 
+#include "codec/Resolution.h"
+
 #include <cstring>
 
 // Rows are StepIndex 0..31, columns magnitude 0..7. The two adaptation tables
@@ -155,30 +157,14 @@ void LoadCodecTables(TCodecTables& working, int resolution)
         std::memcpy(&working, &kCodecTables9, sizeof working);
 }
 
-std::int8_t AdaptStepIndex(const TCodecTables& tables, std::int8_t stepIndex, int magnitude)
-{
-    int sum = stepIndex + tables.AdaptTable[stepIndex][magnitude];
-    if (sum < 0)
-        sum = 0;
-    if (sum > 31)
-        sum = 31;
-    return static_cast<std::int8_t>(sum);
-}
-
 std::int8_t Reconstruct8(const TCodecTables& tables, std::int8_t previous, std::int8_t stepIndex,
                          int searchCode)
 {
-    // The chip adds the level as an 8-bit quantity and lets the sum wrap.
-    const auto level = static_cast<std::uint8_t>(tables.LevelTable[stepIndex][searchCode / 2]);
-    const auto base = static_cast<std::uint8_t>(previous);
-    const auto sum = static_cast<std::uint8_t>(searchCode % 2 == 0 ? base + level : base - level);
-    return static_cast<std::int8_t>(sum);
+    return static_cast<std::int8_t>(Reconstruct<TResolution8>(tables, previous, stepIndex, searchCode));
 }
 
 std::int32_t Reconstruct9(const TCodecTables& tables, std::int16_t previous,
                           std::int8_t stepIndex, int searchCode)
 {
-    const std::int32_t delta =
-        static_cast<std::int32_t>(tables.LevelTable[stepIndex][searchCode / 2]) * LevelScale9;
-    return searchCode % 2 == 0 ? previous + delta : previous - delta;
+    return Reconstruct<TResolution9>(tables, previous, stepIndex, searchCode);
 }

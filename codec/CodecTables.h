@@ -17,8 +17,20 @@ extern const TCodecTables kCodecTables9; // 9-bit resolution
 // other value leaves them as they are.
 void LoadCodecTables(TCodecTables& working, int resolution);
 
-// New StepIndex after a code of this magnitude at this StepIndex, clamped to 0..31.
-std::int8_t AdaptStepIndex(const TCodecTables& tables, std::int8_t stepIndex, int magnitude);
+inline constexpr int kMaxStepIndex = 31;
+
+// The one clamp of the quantiser state: every adaptation ends in 0..31.
+constexpr int ClampStepIndex(int sum)
+{
+    return sum < 0 ? 0 : (sum > kMaxStepIndex ? kMaxStepIndex : sum);
+}
+
+// New StepIndex after a code of this magnitude at this StepIndex, clamped to
+// 0..31. Inline: the search adapts for every candidate it expands.
+inline std::int8_t AdaptStepIndex(const TCodecTables& tables, std::int8_t stepIndex, int magnitude)
+{
+    return static_cast<std::int8_t>(ClampStepIndex(stepIndex + tables.AdaptTable[stepIndex][magnitude]));
+}
 
 // searchCode 0..15: magnitude = code / 2, sign = code % 2 (1 subtracts).
 std::int8_t Reconstruct8(const TCodecTables& tables, std::int8_t previous, std::int8_t stepIndex,

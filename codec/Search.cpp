@@ -64,58 +64,74 @@ namespace {
 // the processor check; only an explicit choice is checked.
 TSearchIsa Usable(TSearchIsa isa) { return Supports(isa) ? isa : TSearchIsa::Portable; }
 
-TSearchResult Dispatch8(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
-                        std::int8_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+template <class R>
+TSearchResult Dispatch(TSearchIsa isa, const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                       typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                       std::int32_t position)
 {
     switch (isa) {
+#if ZOVIRAVA_SEARCH_X86
     case TSearchIsa::Avx2:
-        return FindBestCode8Avx2(tables, samples, previous, stepIndex, depth, position);
+        return SearchAvx2<R>(tables, samples, previous, stepIndex, depth, position);
     case TSearchIsa::Sse41:
-        return FindBestCode8Sse41(tables, samples, previous, stepIndex, depth, position);
+        return SearchSse41<R>(tables, samples, previous, stepIndex, depth, position);
+#endif
     default:
-        return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
-    }
-}
-
-TSearchResult Dispatch9(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
-                        std::int16_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
-{
-    switch (isa) {
-    case TSearchIsa::Avx2:
-        return FindBestCode9Avx2(tables, samples, previous, stepIndex, depth, position);
-    case TSearchIsa::Sse41:
-        return FindBestCode9Sse41(tables, samples, previous, stepIndex, depth, position);
-    default:
-        return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
+        return SearchPortable<R>(tables, samples, previous, stepIndex, depth, position);
     }
 }
 
 } // namespace
 
+template <class R>
+TSearchResult FindBestCodeOn(TSearchIsa isa, const TCodecTables& tables,
+                             std::span<const typename R::TSample> samples, typename R::TSample previous,
+                             std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
+{
+    return Dispatch<R>(Usable(isa), tables, samples, previous, stepIndex, depth, position);
+}
+
+template <class R>
+TSearchResult FindBestCode(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                           typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                           std::int32_t position)
+{
+    return Dispatch<R>(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
+}
+
+template TSearchResult FindBestCodeOn<TResolution8>(TSearchIsa, const TCodecTables&, std::span<const std::int8_t>,
+                                                    std::int8_t, std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult FindBestCodeOn<TResolution9>(TSearchIsa, const TCodecTables&, std::span<const std::int16_t>,
+                                                    std::int16_t, std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult FindBestCode<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                                  std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult FindBestCode<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                                  std::int8_t, std::int16_t, std::int32_t);
+
 TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables,
                               std::span<const std::int8_t> samples, std::int8_t previous,
                               std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    return Dispatch8(Usable(isa), tables, samples, previous, stepIndex, depth, position);
+    return FindBestCodeOn<TResolution8>(isa, tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables,
                               std::span<const std::int16_t> samples, std::int16_t previous,
                               std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
 {
-    return Dispatch9(Usable(isa), tables, samples, previous, stepIndex, depth, position);
+    return FindBestCodeOn<TResolution9>(isa, tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples,
                             std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
                             std::int32_t position)
 {
-    return Dispatch8(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
+    return FindBestCode<TResolution8>(tables, samples, previous, stepIndex, depth, position);
 }
 
 TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples,
                             std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
                             std::int32_t position)
 {
-    return Dispatch9(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
+    return FindBestCode<TResolution9>(tables, samples, previous, stepIndex, depth, position);
 }

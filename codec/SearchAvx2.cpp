@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "codec/SearchVariants.h"
 
@@ -24,10 +25,11 @@ namespace {
 
 inline __m256i Errors9(__m256i values, __m256i target)
 {
-    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(32767)),
-                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(-32768), values));
+    const __m256i outside =
+        _mm256_or_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(TResolution9::MaxValue)),
+                        _mm256_cmpgt_epi32(_mm256_set1_epi32(TResolution9::MinValue), values));
     const __m256i errors = _mm256_abs_epi32(_mm256_sub_epi32(target, values));
-    return _mm256_blendv_epi8(errors, _mm256_set1_epi32(300000), outside);
+    return _mm256_blendv_epi8(errors, _mm256_set1_epi32(TResolution9::StartCost), outside);
 }
 
 inline int MinOf8(__m256i m)
@@ -45,7 +47,7 @@ inline unsigned SpreadBits(unsigned x)
 
 struct TAvxKernel9 {
     using TSample = std::int16_t;
-    static constexpr int Start = 300000;
+    static constexpr int Start = TResolution9::StartCost;
     // The adding codes (magnitude 0..7) in lanes 0..7, the subtracting ones in
     // lanes 8..15: no shuffling into code order, the accessors map instead.
     struct TLanes {
@@ -78,10 +80,7 @@ struct TAvxKernel9 {
         _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.E + 8), lanes.Errors[1]);
         _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.V), up);
         _mm256_store_si256(reinterpret_cast<__m256i*>(lanes.V + 8), down);
-        const __m128i adapt = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables.AdaptTable[step]));
-        __m128i next = _mm_adds_epi8(_mm_set1_epi8(static_cast<char>(step)), adapt);
-        next = _mm_min_epi8(_mm_max_epi8(next, _mm_setzero_si128()), _mm_set1_epi8(31));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes.N), next);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lanes.N), NextStepsByMagnitude(tables, step));
         return MinOf8(_mm256_min_epi32(lanes.Errors[0], lanes.Errors[1]));
     }
 
@@ -106,11 +105,11 @@ struct TAvxKernel9 {
         // Both values within -32768..32767; a negative level cannot come from
         // our tables but is still handled like the plain search does.
         const __m256i upOutside =
-            _mm256_or_si256(_mm256_cmpgt_epi32(levels, _mm256_set1_epi32(32767 - previous)),
-                            _mm256_cmpgt_epi32(_mm256_set1_epi32(-32768 - previous), levels));
+            _mm256_or_si256(_mm256_cmpgt_epi32(levels, _mm256_set1_epi32(TResolution9::MaxValue - previous)),
+                            _mm256_cmpgt_epi32(_mm256_set1_epi32(TResolution9::MinValue - previous), levels));
         const __m256i downOutside =
-            _mm256_or_si256(_mm256_cmpgt_epi32(levels, _mm256_set1_epi32(previous + 32768)),
-                            _mm256_cmpgt_epi32(_mm256_set1_epi32(previous - 32767), levels));
+            _mm256_or_si256(_mm256_cmpgt_epi32(levels, _mm256_set1_epi32(previous - TResolution9::MinValue)),
+                            _mm256_cmpgt_epi32(_mm256_set1_epi32(previous - TResolution9::MaxValue), levels));
         const __m256i up = _mm256_blendv_epi8(_mm256_abs_epi32(_mm256_sub_epi32(distance, levels)), start, upOutside);
         const __m256i down =
             _mm256_blendv_epi8(_mm256_abs_epi32(_mm256_add_epi32(distance, levels)), start, downOutside);
@@ -118,42 +117,29 @@ struct TAvxKernel9 {
     }
 };
 
+// The 8-bit candidates fill one 128-bit register already.
+template <class R>
+using TAvxKernel = std::conditional_t<R::Bits == 8, TSseKernel8, TAvxKernel9>;
+
 } // namespace
 
-TSearchResult FindBestCode8Avx2(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                std::int32_t position)
+template <class R>
+TSearchResult SearchAvx2(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                         typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                         std::int32_t position)
 {
-    return SearchTop<TSseKernel8>(tables, samples, previous, stepIndex, depth, position);
+    return SearchTop<TAvxKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
-TSearchResult FindBestCode9Avx2(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                std::int32_t position)
-{
-    return SearchTop<TAvxKernel9>(tables, samples, previous, stepIndex, depth, position);
-}
+template TSearchResult SearchAvx2<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                  std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult SearchAvx2<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                  std::int8_t, std::int16_t, std::int32_t);
 
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
-
-#else
-
-TSearchResult FindBestCode8Avx2(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                std::int32_t position)
-{
-    return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
-}
-
-TSearchResult FindBestCode9Avx2(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                std::int32_t position)
-{
-    return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
-}
 
 #endif

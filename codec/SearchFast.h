@@ -21,7 +21,7 @@
 // order in which candidates are tried only changes the speed, never the code.
 
 // The including file brings <algorithm>, <bit>, <cstdint>, <span> and
-// codec/Search.h in first, outside its namespace.
+// codec/SearchVariants.h in first, outside its namespace.
 
 // The value of a node that still has `levels` samples below it (levels >= 1),
 // exact when it is below limit, otherwise some value >= limit.
@@ -64,7 +64,7 @@ TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::
                         int previous, int step, int depth, std::int32_t position)
 {
     const auto count = static_cast<std::int64_t>(samples.size());
-    if (position < 0 || position >= count || step < 0 || step > 31)
+    if (position < 0 || position >= count || step < 0 || step > kMaxStepIndex)
         return {K::Start, 0};
     // The plain search cuts the depth at the last sample; a negative depth
     // never counts down to 0 and so runs to the end of the buffer.

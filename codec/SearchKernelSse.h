@@ -18,13 +18,20 @@ inline __m128i SignedLevels8(const TCodecTables& tables, int step)
     return _mm_unpacklo_epi8(levels, _mm_sub_epi8(_mm_setzero_si128(), levels));
 }
 
-// Next StepIndex of each candidate, clamped to 0..31 (the saturating add keeps
-// the order of any sum, so the clamp still sees it on the right side).
-inline __m128i NextSteps(const TCodecTables& tables, int step)
+// Next StepIndex of each magnitude in bytes 0..7, clamped to 0..31 (the
+// saturating add keeps the order of any sum, so the clamp still sees it on the
+// right side).
+inline __m128i NextStepsByMagnitude(const TCodecTables& tables, int step)
 {
     const __m128i adapt = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tables.AdaptTable[step]));
-    __m128i next = _mm_adds_epi8(_mm_set1_epi8(static_cast<char>(step)), adapt);
-    next = _mm_min_epi8(_mm_max_epi8(next, _mm_setzero_si128()), _mm_set1_epi8(31));
+    const __m128i next = _mm_adds_epi8(_mm_set1_epi8(static_cast<char>(step)), adapt);
+    return _mm_min_epi8(_mm_max_epi8(next, _mm_setzero_si128()), _mm_set1_epi8(kMaxStepIndex));
+}
+
+// The same in code order: both signs of a magnitude share it.
+inline __m128i NextSteps(const TCodecTables& tables, int step)
+{
+    const __m128i next = NextStepsByMagnitude(tables, step);
     return _mm_unpacklo_epi8(next, next);
 }
 
@@ -44,7 +51,7 @@ inline int MinOf16Bytes(__m128i errors)
 
 struct TSseKernel8 {
     using TSample = std::int8_t;
-    static constexpr int Start = 1000;
+    static constexpr int Start = TResolution8::StartCost;
     struct TLanes {
         __m128i Errors;
         alignas(16) std::uint8_t E[16];
@@ -87,10 +94,10 @@ struct TSseKernel8 {
 
 inline __m128i Errors9(__m128i values, __m128i target)
 {
-    const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(values, _mm_set1_epi32(32767)),
-                                         _mm_cmplt_epi32(values, _mm_set1_epi32(-32768)));
+    const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(values, _mm_set1_epi32(TResolution9::MaxValue)),
+                                         _mm_cmplt_epi32(values, _mm_set1_epi32(TResolution9::MinValue)));
     const __m128i errors = _mm_abs_epi32(_mm_sub_epi32(target, values));
-    return _mm_blendv_epi8(errors, _mm_set1_epi32(300000), outside);
+    return _mm_blendv_epi8(errors, _mm_set1_epi32(TResolution9::StartCost), outside);
 }
 
 inline int MinOf4(__m128i m)
@@ -102,7 +109,7 @@ inline int MinOf4(__m128i m)
 
 struct TSseKernel9 {
     using TSample = std::int16_t;
-    static constexpr int Start = 300000;
+    static constexpr int Start = TResolution9::StartCost;
     struct TLanes {
         __m128i Errors[4];
         alignas(16) std::int32_t E[16];
@@ -164,3 +171,6 @@ struct TSseKernel9 {
                                     _mm_min_epi32(Errors9(values[2], t), Errors9(values[3], t))));
     }
 };
+
+template <class R>
+using TSseKernel = std::conditional_t<R::Bits == 8, TSseKernel8, TSseKernel9>;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <type_traits>
 
 #include "codec/SearchVariants.h"
 
@@ -12,36 +13,39 @@ namespace {
 
 #include "codec/SearchFast.h"
 
-int NextStep(const TCodecTables& tables, int step, int magnitude)
-{
-    return std::clamp(step + tables.AdaptTable[step][magnitude], 0, 31);
-}
-
-struct TKernel8 {
-    using TSample = std::int8_t;
-    static constexpr int Start = 1000;
+template <class R>
+struct TPortableKernel {
+    using TSample = typename R::TSample;
+    static constexpr int Start = R::StartCost;
     struct TLanes {
         int E[16];
-        std::int8_t V[16];
+        TSample V[16];
         std::int8_t N[16];
         int Error(int c) const { return E[c]; }
         int Value(int c) const { return V[c]; }
         int Next(int c) const { return N[c]; }
     };
 
+    // A value the chip cannot hold keeps the starting cost as its error: no
+    // bound ever lets it through, and a node with nothing else is worth Start.
+    static int ErrorOf(int target, std::int32_t value)
+    {
+        return R::InRange(value) ? std::abs(target - value) : Start;
+    }
+
     static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes)
     {
         int smallest = Start;
         for (int m = 0; m < 8; ++m) {
-            const auto level = static_cast<std::uint8_t>(tables.LevelTable[step][m]);
-            const auto up = static_cast<std::int8_t>(static_cast<std::uint8_t>(previous + level));
-            const auto down = static_cast<std::int8_t>(static_cast<std::uint8_t>(previous - level));
-            const auto next = static_cast<std::int8_t>(NextStep(tables, step, m));
-            lanes.V[2 * m] = up;
-            lanes.V[2 * m + 1] = down;
+            const int level = tables.LevelTable[step][m];
+            const std::int32_t up = R::Apply(previous, level, false);
+            const std::int32_t down = R::Apply(previous, level, true);
+            const auto next = AdaptStepIndex(tables, static_cast<std::int8_t>(step), m);
+            lanes.V[2 * m] = static_cast<TSample>(up);
+            lanes.V[2 * m + 1] = static_cast<TSample>(down);
             lanes.N[2 * m] = lanes.N[2 * m + 1] = next;
-            lanes.E[2 * m] = std::abs(target - up);
-            lanes.E[2 * m + 1] = std::abs(target - down);
+            lanes.E[2 * m] = ErrorOf(target, up);
+            lanes.E[2 * m + 1] = ErrorOf(target, down);
             smallest = std::min({smallest, lanes.E[2 * m], lanes.E[2 * m + 1]});
         }
         return smallest;
@@ -59,64 +63,9 @@ struct TKernel8 {
     {
         int smallest = Start;
         for (int m = 0; m < 8; ++m) {
-            const auto level = static_cast<std::uint8_t>(tables.LevelTable[step][m]);
-            const auto up = static_cast<std::int8_t>(static_cast<std::uint8_t>(previous + level));
-            const auto down = static_cast<std::int8_t>(static_cast<std::uint8_t>(previous - level));
-            smallest = std::min({smallest, std::abs(target - up), std::abs(target - down)});
-        }
-        return smallest;
-    }
-};
-
-struct TKernel9 {
-    using TSample = std::int16_t;
-    static constexpr int Start = 300000;
-    struct TLanes {
-        int E[16];
-        int V[16];
-        std::int8_t N[16];
-        int Error(int c) const { return E[c]; }
-        int Value(int c) const { return V[c]; }
-        int Next(int c) const { return N[c]; }
-    };
-
-    // Out-of-range candidates keep the starting cost as their error: no bound
-    // ever lets them through, and a node with nothing else is worth Start.
-    static int ErrorOf(int target, int value)
-    {
-        return value < -32768 || value > 32767 ? Start : std::abs(target - value);
-    }
-
-    static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes)
-    {
-        int smallest = Start;
-        for (int m = 0; m < 8; ++m) {
-            const int delta = tables.LevelTable[step][m] * LevelScale9;
-            const auto next = static_cast<std::int8_t>(NextStep(tables, step, m));
-            lanes.V[2 * m] = previous + delta;
-            lanes.V[2 * m + 1] = previous - delta;
-            lanes.N[2 * m] = lanes.N[2 * m + 1] = next;
-            lanes.E[2 * m] = ErrorOf(target, previous + delta);
-            lanes.E[2 * m + 1] = ErrorOf(target, previous - delta);
-            smallest = std::min({smallest, lanes.E[2 * m], lanes.E[2 * m + 1]});
-        }
-        return smallest;
-    }
-
-    static unsigned Below(const TLanes& lanes, int bound)
-    {
-        unsigned mask = 0;
-        for (int c = 0; c < 16; ++c)
-            mask |= (lanes.E[c] < bound ? 1u : 0u) << c;
-        return mask;
-    }
-
-    static int LeafMin(const TCodecTables& tables, int previous, int step, int target)
-    {
-        int smallest = Start;
-        for (int m = 0; m < 8; ++m) {
-            const int delta = tables.LevelTable[step][m] * LevelScale9;
-            smallest = std::min({smallest, ErrorOf(target, previous + delta), ErrorOf(target, previous - delta)});
+            const int level = tables.LevelTable[step][m];
+            smallest = std::min({smallest, ErrorOf(target, R::Apply(previous, level, false)),
+                                 ErrorOf(target, R::Apply(previous, level, true))});
         }
         return smallest;
     }
@@ -124,16 +73,15 @@ struct TKernel9 {
 
 } // namespace
 
-TSearchResult FindBestCode8Portable(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                    std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                    std::int32_t position)
+template <class R>
+TSearchResult SearchPortable(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                             std::int32_t position)
 {
-    return SearchTop<TKernel8>(tables, samples, previous, stepIndex, depth, position);
+    return SearchTop<TPortableKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
-TSearchResult FindBestCode9Portable(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                    std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                    std::int32_t position)
-{
-    return SearchTop<TKernel9>(tables, samples, previous, stepIndex, depth, position);
-}
+template TSearchResult SearchPortable<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                      std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult SearchPortable<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                      std::int8_t, std::int16_t, std::int32_t);

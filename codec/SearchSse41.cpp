@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "codec/SearchVariants.h"
 
@@ -22,40 +23,23 @@ namespace {
 #include "codec/SearchKernelSse.h"
 } // namespace
 
-TSearchResult FindBestCode8Sse41(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                 std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
+template <class R>
+TSearchResult SearchSse41(const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                          typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                          std::int32_t position)
 {
-    return SearchTop<TSseKernel8>(tables, samples, previous, stepIndex, depth, position);
+    return SearchTop<TSseKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
-TSearchResult FindBestCode9Sse41(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                 std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
-{
-    return SearchTop<TSseKernel9>(tables, samples, previous, stepIndex, depth, position);
-}
+template TSearchResult SearchSse41<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
+                                   std::int8_t, std::int16_t, std::int32_t);
+template TSearchResult SearchSse41<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
+                                   std::int8_t, std::int16_t, std::int32_t);
 
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
 #endif
-
-#else
-
-TSearchResult FindBestCode8Sse41(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                                 std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
-{
-    return FindBestCode8Portable(tables, samples, previous, stepIndex, depth, position);
-}
-
-TSearchResult FindBestCode9Sse41(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                                 std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                                 std::int32_t position)
-{
-    return FindBestCode9Portable(tables, samples, previous, stepIndex, depth, position);
-}
 
 #endif
