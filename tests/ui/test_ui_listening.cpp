@@ -9,8 +9,8 @@
 #include "codec/CodecTables.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
-#include "core/ConversionContext.h"
-#include "support/RecordingHost.h"
+#include "core/SignalStats.h"
+#include "core/SourceSamples.h"
 #include "support/TestFiles.h"
 #include "ui/ListeningFigures.h"
 #include "ui/ListeningPanel.h"
@@ -91,18 +91,11 @@ private slots:
         QCOMPARE(run.exitCode(), 0);
         const QString report = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
 
-        TConversionSettings settings;
-        TRecordingHost host(settings);
-        TWaveHeader header{};
-        auto file = ReadWaveHeader(path, header, host);
-        QVERIFY(file);
-        TConversionContext context;
-        QVERIFY(LoadSamples(context, *file, header, 8, host));
-        const std::span<const std::int8_t> samples(context.Samples8.data(), static_cast<std::size_t>(context.SampleCount));
-        TCodecTables tables;
-        LoadCodecTables(tables, 8);
+        const TSourceSamples loaded = LoadSourceSamples(path, 8);
+        QVERIFY(!loaded.Failure);
+        const std::vector<std::int8_t> samples(loaded.Values.begin(), loaded.Values.end());
         std::vector<std::uint8_t> stream, preview;
-        EncodeAdpcm8(tables, samples, 2, stream, preview, {});
+        EncodeAdpcm8(kCodecTables8, samples, 2, stream, preview, {});
         const TDecodedStream decoded = DecodeAdpcmStream(stream, 8);
         const std::vector<std::int32_t> source(samples.begin(), samples.end());
         const std::vector<std::int32_t> played(decoded.Samples.begin(), decoded.Samples.end());
