@@ -29,6 +29,8 @@ struct TConversionJob {
     TPrepareOptions Prepare;
     // The result carries the work samples and what the chip plays.
     bool KeepSamples = false;
+    // Codes in memory and writes no file (the window's listening panel).
+    bool InMemoryOnly = false;
     // Set from anywhere to abandon the file; nothing of it is then written.
     const std::atomic<bool>* Cancel = nullptr;
     // Called on the converting thread, only when the percentage changes.
@@ -64,6 +66,7 @@ struct TConversionResult {
     TSourceDescription Description;
     std::vector<TWrittenOutput> Written; // in the order they were put in place
     std::vector<TFailure> Failures;      // in the order they happened
+    std::uint64_t BinarySize = 0;        // bytes of the binary as coded
     bool Cancelled = false;              // stopped on request; nothing was written
     // With KeepSamples: the samples the coder saw and what the chip plays, both
     // as signed values of the resolution (8-bit: -128..127, 9-bit: 16-bit values).

@@ -247,6 +247,8 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
             result.Channels = rawSource ? 1 : header.Channels;
         }
         samples = TWorkSamples{}; // its memory is not needed for writing
+        result.BinarySize = coded.Binary.size();
+        if (job.InMemoryOnly) return result;
         WriteOutputs(job, coded, binary, result);
         // The PCM file's gauge reaches 100 once its listing is written too.
         if (job.Format == kFormatPcm && job.Resolution == 8 && result.Output(TOutputKind::Binary) && job.Progress)
@@ -280,4 +282,17 @@ TConversionResult ConvertFile(const TConversionJob& job) {
         return result;
     }
     return ConvertOpenedSource(job, *source, binary);
+}
+
+TConversionResult CodeInMemory(TConversionJob job) {
+    job.InMemoryOnly = true;
+    job.KeepSamples = true;
+    std::optional<TOpenedSource> source = OpenJobSource(job);
+    if (!source) {
+        TConversionResult result;
+        result.Failures.push_back(MakeFailure(TFailureKind::SourceNotFound, job.SourcePath));
+        return result;
+    }
+    TOutputFile nothing; // never created: nothing is written
+    return ConvertOpenedSource(job, *source, nothing);
 }

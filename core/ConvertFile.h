@@ -27,3 +27,7 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
 
 // All of it for one file: open, create the binary, convert.
 TConversionResult ConvertFile(const TConversionJob& job);
+
+// What the job would give, coded in memory with the samples kept; no file is
+// written (InMemoryOnly and KeepSamples are implied).
+TConversionResult CodeInMemory(TConversionJob job);
