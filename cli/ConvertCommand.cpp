@@ -12,6 +12,7 @@
 #include "cli/OutputPlan.h"
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
+#include "audio/PrepareOptions.h"
 #include "core/ConversionSettings.h"
 #include "base/Paths.h"
 
@@ -21,12 +22,24 @@ TConversionSettings SettingsFor(const TConvertOptions& options) {
     TConversionSettings settings;
     settings.OutputFormat = options.Format == "pcm" ? kFormatPcm : kFormatAdpcm;
     settings.Resolution = std::to_string(options.Resolution);
-    settings.Mode = options.Mode == "fast" ? kModeFast : kModeNormal;
+    settings.Mode = options.Mode == "fast" ? kModeFast : options.Mode == "best" ? kModeBest : kModeNormal;
     // As in the window: outputs go beside each source until a folder is chosen.
     settings.FollowSourceFolder = !options.HasOutputDir;
     settings.DestinationFolder = options.OutputDir;
     settings.ListingEnabled = !options.NoListing;
     settings.PreviewEnabled = options.Preview;
+    settings.CArrayEnabled = options.CArray;
+    TPrepareOptions& prepare = settings.Preparation;
+    prepare.RateHz = options.Rate;
+    prepare.Mono = options.Mono;
+    if (options.Normalize)
+        prepare.NormalizeDbfs = options.Normalize->empty() ? kDefaultNormalizeDbfs : std::stod(*options.Normalize);
+    prepare.GainDb = options.Gain;
+    prepare.RemoveDc = options.Dc;
+    if (options.Trim) prepare.TrimDbfs = options.Trim->empty() ? kDefaultTrimDbfs : std::stod(*options.Trim);
+    prepare.Dither = options.Dither;
+    prepare.Enabled = options.Prepare || options.Rate != 0 || options.Mono || options.Normalize || options.Gain ||
+                      options.Dc || options.Trim || options.Dither;
     return settings;
 }
 
@@ -104,8 +117,10 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
         ->check(CLI::IsMember({"adpcm", "pcm"}));
     convert->add_option("--resolution", options.Resolution, "Decoder resolution in bits (default 8)")
         ->check(CLI::IsMember({8, 9}));
-    convert->add_option("--mode", options.Mode, "Code search look-ahead: fast 1, normal 2 (default normal)")
-        ->check(CLI::IsMember({"fast", "normal"}));
+    convert->add_option("--mode", options.Mode,
+                        "Code search: fast (1 sample ahead), normal (2 ahead), best (the stream closest to the "
+                        "source over the whole file; slow) (default normal)")
+        ->check(CLI::IsMember({"fast", "normal", "best"}));
     convert->add_option_function<std::string>(
         "--output-dir",
         [&options](const std::string& dir) {
@@ -121,6 +136,34 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
     convert->add_flag("--dry-run", options.DryRun, "Print the output paths, write nothing");
     convert->add_flag("--report", options.Report,
                       "Print SNR, peak and mean error of each decoded stream against its source");
+    convert->add_flag("--c-array", options.CArray, "Also write a C header NAME.h of each binary beside its listing");
+    const char* group = "Preparation (reads any sound file; off unless asked for)";
+    convert->add_flag("--prepare", options.Prepare, "Read through the sound-file library and prepare")->group(group);
+    convert->add_option("--rate", options.Rate, "Resample to this rate in Hz")
+        ->check(CLI::Range(kMinPrepareRateHz, kMaxPrepareRateHz))
+        ->group(group);
+    convert->add_flag("--mono", options.Mono, "Mix down to mono (mean of the channels)")->group(group);
+    const auto number = [](const std::string& text) {
+        if (text.empty()) return std::string();
+        try {
+            std::size_t used = 0;
+            (void)std::stod(text, &used);
+            if (used == text.size()) return std::string();
+        } catch (const std::exception&) {
+        }
+        return "not a number: " + text;
+    };
+    convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1)")
+        ->expected(0, 1)
+        ->check(number)
+        ->group(group);
+    convert->add_option("--gain", options.Gain, "Fixed gain in dB")->group(group);
+    convert->add_flag("--dc", options.Dc, "Remove DC (each channel's mean)")->group(group);
+    convert->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60)")
+        ->expected(0, 1)
+        ->check(number)
+        ->group(group);
+    convert->add_flag("--dither", options.Dither, "TPDF dither when reducing to the coder's width")->group(group);
     CLI::Option* quiet = convert->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
     convert->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
 }
@@ -131,6 +174,12 @@ int RunConvertCommand(const TConvertOptions& options) {
         return 2;
     }
     const TConversionSettings settings = SettingsFor(options);
+    if (settings.Preparation.Enabled) {
+        if (const std::optional<std::string> problem = PrepareOptionsProblem(settings.Preparation)) {
+            std::cerr << "zovirava-cli convert: " << *problem << '\n';
+            return 2;
+        }
+    }
     if (options.DryRun) return DryRun(options, settings);
 
     const std::size_t count = options.Files.size();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct TConvertOptions {
     bool Quiet = false;
     bool Verbose = false;
     unsigned Jobs = 0; // 0: one per core
+    bool CArray = false;
+    // Preparation; any of these asks for it.
+    bool Prepare = false;
+    unsigned Rate = 0;
+    bool Mono = false;
+    std::optional<std::string> Normalize; // empty text: the default level
+    std::optional<double> Gain;
+    bool Dc = false;
+    std::optional<std::string> Trim;      // empty text: the default level
+    bool Dither = false;
 };
 
 void AddConvertCommand(CLI::App& app, TConvertOptions& options);

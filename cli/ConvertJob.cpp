@@ -27,7 +27,7 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
         for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(output.Path);
     if (job.KeepSamples && !result.Failed() && !result.Cancelled) {
         const TSignalStats stats = CompareSignals(result.WorkSamples, result.PlayedSamples);
-        const std::string mode = settings.Mode == kModeFast ? "fast" : "normal";
+        const std::string mode = settings.Mode == kModeFast ? "fast" : settings.Mode == kModeBest ? "best" : "normal";
         lines.OutputLines.push_back(sourcePath + ": resolution " + settings.Resolution + ", " + mode +
                                     " mode: " + FormatSignalStats(stats));
     }

@@ -45,7 +45,7 @@ int ResolutionFromName(const std::string& path) {
     if (name.size() < 3 || name[name.size() - 3] != '_') return 0;
     const char digit = name[name.size() - 2];
     const char mode = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
-    if ((digit != '8' && digit != '9') || (mode != 'F' && mode != 'N')) return 0;
+    if ((digit != '8' && digit != '9') || (mode != 'F' && mode != 'N' && mode != 'B')) return 0;
     return digit - '0';
 }
 
@@ -70,7 +70,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     if (resolution == 0) {
         std::cerr << "zovirava-cli decode: the resolution of \"" << options.Input
                   << "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, "
-                     "_9F or _9N)\n";
+                     "_8B, _9F, _9N or _9B)\n";
         return 2;
     }
     std::vector<std::uint8_t> stream;

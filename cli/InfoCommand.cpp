@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "audio/FormatTags.h"
+#include "audio/SoundFileReader.h"
 #include "audio/WaveHeader.h"
 #include "base/Paths.h"
 #include "core/Messages.h"
@@ -48,8 +49,23 @@ bool DescribeFile(const std::string& path) {
     } else {
         out << "  format tag:      none, not a wave file: every byte is a signed 8-bit sample\n";
     }
-    out << "  samples at 8:    " << SampleCountText(path, 8) << '\n'
+    const std::string at8 = SampleCountText(path, 8);
+    out << "  samples at 8:    " << at8 << '\n'
         << "  samples at 9:    " << SampleCountText(path, 9) << '\n';
+    // What the sound-file library reads but the wave reader does not take as
+    // PCM (FLAC, Ogg, MP3, float or 24-bit waves...): what it is, and what
+    // converting it takes.
+    if (!IsWaveHeader(header) || at8.rfind("none", 0) == 0) {
+        const TSoundFileDescription other = DescribeSoundFile(path);
+        for (const std::string& line : other.Lines) {
+            const std::size_t colon = line.find(": ");
+            std::string key = line.substr(0, colon + 1);
+            key.resize(17, ' ');
+            out << "  " << key << line.substr(colon + 2) << '\n';
+        }
+        if (!other.Lines.empty())
+            out << "  converting:      needs --prepare (read through the sound-file library)\n";
+    }
     std::cout << out.str() << std::flush;
     return true;
 }

@@ -15,6 +15,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     if (!OpenSourceFile(sourcePath)) plan.Messages.push_back(CantFindMessage(sourcePath));
     plan.Outputs.push_back(job.BinaryPath);
     if (job.WriteListing) plan.Outputs.push_back(job.ListingPath);
+    if (job.WriteCArray) plan.Outputs.push_back(job.CArrayPath);
     if (job.WritePreview) plan.Outputs.push_back(job.PreviewPath);
     return plan;
 }

@@ -29,9 +29,17 @@ void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry
     const TEntrySource source = GetEntrySource(entry.SourceName, entry.SourcePath);
     if (settings.FollowSourceFolder) settings.DestinationFolder = FolderPart(source.SourcePath);
 
-    // Cut by length, not at the last dot: "a.b.wav" gives "a.b".
+    // Cut by length, not at the last dot: "a.b.wav" gives "a.b". A prepared
+    // source may be of any type ("x.flac"): its name is cut at its last dot,
+    // and its preview is a wave whatever the source was.
     const std::string& name = source.SourceName;
-    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+    std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+    std::string previewType = source.SourceType;
+    if (settings.Preparation.Enabled) {
+        const std::size_t dot = name.rfind('.');
+        base = dot == std::string::npos ? name : name.substr(0, dot);
+        previewType = "wav";
+    }
     const std::string modeLetter(1, ModeLetterOf(settings.Mode));
 
     if (settings.OutputFormat == kFormatPcm) {
@@ -42,7 +50,7 @@ void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry
         const std::string stem = base + "_" + settings.Resolution + modeLetter + ".";
         settings.BinaryName = stem + "adp";
         // The preview keeps the source's own three letters, case and all.
-        if (settings.PreviewEnabled) settings.PreviewName = stem + source.SourceType;
+        if (settings.PreviewEnabled) settings.PreviewName = stem + previewType;
         if (settings.ListingEnabled) settings.ListingName = stem + "asm";
     }
 }

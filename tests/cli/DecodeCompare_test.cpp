@@ -32,6 +32,8 @@ TEST_F(DecodeTest, DecodingEveryWrittenStreamReproducesThePreview) {
         {"--resolution 8 --mode normal", "_8N", 1},
         {"--resolution 9 --mode fast", "_9F", 2},
         {"--resolution 9 --mode normal", "_9N", 2},
+        {"--resolution 8 --mode best", "_8B", 1},
+        {"--resolution 9 --mode best", "_9B", 2},
     };
     for (const TCase& c : cases) {
         ASSERT_EQ(Run(std::string("convert mono16.wav stereo8.wav one.wav --preview --output-dir out ") +
