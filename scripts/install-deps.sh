@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only when something is
 # missing. Works as root and through sudo.
+#   install-deps.sh          everything: building, tests, benchmarks, sanitizers
+#   install-deps.sh --run    only what building and starting the tool needs
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev libgl1-mesa-dev
-  qt6-multimedia-dev pulseaudio pulseaudio-utils
+  qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
+  libcli11-dev libsndfile1-dev libsoxr-dev
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth sox alsa-utils hyperfine
-  libsndfile1-dev libsoxr-dev flac vorbis-tools opus-tools ffmpeg
+  pulseaudio pulseaudio-utils
+  flac vorbis-tools opus-tools ffmpeg
 )
+
+packages=("${build_packages[@]}")
+[ "${1:-}" = "--run" ] || packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,7 +29,8 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}" >&2
+echo "Installing ${#missing[@]} Debian packages (on a fresh machine this takes a few minutes):" >&2
+echo "  ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then
   run() { "$@"; }
 elif command -v sudo >/dev/null 2>&1; then
@@ -31,5 +40,6 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-run apt-get update -qq
-run apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+run apt-get update
+# apt's own progress lines show what it is doing; only its noise goes.
+run apt-get install -y --no-install-recommends -o Dpkg::Progress-Fancy=0 -o APT::Color=0 "${missing[@]}" >&2
