@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/ConvertFile.h"
+#include "core/OutputNaming.h"
+#include "base/Paths.h"
+#include "support/TestFiles.h"
+#include "writers/CArray.h"
+
+namespace {
+
+std::vector<std::int16_t> Tone(std::size_t n) {
+    std::vector<std::int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<std::int16_t>(20000 * std::sin(i * 0.07) + 6000 * std::sin(i * 0.9));
+    return s;
+}
+
+struct JobFixture : ::testing::Test {
+    TTempDir dir;
+    TConversionSettings settings;
+
+    TConversionJob Job(const std::string& name, int mode, int resolution = 8) {
+        settings.Mode = mode;
+        settings.Resolution = std::to_string(resolution);
+        TPlaylistEntry entry;
+        entry.SourceName = name;
+        entry.SourcePath = dir.File(name);
+        return MakeJob(settings, entry, settings.OutputFormat, resolution, LookAheadDepthOf(mode));
+    }
+    double SquaredError(const TConversionResult& r) const {
+        double sum = 0;
+        for (std::size_t i = 0; i < r.WorkSamples.size(); ++i) {
+            const double d = r.WorkSamples[i] - r.PlayedSamples[i];
+            sum += d * d;
+        }
+        return sum;
+    }
+};
+
+TEST_F(JobFixture, InMemoryGivesWhatAConversionWritesAndWritesNothing) {
+    WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(2000)));
+    for (int resolution : {8, 9}) {
+        SCOPED_TRACE(resolution);
+        const std::vector<std::string> before = dir.List();
+        const TConversionResult memory = CodeInMemory(Job("t.wav", kModeNormal, resolution));
+        EXPECT_EQ(dir.List(), before);
+        TConversionJob job = Job("t.wav", kModeNormal, resolution);
+        job.KeepSamples = true;
+        const TConversionResult written = ConvertFile(job);
+        ASSERT_FALSE(written.Failed());
+        EXPECT_EQ(memory.BinarySize, ReadBytes(job.BinaryPath).size());
+        EXPECT_EQ(memory.PlayedSamples, written.PlayedSamples);
+        EXPECT_EQ(memory.WorkSamples.size(), 2000u);
+        EXPECT_EQ(memory.SampleRate, 8000u);
+        EXPECT_EQ(memory.Channels, 1);
+    }
+}
+
+// The optimal stream's error over the file is never above a greedy one's.
+TEST_F(JobFixture, BestModeIsNamedWithBAndIsClosestToTheSource) {
+    WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(3000)));
+    for (int resolution : {8, 9}) {
+        SCOPED_TRACE(resolution);
+        TConversionJob best = Job("t.wav", kModeBest, resolution);
+        EXPECT_EQ(best.Depth, 0);
+        EXPECT_EQ(FileNamePart(best.BinaryPath), "t_" + std::to_string(resolution) + "B.adp");
+        best.KeepSamples = true;
+        const TConversionResult b = ConvertFile(best);
+        ASSERT_FALSE(b.Failed());
+        for (int mode : {kModeFast, kModeNormal}) {
+            const TConversionResult greedy = CodeInMemory(Job("t.wav", mode, resolution));
+            EXPECT_LE(SquaredError(b), SquaredError(greedy));
+        }
+    }
+}
+
+TEST_F(JobFixture, CHeaderHoldsTheBinaryBesideTheListing) {
+    WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(500)));
+    settings.CArrayEnabled = true;
+    for (int format : {kFormatAdpcm, kFormatPcm}) {
+        settings.OutputFormat = format;
+        const TConversionJob job = Job("t.wav", kModeNormal);
+        ASSERT_TRUE(job.WriteCArray);
+        const TConversionResult r = ConvertFile(job);
+        ASSERT_FALSE(r.Failed());
+        ASSERT_NE(r.Output(TOutputKind::CArray), nullptr);
+        const std::string stem = format == kFormatPcm ? "t_8P" : "t_8N";
+        EXPECT_EQ(job.CArrayPath, dir.File(stem + ".h"));
+        EXPECT_EQ(ReadText(job.CArrayPath), FormatCArray(ReadBytes(job.BinaryPath), stem + ".h"));
+    }
+    // Without a listing there is no header either (a 9-bit PCM file is a wave).
+    settings.Resolution = "9";
+    EXPECT_FALSE(Job("t.wav", kModeNormal, 9).WriteCArray);
+}
+
+TEST_F(JobFixture, CancelledJobWritesNothingAndKeepsTheEarlierFile) {
+    WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(5000)));
+    WriteBytes(dir.File("t_8B.adp"), {1, 2, 3});
+    for (int mode : {kModeNormal, kModeBest}) {
+        TConversionJob job = Job("t.wav", mode);
+        std::atomic<bool> cancel{false};
+        job.Cancel = &cancel;
+        // Stopped part way, from the progress report as a window's Stop would.
+        job.Progress = [&](int percent) {
+            if (percent >= 10) cancel = true;
+        };
+        const TConversionResult r = ConvertFile(job);
+        EXPECT_TRUE(r.Cancelled);
+        EXPECT_TRUE(r.Written.empty());
+        EXPECT_FALSE(r.Failed());
+    }
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"t.wav", "t_8B.adp"}));
+    EXPECT_EQ(ReadBytes(dir.File("t_8B.adp")), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+} // namespace
