@@ -5,24 +5,9 @@
 #include <cstring>
 
 #include "audio/FormatTags.h"
+#include "base/LittleEndian.h"
 
 namespace {
-
-std::uint16_t Get16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t Get32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void Put16(unsigned char* p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void Put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
 
 bool SameId(const char* id, const char* text) { return std::memcmp(id, text, 4) == 0; }
 
@@ -71,7 +56,7 @@ TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
     while (position + 8 <= fileSize && !(walk.HasFmt && walk.HasData)) {
         unsigned char head[8];
         if (source.ReadAt(position, head, 8) != 8) break;
-        const std::uint32_t chunkSize = Get32(head + 4);
+        const std::uint32_t chunkSize = GetLe32(head + 4);
         const std::uint64_t body = position + 8;
         const std::uint64_t remaining = fileSize - body;
         if (std::memcmp(head, "fmt ", 4) == 0 && !walk.HasFmt) {
@@ -92,12 +77,12 @@ TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
 }
 
 std::uint16_t PlainFormatTag(const TChunkWalk& walk) {
-    const std::uint16_t tag = Get16(walk.Fmt);
+    const std::uint16_t tag = GetLe16(walk.Fmt);
     if (tag != kFormatTagExtensible) return tag;
     // Extensible layout: cbSize (>= 22) at 16, the sub-format GUID at 24.
-    if (walk.FmtBytes >= 40 && Get16(walk.Fmt + 16) >= 22 &&
+    if (walk.FmtBytes >= 40 && GetLe16(walk.Fmt + 16) >= 22 &&
         std::memcmp(walk.Fmt + 26, kSubFormatTail, sizeof kSubFormatTail) == 0 &&
-        Get16(walk.Fmt + 24) == kFormatTagPcm)
+        GetLe16(walk.Fmt + 24) == kFormatTagPcm)
         return kFormatTagPcm;
     return tag;
 }
@@ -106,13 +91,13 @@ TWaveHeader CanonicalHeader(const TChunkWalk& walk) {
     unsigned char bytes[44] = {};
     std::memcpy(bytes, "RIFF", 4);
     std::memcpy(bytes + 8, "WAVEfmt ", 8);
-    Put32(bytes + 16, 16);
+    PutLe32(bytes + 16, 16);
     std::memcpy(bytes + 20, walk.Fmt, 16);
-    Put16(bytes + 20, PlainFormatTag(walk));
+    PutLe16(bytes + 20, PlainFormatTag(walk));
     std::memcpy(bytes + 36, "data", 4);
     const std::uint32_t dataSize = walk.HasData ? walk.DataSize : 0;
-    Put32(bytes + 40, dataSize);
-    Put32(bytes + 4, RiffSizeFor(dataSize));
+    PutLe32(bytes + 40, dataSize);
+    PutLe32(bytes + 4, RiffSizeFor(dataSize));
     return WaveHeaderFromBytes(bytes);
 }
 

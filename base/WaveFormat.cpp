@@ -3,60 +3,40 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-std::uint16_t Get16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Get32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void Put16(unsigned char* p, std::uint16_t v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void Put32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-
-} // namespace
+#include "base/LittleEndian.h"
 
 TWaveHeader WaveHeaderFromBytes(const unsigned char* b) {
     TWaveHeader h;
     std::memcpy(h.RiffId, b, 4);
-    h.RiffSize = Get32(b + 4);
+    h.RiffSize = GetLe32(b + 4);
     std::memcpy(h.WaveId, b + 8, 4);
     std::memcpy(h.FmtId, b + 12, 4);
-    h.FmtSize = Get32(b + 16);
-    h.FormatTag = Get16(b + 20);
-    h.Channels = Get16(b + 22);
-    h.SampleRate = Get32(b + 24);
-    h.ByteRate = Get32(b + 28);
-    h.BlockAlign = Get16(b + 32);
-    h.BitsPerSample = Get16(b + 34);
+    h.FmtSize = GetLe32(b + 16);
+    h.FormatTag = GetLe16(b + 20);
+    h.Channels = GetLe16(b + 22);
+    h.SampleRate = GetLe32(b + 24);
+    h.ByteRate = GetLe32(b + 28);
+    h.BlockAlign = GetLe16(b + 32);
+    h.BitsPerSample = GetLe16(b + 34);
     std::memcpy(h.DataId, b + 36, 4);
-    h.DataSize = Get32(b + 40);
+    h.DataSize = GetLe32(b + 40);
     return h;
 }
 
 void WaveHeaderToBytes(const TWaveHeader& h, unsigned char* b) {
     std::memcpy(b, h.RiffId, 4);
-    Put32(b + 4, h.RiffSize);
+    PutLe32(b + 4, h.RiffSize);
     std::memcpy(b + 8, h.WaveId, 4);
     std::memcpy(b + 12, h.FmtId, 4);
-    Put32(b + 16, h.FmtSize);
-    Put16(b + 20, h.FormatTag);
-    Put16(b + 22, h.Channels);
-    Put32(b + 24, h.SampleRate);
-    Put32(b + 28, h.ByteRate);
-    Put16(b + 32, h.BlockAlign);
-    Put16(b + 34, h.BitsPerSample);
+    PutLe32(b + 16, h.FmtSize);
+    PutLe16(b + 20, h.FormatTag);
+    PutLe16(b + 22, h.Channels);
+    PutLe32(b + 24, h.SampleRate);
+    PutLe32(b + 28, h.ByteRate);
+    PutLe16(b + 32, h.BlockAlign);
+    PutLe16(b + 34, h.BitsPerSample);
     std::memcpy(b + 36, h.DataId, 4);
-    Put32(b + 40, h.DataSize);
+    PutLe32(b + 40, h.DataSize);
 }
 
 TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate,
