@@ -54,7 +54,7 @@ void TForm1::BuildConversionPage() {
     // when the window is made smaller than that.
     ConversionPanel = new QWidget;
     ConversionPanel->setObjectName(QStringLiteral("ConversionPanel"));
-    ConversionPanel->setFixedSize(430, 448);
+    ConversionPanel->setFixedSize(430, 428);
     ScrollBox1->setWidget(ConversionPanel);
     ConversionPanel->installEventFilter(this);
     QWidget* page = ConversionPanel;
@@ -144,14 +144,14 @@ void TForm1::BuildConversionPage() {
 
     CGauge1 = new TCGauge(page);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
-    CGauge1->setGeometry(344, 308, 73, 64);
+    CGauge1->setGeometry(344, 280, 73, 64);
     Button2 = new QPushButton(QStringLiteral("Start"), page);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(344, 383, 75, 25);
+    Button2->setGeometry(344, 354, 75, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
     StopButton = new QPushButton(QStringLiteral("Stop"), page);
     StopButton->setObjectName(QStringLiteral("StopButton"));
-    StopButton->setGeometry(344, 412, 75, 25);
+    StopButton->setGeometry(344, 385, 75, 25);
     StopButton->setEnabled(false);
     connect(StopButton, &QPushButton::clicked, this, [this] { Guarded([this] { StopButtonClick(); }); });
 }
