@@ -35,7 +35,8 @@ public:
     void Refresh();
     // While paused (a run is busy) nothing new is computed.
     void SetPaused(bool paused);
-    bool Busy() const { return !Workers.empty(); }
+    // A look is due or a computation is under way.
+    bool Busy() const { return Debounce.isActive() || !Workers.empty(); }
 
 signals:
     // The in-memory coding of the entry is shown; bytes is its binary's size.
