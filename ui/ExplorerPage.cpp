@@ -150,8 +150,9 @@ void TForm1::BuildExplorerPage() {
     // At start the tree fills in as the folders are read: keep the current
     // folder in view until the user moves the tree.
     auto follow = std::make_shared<QMetaObject::Connection>();
+    // The model sorts and the tree lays out new rows on later turns.
     *follow = connect(FolderSystem, &QFileSystemModel::directoryLoaded, this, [this] {
-        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
+        QTimer::singleShot(50, DirectoryListBox1, [this] { ScrollToCurrentFolder(); });
     });
     const auto stopFollowing = [follow] { QObject::disconnect(*follow); };
     connect(DirectoryListBox1, &QAbstractItemView::pressed, this, stopFollowing);
@@ -176,9 +177,7 @@ void TForm1::ShowFolder(const QString& folder) {
         DirectoryListBox1->setCurrentIndex(here);
     }
     // The folder list lays out its expanded rows on its next turn.
-    QTimer::singleShot(0, DirectoryListBox1, [this] {
-        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    QTimer::singleShot(0, DirectoryListBox1, [this] { ScrollToCurrentFolder(); });
     SetFileListFolder(clean);
 }
 
@@ -237,4 +236,13 @@ void TForm1::UpdateFileFilter() {
         FilterComboBox1->setCurrentIndex(0);
     }
     FileSystem->setNameFilters(FilterComboBox1->currentData().toString().split(QLatin1Char(' ')));
+}
+
+void TForm1::ScrollToCurrentFolder() {
+    const QModelIndex current = DirectoryListBox1->currentIndex();
+    if (!current.isValid()) return;
+    DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    // Sideways, the name's start must show, not the end of a long row.
+    QScrollBar* sideways = DirectoryListBox1->horizontalScrollBar();
+    sideways->setValue(sideways->value() + DirectoryListBox1->visualRect(current).left() - 24);
 }

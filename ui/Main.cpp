@@ -96,8 +96,9 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     StatusBar1->addWidget(StatusPanel1, 10);
     StatusBar1->addWidget(StatusPanel2, 3);
-    StatusPanel3 = new TStatusPanel(160, StatusBar1);
+    StatusPanel3 = new TStatusPanel(240, StatusBar1);
     StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
+    StatusPanel3->setMinimumWidth(200);
     StatusBar1->addPermanentWidget(StatusPanel3, 2);
     setStatusBar(StatusBar1);
 

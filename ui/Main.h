@@ -192,6 +192,7 @@ private:
     void RestoreStoredSettings();
     void AllowSpaceOnButtons();
     void UpdateFileFilter();
+    void ScrollToCurrentFolder();
     template <class F> void Guarded(F&& handler) {
         try {
             handler();
