@@ -29,6 +29,10 @@ std::string Lower(std::string text) {
 
 TEntryFigures ReadEntryFigures(const std::string& path) {
     TEntryFigures figures;
+    // Files only the preparation reads (FLAC, MP3, ...) are no raw data: their
+    // figures are not known from a wave header.
+    const std::size_t slash = path.find_last_of("/\\");
+    if (!IsAcceptedSoundFile(slash == std::string::npos ? path : path.substr(slash + 1))) return figures;
     std::unique_ptr<TFileSource> file = OpenSourceFile(path);
     if (!file) return figures;
     TWaveHeader header{};
