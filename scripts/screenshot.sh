@@ -1,5 +1,6 @@
 #!/bin/sh
-# Takes PNG pictures of the window's pages (Explorer, Conversion) and of the
+# Takes PNG pictures of the window's pages (Explorer, Conversion), of the
+# listening panel after a run (copy it to docs/listening-panel.png) and of the
 # About dialog under a virtual X server.
 #   scripts/screenshot.sh [output-folder] [build-folder]
 # The build folder (default: build-ui) is configured and built when needed.

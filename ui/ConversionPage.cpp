@@ -15,9 +15,12 @@
 
 #include "base/Paths.h"
 #include "ui/Controls.h"
+#include "ui/ListeningController.h"
 #include "ui/Main.h"
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
+#include "ui/PreparationGroup.h"
+#include "ui/SettingsStore.h"
 #include "ui/WindowServices.h"
 
 namespace {
@@ -54,7 +57,7 @@ void TForm1::BuildConversionPage() {
     // when the window is made smaller than that.
     ConversionPanel = new QWidget;
     ConversionPanel->setObjectName(QStringLiteral("ConversionPanel"));
-    ConversionPanel->setFixedSize(430, 428);
+    ConversionPanel->setFixedSize(430, 606);
     ScrollBox1->setWidget(ConversionPanel);
     ConversionPanel->installEventFilter(this);
     QWidget* page = ConversionPanel;
@@ -96,13 +99,17 @@ void TForm1::BuildConversionPage() {
     modeLayout->setContentsMargins(12, 6, 8, 6);
     ModeButtons = new QButtonGroup(this);
     int modeId = 0;
-    for (const char* caption : {"Fast Mode", "Normal Mode"}) {
+    modeLayout->setSpacing(2);
+    for (const char* caption : {"Fast Mode", "Normal Mode", "Best Mode"}) {
         auto* button = new QRadioButton(QString::fromUtf8(caption), Predict_Level);
-        button->setObjectName(modeId == 0 ? QStringLiteral("FastMode") : QStringLiteral("NormalMode"));
+        static const char* const names[] = {"FastMode", "NormalMode", "BestMode"};
+        button->setObjectName(QLatin1String(names[modeId]));
         ModeButtons->addButton(button, modeId++);
         modeLayout->addWidget(button);
     }
     ModeButtons->button(kModeNormal)->setChecked(true);
+    ModeButtons->button(kModeBest)->setToolTip(
+        QStringLiteral("The smallest error over the whole file; much slower than the others"));
 
     auto* destination = new QGroupBox(QStringLiteral("Destination Floder"), page);
     destination->setObjectName(QStringLiteral("GroupBox2"));
@@ -116,7 +123,7 @@ void TForm1::BuildConversionPage() {
 
     auto* names = new QGroupBox(QStringLiteral("Output File Name"), page);
     names->setObjectName(QStringLiteral("GroupBox3"));
-    names->setGeometry(12, 264, 325, 153);
+    names->setGeometry(12, 264, 325, 177);
     Label1 = PlaceLabel(names, QStringLiteral("Encoded Output :"), 96, 24, "Label1");
     PlaceLabel(names, QStringLiteral("Binary File:"), 40, 48, "Label3");
     Edit3 = PlaceEdit(names, "Edit3", 94, 44, 163);
@@ -125,12 +132,20 @@ void TForm1::BuildConversionPage() {
     File3Disable = new QCheckBox(QStringLiteral("Disable"), names);
     File3Disable->setObjectName(QStringLiteral("File3Disable"));
     File3Disable->setGeometry(263, 68, 60, 21);
-    Label2 = PlaceLabel(names, QStringLiteral("Decoded Output :"), 96, 96, "Label2");
-    Label6 = PlaceLabel(names, QStringLiteral("Wave File:"), 40, 120, "Label6");
-    OutputFile2 = PlaceEdit(names, "OutputFile2", 94, 116, 163);
+    CArrayBox = new QCheckBox(QStringLiteral("C header (.h) beside the listing"), names);
+    CArrayBox->setObjectName(QStringLiteral("CArrayBox"));
+    CArrayBox->setGeometry(94, 92, 225, 21);
+    Label2 = PlaceLabel(names, QStringLiteral("Decoded Output :"), 96, 120, "Label2");
+    Label6 = PlaceLabel(names, QStringLiteral("Wave File:"), 40, 144, "Label6");
+    OutputFile2 = PlaceEdit(names, "OutputFile2", 94, 140, 163);
     File2Disable = new QCheckBox(QStringLiteral("Disable"), names);
     File2Disable->setObjectName(QStringLiteral("File2Disable"));
-    File2Disable->setGeometry(263, 116, 60, 21);
+    File2Disable->setGeometry(263, 140, 60, 21);
+    // The names follow the entry and the settings; typing into them would be lost.
+    for (QLineEdit* box : {Edit3, OutputFile3, OutputFile2}) {
+        box->setReadOnly(true);
+        box->setToolTip(QStringLiteral("Derived from the selected entry's name and the settings"));
+    }
     File2Disable->setChecked(true);
     // Labels sit on the baseline of their boxes, right-aligned against them.
     for (QLabel* label : names->findChildren<QLabel*>()) {
@@ -141,6 +156,9 @@ void TForm1::BuildConversionPage() {
     QPalette face = OutputFile2->palette();
     face.setColor(QPalette::Base, palette().color(QPalette::Button));
     OutputFile2->setPalette(face);
+
+    PrepareGroup = new TPreparationGroup(page);
+    PrepareGroup->setGeometry(12, 452, 325, 142);
 
     CGauge1 = new TCGauge(page);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
@@ -157,12 +175,25 @@ void TForm1::BuildConversionPage() {
 }
 
 void TForm1::ConnectSettings() {
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { Settings.OutputFormat = index; });
+    // What the listening panel and the playlist's sizes are computed from.
+    const auto coding = [this] {
+        for (auto& [id, status] : EntryStatuses) status.OutputBytes = 0; // no longer what a run would write
+        ShowAllEntryFigures();
+        ListeningControl->Refresh();
+    };
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this, coding](int index) {
+        Settings.OutputFormat = index;
+        coding();
+    });
     connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Select(); }); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) { Settings.Resolution = S(text); });
-    connect(ModeButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    connect(Edit1, &QLineEdit::textChanged, this, [this, coding](const QString& text) {
+        Settings.Resolution = S(text);
+        coding();
+    });
+    connect(ModeButtons, &QButtonGroup::idToggled, this, [this, coding](int id, bool checked) {
         if (!checked) return;
         Settings.Mode = id;
+        coding();
         if (!Pushing) Guarded([this] { Predict_LevelClick(); });
     });
     connect(Edit2, &QLineEdit::textChanged, this,
@@ -175,6 +206,12 @@ void TForm1::ConnectSettings() {
     connect(File3Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.ListingEnabled = !checked;
         Guarded([this] { File3DisableClick(); });
+    });
+    connect(CArrayBox, &QCheckBox::toggled, this, [this](bool checked) { Settings.CArrayEnabled = checked; });
+    connect(PrepareGroup, &TPreparationGroup::Changed, this, [this, coding] {
+        Settings.Preparation = PrepareGroup->Options();
+        UpdateFileFilter();
+        coding();
     });
     connect(File2Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.PreviewEnabled = !checked;
@@ -204,6 +241,10 @@ void TForm1::PushSettingsToControls() {
     setText(Edit3, Settings.BinaryName);
     setText(OutputFile3, Settings.ListingName);
     setText(OutputFile2, Settings.PreviewName);
+    if (CArrayBox->isChecked() != Settings.CArrayEnabled) {
+        const QSignalBlocker block(CArrayBox);
+        CArrayBox->setChecked(Settings.CArrayEnabled);
+    }
     Pushing = false;
     // A changed check state runs the box's handler, as any change by the window does.
     if (File3Disable->isChecked() == Settings.ListingEnabled) File3Disable->setChecked(!Settings.ListingEnabled);
@@ -254,7 +295,11 @@ void TForm1::File2DisableClick() {
     if (!File2Disable->isChecked()) DeriveNamesFor(SelectedItem());
 }
 
-void TForm1::File3DisableClick() { SetNameBoxEnabled(OutputFile3, !File3Disable->isChecked()); }
+void TForm1::File3DisableClick() {
+    SetNameBoxEnabled(OutputFile3, !File3Disable->isChecked());
+    // The C header is written beside the listing, so only with it.
+    CArrayBox->setEnabled(!File3Disable->isChecked());
+}
 
 void TForm1::ListBox1MouseDown() {
     const auto selected = ListBox1->selectedItems();
@@ -266,8 +311,10 @@ void TForm1::ListBox1MouseDown() {
 void TForm1::Predict_LevelClick() { DeriveNamesFor(CurrentEntryItem()); }
 
 void TForm1::Button1Click() {
-    // The picker always opens on the root, whatever the folder box holds.
-    const std::optional<QString> chosen = Services.PickFolder(this, QDir::rootPath());
+    // The picker opens on the destination when that folder exists.
+    const QString current = Edit2->text().trimmed();
+    const QString start = !current.isEmpty() && QDir(current).exists() ? QDir(current).absolutePath() : QDir::rootPath();
+    const std::optional<QString> chosen = Services.PickFolder(this, start);
     if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
     Settings.FollowSourceFolder = false;
 }
@@ -280,4 +327,24 @@ void TForm1::PageControl1MouseDown() {
         if (ComboBox1->currentIndex() == kFormatPcm) Predict_Level->setEnabled(false);
     }
     CGauge1->SetProgress(0);
+}
+
+void TForm1::RestoreStoredSettings() {
+    TConversionSettings stored = Settings;
+    ReadStoredSettings(*Store, stored);
+    // The format switch sets the lists and the boxes as a pick does; then
+    // what was kept is put back over it.
+    ComboBox1->setCurrentIndex(stored.OutputFormat);
+    ComboBox1Select();
+    Settings.OutputFormat = stored.OutputFormat;
+    Settings.Resolution = stored.Resolution;
+    Settings.Mode = stored.Mode;
+    Settings.DestinationFolder = stored.DestinationFolder;
+    Settings.FollowSourceFolder = stored.FollowSourceFolder;
+    Settings.ListingEnabled = stored.ListingEnabled;
+    Settings.PreviewEnabled = stored.PreviewEnabled && stored.OutputFormat == kFormatAdpcm;
+    Settings.CArrayEnabled = stored.CArrayEnabled;
+    PushSettingsToControls();
+    PrepareGroup->SetOptions(stored.Preparation);
+    Settings.Preparation = PrepareGroup->Options();
 }

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QTimer>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "base/Paths.h"
 #include "ui/Controls.h"
@@ -92,6 +95,10 @@ void TForm1::BuildExplorerPage() {
     DirectoryListBox1->setUniformRowHeights(true);
     DirectoryListBox1->setIconSize(QSize(16, 16));
     DirectoryListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A deep folder's name scrolls sideways instead of being cut off.
+    DirectoryListBox1->header()->setStretchLastSection(false);
+    DirectoryListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    DirectoryListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     leftLayout->addWidget(DirectoryListBox1, 1);
 
     FilterComboBox1 = new QComboBox(left);
@@ -139,7 +146,17 @@ void TForm1::BuildExplorerPage() {
     connect(DirectoryListBox1, &QAbstractItemView::clicked, this, openFolder);
     connect(DirectoryListBox1, &QAbstractItemView::activated, this, openFolder);
     connect(FilterComboBox1, &QComboBox::activated, this,
-            [this](int) { FileSystem->setNameFilters({FilterComboBox1->currentData().toString()}); });
+            [this](int) { FileSystem->setNameFilters(FilterComboBox1->currentData().toString().split(QLatin1Char(' '))); });
+    // At start the tree fills in as the folders are read: keep the current
+    // folder in view until the user moves the tree.
+    auto follow = std::make_shared<QMetaObject::Connection>();
+    // The model sorts and the tree lays out new rows on later turns.
+    *follow = connect(FolderSystem, &QFileSystemModel::directoryLoaded, this, [this] {
+        QTimer::singleShot(50, DirectoryListBox1, [this] { ScrollToCurrentFolder(); });
+    });
+    const auto stopFollowing = [follow] { QObject::disconnect(*follow); };
+    connect(DirectoryListBox1, &QAbstractItemView::pressed, this, stopFollowing);
+    connect(DirectoryListBox1->verticalScrollBar(), &QScrollBar::sliderPressed, this, stopFollowing);
     connect(FileListBox1, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded([this] { FileListBox1DblClick(); }); });
 
@@ -160,9 +177,7 @@ void TForm1::ShowFolder(const QString& folder) {
         DirectoryListBox1->setCurrentIndex(here);
     }
     // The folder list lays out its expanded rows on its next turn.
-    QTimer::singleShot(0, DirectoryListBox1, [this] {
-        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    QTimer::singleShot(0, DirectoryListBox1, [this] { ScrollToCurrentFolder(); });
     SetFileListFolder(clean);
 }
 
@@ -182,14 +197,15 @@ std::string TForm1::CurrentFilePath() const {
 void TForm1::FileListBox1DblClick() {
     const std::string path = CurrentFilePath();
     const std::string name = FileNamePart(path);
-    if (IsAcceptedSoundFile(name) && !PlaylistContains(Playlist, name)) AddToPlaylist(name, path);
+    if (IsAcceptedSourceFile(name, Settings.Preparation.Enabled) && !PlaylistContains(Playlist, name))
+        AddToPlaylist(name, path);
 }
 
 bool TForm1::ListView1DragOver(QObject*, QObject* source) {
     auto* fileList = qobject_cast<TFileListBox*>(source);
     // Only the file list has a current file; any other source gives no name.
     const std::string name = fileList && fileList == FileListBox1 ? FileNamePart(CurrentFilePath()) : std::string();
-    return IsAcceptedSoundFile(name) && fileList != nullptr;
+    return IsAcceptedSourceFile(name, Settings.Preparation.Enabled) && fileList != nullptr;
 }
 
 void TForm1::FileListBox1DragDrop(QObject* sender, QObject* source) {
@@ -202,6 +218,31 @@ void TForm1::FileListBox1DragDrop(QObject* sender, QObject* source) {
         const QModelIndex index = FileSystem->index(row, 0, root);
         if (!FileListBox1->selectionModel()->isSelected(index)) continue;
         const std::string name = S(FileSystem->fileName(index));
-        if (IsAcceptedSoundFile(name) && !PlaylistContains(Playlist, name)) AddToPlaylist(name, folder + name);
+        if (IsAcceptedSourceFile(name, Settings.Preparation.Enabled) && !PlaylistContains(Playlist, name))
+            AddToPlaylist(name, folder + name);
     }
+}
+
+void TForm1::UpdateFileFilter() {
+    // With the preparation on, the file list also offers what it can read.
+    const bool offered = FilterComboBox1->count() > 1;
+    if (Settings.Preparation.Enabled == offered) return;
+    if (Settings.Preparation.Enabled) {
+        FilterComboBox1->addItem(QStringLiteral("Sound files"),
+                                 QStringLiteral("*.wav *.sam *.flac *.ogg *.opus *.mp3 *.aif *.aiff"));
+        FilterComboBox1->setCurrentIndex(1);
+    } else {
+        FilterComboBox1->removeItem(1);
+        FilterComboBox1->setCurrentIndex(0);
+    }
+    FileSystem->setNameFilters(FilterComboBox1->currentData().toString().split(QLatin1Char(' ')));
+}
+
+void TForm1::ScrollToCurrentFolder() {
+    const QModelIndex current = DirectoryListBox1->currentIndex();
+    if (!current.isValid()) return;
+    DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    // Sideways, the name's start must show, not the end of a long row.
+    QScrollBar* sideways = DirectoryListBox1->horizontalScrollBar();
+    sideways->setValue(sideways->value() + DirectoryListBox1->visualRect(current).left() - 24);
 }

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileSystemModel>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -19,9 +21,12 @@
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/FileIcons.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
 #include "ui/RunController.h"
+#include "ui/SettingsStore.h"
 #include "ui/WindowServices.h"
 
 namespace {
@@ -91,6 +96,10 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     StatusBar1->addWidget(StatusPanel1, 10);
     StatusBar1->addWidget(StatusPanel2, 3);
+    StatusPanel3 = new TStatusPanel(240, StatusBar1);
+    StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
+    StatusPanel3->setMinimumWidth(200);
+    StatusBar1->addPermanentWidget(StatusPanel3, 2);
     setStatusBar(StatusBar1);
 
     connect(PageControl1->PageTabBar(), &TPageTabBar::MousePressed, this,
@@ -99,18 +108,31 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     Runner = new TRunController(Settings, Playlist, *this,
                                 [this](const std::function<void()>& step) { Guarded(step); }, this);
     connect(Runner, &TRunController::Progress, this, [this](int percent) { SetProgress(percent); });
+    connect(Runner, &TRunController::EntryConverted, this,
+            [this](quint64 id, const TConversionResult& result, const std::optional<TSignalStats>& stats) {
+                Tally.Converted(id, result, stats);
+            });
     connect(Runner, &TRunController::RunFinished, this, [this] {
         Button2->setEnabled(true);
         StopButton->setEnabled(false);
         PushSettingsToControls();
+        Guarded([this] { ShowRunStatuses(); });
+        ListeningControl->SetPaused(false);
     });
 
     ConnectSettings();
     PushSettingsToControls();
+    AllowSpaceOnButtons();
 
-    resize(660, 500);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    // Room for the listening panel beside the pages, where the screen has it.
+    QSize size(1100, 720);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60)).expandedTo(QSize(660, 500));
+        resize(size);
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    } else {
+        resize(size);
+    }
 
     FormCreate();
     AboutDialog = new TAboutDialog(Services, this);
@@ -119,6 +141,7 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
 
 TForm1::~TForm1() {
     Runner->StopAndWait();
+    delete ListeningControl; // waits for its worker before the panel goes
     // The models' gatherer threads use the icons: end them first.
     delete FolderSystem;
     delete FileSystem;
@@ -129,6 +152,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         // Character keys only: Delete and the cursor keys type nothing.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->text().isEmpty() && key->key() != Qt::Key_Delete) Guarded([this] { Edit2KeyPress(); });
+    } else if (event->type() == QEvent::ShortcutOverride && qobject_cast<QAbstractButton*>(watched)) {
+        // A focused button or box keeps its own use of the space bar.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) event->accept();
     } else if (watched == ConversionPanel && event->type() == QEvent::MouseButtonPress) {
         Guarded([this] { ListView1MouseDown(); });
     }
@@ -141,7 +167,15 @@ void TForm1::showEvent(QShowEvent* event) {
     Shown = true;
     // The design's widths, once the window has its size.
     Splitter4->setSizes({438, std::max(50, Splitter4->width() - 438 - Splitter4->handleWidth())});
-    ExplorerSplitter->setSizes({145, std::max(50, ExplorerSplitter->width() - 145 - ExplorerSplitter->handleWidth())});
+    // Wider than the design's 145: a nested folder's name must be readable.
+    ExplorerSplitter->setSizes({200, std::max(50, ExplorerSplitter->width() - 200 - ExplorerSplitter->handleWidth())});
+    PlaylistSplitter->setSizes({PlaylistSplitter->height() * 2 / 5, PlaylistSplitter->height() * 3 / 5});
+    if (Store) {
+        Store->beginGroup(QStringLiteral("Window"));
+        for (QSplitter* splitter : {Splitter4, ExplorerSplitter, PlaylistSplitter})
+            splitter->restoreState(Store->value(splitter->objectName()).toByteArray());
+        Store->endGroup();
+    }
 }
 
 void TForm1::About2Click() { Services.ExecDialog(*AboutDialog); }
@@ -150,6 +184,8 @@ void TForm1::Button2Click() {
     if (Runner->IsRunning()) return;
     Button2->setEnabled(false);
     StopButton->setEnabled(true);
+    BeginTally();
+    ListeningControl->SetPaused(true); // the run has the processor
     Runner->Start();
 }
 
@@ -158,12 +194,14 @@ void TForm1::StopButtonClick() { Runner->Stop(); }
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing ends a run as Stop does: the file being written is abandoned.
     Runner->StopAndWait();
+    SaveSettings();
     QMainWindow::closeEvent(event);
 }
 
 // ---- TConversionHost ----------------------------------------------------
 
 void TForm1::ShowMessage(const std::string& text) {
+    Tally.Message(text);
     PushSettingsToControls();
     Services.ShowMessage(this, Q(text));
 }
@@ -172,6 +210,7 @@ void TForm1::SetProgress(int percent) { CGauge1->SetProgress(percent); }
 
 void TForm1::SelectEntry(const TPlaylistEntry& entry) {
     const TPlaylistEntry copy = entry;
+    Tally.TakenUp(copy.Id);
     if (QTreeWidgetItem* item = ItemOfEntry(copy.Id)) {
         ListView1SelectItem(item, true);
         return;
@@ -196,3 +235,24 @@ void TForm1::ShowDescription(const TSourceDescription& description) {
     StatusPanel2->setText(Q(description.DetailText));
 }
 
+
+// ---- Settings kept between starts -------------------------------------
+
+void TForm1::KeepSettings(std::unique_ptr<QSettings> store) {
+    Store = std::move(store);
+    if (!Store) return;
+    RestoreStoredSettings();
+    const QByteArray geometry = Store->value(QStringLiteral("Window/Geometry")).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+}
+
+void TForm1::SaveSettings() {
+    if (!Store) return;
+    WriteStoredSettings(*Store, Settings);
+    Store->beginGroup(QStringLiteral("Window"));
+    Store->setValue(QStringLiteral("Geometry"), saveGeometry());
+    for (QSplitter* splitter : {Splitter4, ExplorerSplitter, PlaylistSplitter})
+        Store->setValue(splitter->objectName(), splitter->saveState());
+    Store->endGroup();
+    Store->sync();
+}

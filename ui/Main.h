@@ -1,12 +1,15 @@
 #pragma once
 #include <QMainWindow>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "core/ConversionHost.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
+#include "ui/EntryFigures.h"
+#include "ui/EntryResults.h"
 #include "ui/ErrorDisplay.h"
 
 class QAction;
@@ -21,6 +24,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSettings;
+class QShortcut;
 class QSplitter;
 class QStatusBar;
 class QTreeView;
@@ -30,6 +35,10 @@ class TAboutDialog;
 class TCGauge;
 class TFileIcons;
 class TFileListBox;
+class TListeningController;
+struct TListeningRequest;
+class TListeningPanel;
+class TPreparationGroup;
 class TPageControl;
 class TPlaylistView;
 class TPressListBox;
@@ -93,6 +102,18 @@ public:
     const TPlaylist& CurrentPlaylist() const { return Playlist; }
     TRunController& RunControl() const { return *Runner; }
     QTreeWidgetItem* ItemOfEntry(std::uint64_t id) const;
+    TListeningController& Listening() const { return *ListeningControl; }
+    // What the last run did to an entry; nothing before a run.
+    const TEntryStatus* StatusOfEntry(std::uint64_t id) const;
+
+    // Keeps the settings, the window's geometry and its splitters in store:
+    // reads them now and writes them when the window closes.
+    void KeepSettings(std::unique_ptr<QSettings> store);
+    void SaveSettings();
+
+    // The playlist's columns.
+    enum : int { kColumnCheck, kColumnName, kColumnPath, kColumnDuration, kColumnFormat, kColumnSize,
+                 kColumnStatus, kColumnSnr, kColumnCount };
     QFileSystemModel* FileModel() const { return FileSystem; }
 
     // Controls, under their component names.
@@ -134,6 +155,12 @@ public:
     TCGauge* CGauge1;
     QPushButton* Button2;
     QPushButton* StopButton; // ends a run
+    QCheckBox* CArrayBox;     // a C header beside the listing
+    TPreparationGroup* PrepareGroup;
+    QSplitter* PlaylistSplitter; // the playlist above the listening panel
+    TListeningPanel* ListeningPanel1;
+    QLabel* StatusPanel3; // the summary of the last run
+    QShortcut* SpaceKey;  // plays or stops the panel's lane
     TAboutDialog* AboutDialog;
 
 protected:
@@ -156,6 +183,16 @@ private:
     void DeriveNamesFor(QTreeWidgetItem* item);
     void OnSelectionChanged();
     void OnItemChanged(QTreeWidgetItem* item, int column);
+    void BuildListeningPanel();
+    TListeningRequest ListeningRequest() const;
+    void ShowEntryFigures(QTreeWidgetItem* item);
+    void ShowAllEntryFigures();
+    void ShowRunStatuses();
+    void BeginTally();
+    void RestoreStoredSettings();
+    void AllowSpaceOnButtons();
+    void UpdateFileFilter();
+    void ScrollToCurrentFolder();
     template <class F> void Guarded(F&& handler) {
         try {
             handler();
@@ -176,4 +213,9 @@ private:
     std::uint64_t SelectedId = 0; // entry of the selected row, 0 for none
     bool Pushing = false;         // settings are being written to the controls
     bool RemovingRow = false;     // a row is being deleted
+    TListeningController* ListeningControl = nullptr;
+    std::map<std::uint64_t, TEntryFigures> EntryFigures;   // read when the entry was added
+    std::map<std::uint64_t, TEntryStatus> EntryStatuses;   // of the last run
+    TRunTally Tally;
+    std::unique_ptr<QSettings> Store;
 };

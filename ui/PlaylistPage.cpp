@@ -3,11 +3,14 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/OutputNaming.h"
 #include "ui/Controls.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
 #include "ui/Main.h"
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
@@ -18,10 +21,17 @@ void TForm1::BuildPlaylistPage() {
     PageControl2->addTab(TabSheet3, QStringLiteral("Playlist"));
     auto* layout = new QVBoxLayout(TabSheet3);
     layout->setContentsMargins(0, 0, 0, 0);
-    ListView1 = new TPlaylistView(TabSheet3);
+    // The playlist above, the listening panel of its selected entry below.
+    PlaylistSplitter = new QSplitter(Qt::Vertical, TabSheet3);
+    PlaylistSplitter->setObjectName(QStringLiteral("PlaylistSplitter"));
+    PlaylistSplitter->setHandleWidth(3);
+    PlaylistSplitter->setChildrenCollapsible(false);
+    ListView1 = new TPlaylistView(PlaylistSplitter);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Path")});
+    ListView1->setColumnCount(kColumnCount);
+    ListView1->setHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Duration"),
+                                QStringLiteral("Format"), QStringLiteral("Size"), QStringLiteral("Status"),
+                                QStringLiteral("SNR")});
     ListView1->setRootIsDecorated(false);
     ListView1->setIndentation(0);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -35,13 +45,20 @@ void TForm1::BuildPlaylistPage() {
     ListView1->header()->resizeSection(0, 22);
     ListView1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     ListView1->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    for (int column = kColumnDuration; column < kColumnCount; ++column)
+        ListView1->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // The long path goes last, so that the figures stay in view.
+    ListView1->header()->moveSection(ListView1->header()->visualIndex(kColumnPath), kColumnCount - 1);
+    ListView1->headerItem()->setToolTip(kColumnSize, QStringLiteral("Bytes of the binary: what the chip's ROM must hold"));
     // The selected row stays highlighted when the list loses the focus.
     QPalette keep = ListView1->palette();
     keep.setColor(QPalette::Inactive, QPalette::Highlight, keep.color(QPalette::Active, QPalette::Highlight));
     keep.setColor(QPalette::Inactive, QPalette::HighlightedText,
                   keep.color(QPalette::Active, QPalette::HighlightedText));
     ListView1->setPalette(keep);
-    layout->addWidget(ListView1);
+    PlaylistSplitter->addWidget(ListView1);
+    layout->addWidget(PlaylistSplitter);
+    BuildListeningPanel();
 
     ListView1->DragOver = [this](QObject* source) {
         bool accept = false;
@@ -61,7 +78,8 @@ void TForm1::AddFiles(const QStringList& paths) {
         const QFileInfo info(given);
         const std::string name = S(info.fileName());
         const std::string path = S(QDir::toNativeSeparators(info.absoluteFilePath()));
-        if (IsAcceptedSoundFile(name) && !PlaylistContains(Playlist, name)) AddToPlaylist(name, path);
+        if (IsAcceptedSourceFile(name, Settings.Preparation.Enabled) && !PlaylistContains(Playlist, name))
+            AddToPlaylist(name, path);
     }
 }
 
@@ -77,6 +95,8 @@ void TForm1::AddToPlaylist(const std::string& name, const std::string& path) {
     item->setText(1, Q(name));
     item->setText(2, Q(path));
     item->setData(0, kEntryIdRole, QVariant::fromValue<qulonglong>(id));
+    EntryFigures[id] = ReadEntryFigures(path); // the header only: cheap for any length
+    ShowEntryFigures(item);
     {
         const QSignalBlocker block(ListView1);
         ListView1->addTopLevelItem(item);
@@ -128,6 +148,7 @@ void TForm1::OnSelectionChanged() {
     SelectedId = id;
     // Only a newly selected row reacts; losing the selection does nothing.
     if (now) Guarded([&] { ListView1SelectItem(now, true); });
+    ListeningControl->Refresh();
 }
 
 void TForm1::OnItemChanged(QTreeWidgetItem* item, int column) {
@@ -158,6 +179,14 @@ void TForm1::ListView1KeyDown(int key) {
     RemovingRow = false;
     const int at = FindPlaylistEntry(Playlist, id);
     if (at >= 0) Playlist.Entries.erase(Playlist.Entries.begin() + at);
+    EntryFigures.erase(id);
+    EntryStatuses.erase(id);
+    // The names were the removed entry's: they go with it.
+    Settings.BinaryName.clear();
+    Settings.ListingName.clear();
+    Settings.PreviewName.clear();
+    PushSettingsToControls();
+    ListeningControl->Refresh();
 }
 
 void TForm1::ListView1MouseDown() { CGauge1->SetProgress(0); }

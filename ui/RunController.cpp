@@ -2,6 +2,8 @@
 
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <span>
 
 TRunController::TRunController(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host,
                                TGuard guarded, QObject* parent)
@@ -39,10 +41,22 @@ void TRunController::Step() {
         if (!Current) return;
         TConversionJob& job = Current->Job;
         job.Cancel = &Cancel;
+        job.KeepSamples = true; // for the entry's figures in the playlist
         job.Progress = [this](int percent) {
             QMetaObject::invokeMethod(this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
         };
-        Worker = QThread::create([this] { Result = ConvertOpenedSource(Current->Job, Current->Source, *Current->Binary); });
+        Worker = QThread::create([this] {
+            Result = ConvertOpenedSource(Current->Job, Current->Source, *Current->Binary);
+            Stats.reset();
+            if (!Result.WorkSamples.empty() && !Result.PlayedSamples.empty()) {
+                const std::span<const std::int32_t> played(Result.PlayedSamples);
+                Stats = CompareSignals(Result.WorkSamples,
+                                       played.first(std::min(played.size(), Result.WorkSamples.size())));
+            }
+            // The samples were kept for the figures only.
+            Result.WorkSamples = {};
+            Result.PlayedSamples = {};
+        });
         connect(Worker, &QThread::finished, this, &TRunController::Converted, Qt::QueuedConnection);
         Worker->start();
         launched = true;
@@ -56,6 +70,7 @@ void TRunController::Converted() {
     Worker = nullptr;
     bool goOn = false;
     Guarded([&] {
+        emit EntryConverted(Current->Entry.Id, Result, Stats);
         goOn = Run->Finish(Result);
         Current.reset(); // an abandoned file's temporaries go with it
         Result = TConversionResult{};

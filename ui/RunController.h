@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/RunConversion.h"
+#include "core/SignalStats.h"
 
 class QThread;
 
@@ -34,6 +35,9 @@ public:
 
 signals:
     void Progress(int percent);
+    // One entry's conversion came back (before its messages are shown); stats
+    // compare what the chip plays with the source, when the file was coded.
+    void EntryConverted(quint64 id, const TConversionResult& result, const std::optional<TSignalStats>& stats);
     void RunFinished();
 
 private:
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<TConversionRun> Run;
     std::optional<TPreparedEntry> Current;
     TConversionResult Result;
+    std::optional<TSignalStats> Stats;
     QThread* Worker = nullptr;
     std::atomic<bool> Cancel{false};
 };

@@ -16,7 +16,10 @@
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/Main.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
 #include "ui/PieGauge.h"
+#include "ui/RunController.h"
 #include "ui/WindowServices.h"
 
 namespace {
@@ -57,6 +60,38 @@ void WriteDemoWave(const QString& path, double frequency, std::uint16_t bits) {
             Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 20000)), 2);
         else
             out.push_back(static_cast<std::uint8_t>(128 + s * 100));
+    }
+    if (std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
+        std::fwrite(out.data(), 1, out.size(), f);
+        std::fclose(f);
+    }
+}
+
+// A few notes with a decay, long enough for the listening panel to show shape.
+void WriteMelody(const QString& path) {
+    const std::uint32_t rate = 22050, count = rate * 3 / 2;
+    std::vector<std::uint8_t> out;
+    const std::uint32_t dataSize = count * 2;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put(out, 36 + dataSize, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put(out, 16, 4);
+    Put(out, 1, 2);
+    Put(out, 1, 2);
+    Put(out, rate, 4);
+    Put(out, rate * 2, 4);
+    Put(out, 2, 2);
+    Put(out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put(out, dataSize, 4);
+    const double notes[] = {392, 523.25, 659.25, 523.25, 783.99, 659.25};
+    const std::uint32_t noteLength = count / 6;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t k = i % noteLength;
+        const double t = static_cast<double>(k) / rate;
+        const double f = notes[i / noteLength % 6];
+        const double s = std::exp(-4.0 * t) * (std::sin(6.283185307 * f * t) + 0.3 * std::sin(6.283185307 * 2 * f * t));
+        Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 21000)), 2);
     }
     if (std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
         std::fwrite(out.data(), 1, out.size(), f);
@@ -105,7 +140,8 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     Settle(300);
 
-    for (const char* name : {"drum_loop.wav", "jingle.wav", "laser.WAV", "voice_intro.wav"})
+    WriteMelody(demo + QStringLiteral("/melody.wav"));
+    for (const char* name : {"drum_loop.wav", "jingle.wav", "laser.WAV", "melody.wav", "voice_intro.wav"})
         form.AddToPlaylist(name, (demo + QLatin1Char('/') + QString::fromUtf8(name)).toStdString());
     form.ListView1->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
     form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
@@ -121,6 +157,21 @@ int main(int argc, char** argv) {
     form.CGauge1->SetProgress(62);
     Settle(300);
     ok = form.grab().save(outFolder + QStringLiteral("/conversion.png")) && ok;
+
+    // The listening panel after a run: statuses in the playlist, the melody
+    // and what the chip plays from it below.
+    QElapsedTimer running;
+    running.start();
+    form.Button2Click();
+    while (form.RunControl().IsRunning() && running.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(3));
+    running.restart();
+    while ((form.Listening().Busy() || !form.ListeningPanel1->View()->Result()) && running.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    form.ListeningPanel1->View()->SetPlayStart(form.ListeningPanel1->View()->TotalFrames() / 3);
+    Settle(300);
+    ok = form.grab().save(outFolder + QStringLiteral("/listening-panel.png")) && ok;
 
     form.AboutDialog->show();
     Settle(300);

@@ -1,3 +1,4 @@
+#include <QSettings>
 #include <exception>
 
 #include "ui/ErrorDisplay.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     TZoviravaApplication application(argc, argv, services);
     try {
         TForm1 form(services);
+        form.KeepSettings(std::make_unique<QSettings>(QStringLiteral("Zovirava"), QStringLiteral("ADPCM Tool")));
         form.show();
         form.AddFiles(QCoreApplication::arguments().mid(1));
         QApplication::exec();

@@ -136,7 +136,9 @@ private slots:
             return one.isValid();
         }, 20000));
         tree->scrollTo(one);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(one).center());
+        // The tree scrolls sideways for long names: click on the name's start.
+        const QRect row = tree->visualRect(one);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(std::max(row.left(), 0) + 24, row.center().y()));
         QVERIFY(QTest::qWaitFor([&] { return FileIndex(*Form, "a.wav").isValid(); }, 20000));
     }
 
@@ -254,13 +256,15 @@ private slots:
         QCOMPARE(PlaylistNames(form).size(), 3);
 
         form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
-        const QString names = form.Edit3->text();
         const QString status = form.StatusPanel2->text();
+        QVERIFY(!form.Edit3->text().isEmpty());
         QTest::keyClick(form.ListView1, Qt::Key_Delete);
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "c.wav"}));
         QCOMPARE(ShownNames(form), PlaylistNames(form));
         QVERIFY(form.ListView1->selectedItems().isEmpty());
-        QCOMPARE(form.Edit3->text(), names);
+        // The removed entry's names go with it; the status bar keeps its description.
+        for (const QLineEdit* box : {form.Edit3, form.OutputFile3, form.OutputFile2}) QVERIFY(box->text().isEmpty());
+        QVERIFY(form.CurrentSettings().BinaryName.empty());
         QCOMPARE(form.StatusPanel2->text(), status);
 
         QTest::keyClick(form.ListView1, Qt::Key_A); // other keys do nothing here

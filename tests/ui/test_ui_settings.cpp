@@ -260,7 +260,8 @@ private slots:
         QCOMPARE(form.Edit2->text().toStdString(), Dir->Folder());
 
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QCOMPARE(Services.PickerStarts, QStringList{QDir::rootPath()});
+        // The picker opens on the destination shown, which exists.
+        QCOMPARE(Services.PickerStarts, QStringList{QDir(QString::fromStdString(Dir->Folder())).absolutePath()});
         QCOMPARE(form.Edit2->text().toStdString(), Dir->Folder());
         QVERIFY(!form.CurrentSettings().FollowSourceFolder);
 
@@ -309,14 +310,38 @@ private slots:
         QCOMPARE(form.Edit2->text(), typed);
     }
 
-    void nameBoxesFeedTheSettings() {
+    // The names are derived for each entry anew: typing into them would be lost.
+    void nameBoxesOnlyShowTheDerivedNames() {
         TForm1& form = Fresh();
-        form.Edit3->setFocus();
-        QTest::keyClicks(form.Edit3, "mine.adp");
-        QCOMPARE(form.CurrentSettings().BinaryName, std::string("mine.adp"));
-        form.OutputFile3->setFocus();
-        QTest::keyClicks(form.OutputFile3, "mine.asm");
-        QCOMPARE(form.CurrentSettings().ListingName, std::string("mine.asm"));
+        Add("voice.wav", *Dir);
+        form.File2Disable->setChecked(false);
+        for (QLineEdit* box : {form.Edit3, form.OutputFile3, form.OutputFile2}) {
+            QVERIFY(box->isReadOnly());
+            const QString shown = box->text();
+            box->setFocus();
+            QTest::keyClicks(box, "mine");
+            QCOMPARE(box->text(), shown);
+        }
+        QCOMPARE(form.CurrentSettings().BinaryName, std::string("voice_8N.adp"));
+        QCOMPARE(form.CurrentSettings().ListingName, std::string("voice_8N.asm"));
+    }
+
+    void browseOpensOnTheDestination_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("existing folder") << QString() << true;
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void browseOpensOnTheDestination() {
+        QFETCH(QString, destination);
+        QFETCH(bool, exists);
+        TForm1& form = Fresh();
+        const QString folder = exists ? QString::fromStdString(Dir->Folder()) : destination;
+        form.Edit2->setText(folder);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(Services.PickerStarts, QStringList{exists ? QDir(folder).absolutePath() : QDir::rootPath()});
     }
 };
 

@@ -1,0 +1,273 @@
+// The window around the listening panel: what it feeds the panel, the
+// playlist's figures before and after a run, the kept settings and the keys.
+#include <QButtonGroup>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+#include <filesystem>
+
+#include "UiTestSupport.h"
+#include "core/ConvertFile.h"
+#include "core/OutputNaming.h"
+#include "core/SignalStats.h"
+#include "ui/EntryFigures.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
+#include "ui/PreparationGroup.h"
+
+namespace {
+
+std::vector<std::int16_t> Tone(std::size_t count) {
+    std::vector<std::int16_t> tone(count);
+    for (std::size_t i = 0; i < count; ++i)
+        tone[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(i * 0.07) + 9000 * std::sin(i * 0.31)));
+    return tone;
+}
+
+bool WaitForResult(TForm1& form, int timeoutMs = 30000) {
+    return QTest::qWaitFor(
+        [&] { return form.ListeningPanel1->View()->Result() != nullptr && !form.Listening().Busy(); }, timeoutMs);
+}
+
+} // namespace
+
+class TestWindowListening : public QObject {
+    Q_OBJECT
+
+private:
+    TRecordingServices Services;
+    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TTempDir> Dir;
+
+    TForm1& FormWith(const std::vector<std::pair<std::string, std::size_t>>& files) {
+        Form = ShownForm(Services);
+        for (const auto& [name, count] : files) {
+            WriteBytes(Dir->File(name), MakeWave16(1, 8000, Tone(count)));
+            Form->AddToPlaylist(name, Dir->File(name));
+        }
+        return *Form;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { Dir = std::make_unique<TTempDir>(); }
+    void cleanup() {
+        Form.reset();
+        Dir.reset();
+    }
+
+    // The panel shows the selected entry coded with the current settings and
+    // the command line's report figures for it.
+    void panelFollowsSelectionAndSettings() {
+        TForm1& form = FormWith({{"a.wav", 5000}, {"b.wav", 3000}});
+        QVERIFY(WaitForResult(form));
+        QCOMPARE(form.ListeningPanel1->View()->Source()->Frames(), std::size_t(3000)); // b.wav, added last
+        QCOMPARE(form.ListeningPanel1->View()->Source()->FullScale, 128);
+
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        QVERIFY(WaitForResult(form));
+        QCOMPARE(form.ListeningPanel1->View()->Source()->Frames(), std::size_t(5000));
+        const QString normal = form.ListeningPanel1->Figures->text();
+
+        const QString cli = qEnvironmentVariable("ZOVIRAVA_CLI");
+        if (!cli.isEmpty()) {
+            QTemporaryDir out;
+            QProcess run;
+            run.start(cli, {QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("--no-listing"),
+                            QStringLiteral("-q"), QStringLiteral("--output-dir"), out.path(), QString::fromStdString(Dir->File("a.wav"))});
+            QVERIFY(run.waitForFinished(30000));
+            QCOMPARE(run.exitCode(), 0);
+            const QString report = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+            const QString stats = normal.section(QStringLiteral(" \u00b7 "), 0, 0);
+            QVERIFY2(report.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + normal));
+            const auto adp = QDir(out.path()).entryInfoList({QStringLiteral("*.adp")});
+            QCOMPARE(adp.size(), 1);
+            QVERIFY2(normal.contains(QStringLiteral(" %1 bytes ").arg(adp.first().size())), qPrintable(normal));
+        }
+
+        // Each setting that changes what the chip plays gives a new result.
+        ClickRadio(form.ModeButtons->button(kModeFast));
+        QVERIFY(WaitForResult(form));
+        const QString fast = form.ListeningPanel1->Figures->text();
+        QVERIFY(fast != normal);
+        ClickListBoxItem(form, QStringLiteral("9"));
+        QVERIFY(WaitForResult(form));
+        QCOMPARE(form.ListeningPanel1->View()->Source()->FullScale, 32768);
+        PickFormat(form, kFormatPcm);
+        QVERIFY(WaitForResult(form));
+        // "PCM File" keeps "9": a 16-bit wave of 44 + 2N bytes.
+        QVERIFY2(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" 10044 bytes ")),
+                 qPrintable(form.ListeningPanel1->Figures->text()));
+        ClickListBoxItem(form, QStringLiteral("8"));
+        QVERIFY(WaitForResult(form));
+        // At 8 bits the source's own 8-bit samples, N + 3 bytes.
+        QVERIFY2(form.ListeningPanel1->Figures->text().startsWith(QStringLiteral("SNR inf dB, peak error 0")),
+                 qPrintable(form.ListeningPanel1->Figures->text()));
+        QVERIFY(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" 5003 bytes ")));
+
+        // The entry goes: so does the panel's content.
+        form.ListView1->setFocus();
+        QTest::keyClick(form.ListView1, Qt::Key_Delete);
+        QVERIFY(QTest::qWaitFor([&] { return !form.ListeningPanel1->View()->Source(); }, 5000));
+    }
+
+    // "Best Mode" is slow: the panel tells its progress, and a setting
+    // changed meanwhile abandons it for the new result.
+    void bestModeInThePanelIsCancelledByAChange() {
+        TForm1& form = FormWith({{"long.wav", 400000}});
+        QVERIFY(WaitForResult(form));
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        QVERIFY(QTest::qWaitFor([&] { return form.ListeningPanel1->Computing->text().contains(QLatin1Char('%')); }, 10000));
+        QVERIFY(!form.ListeningPanel1->View()->Result());
+        ClickRadio(form.ModeButtons->button(kModeFast));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(WaitForResult(form, 20000));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, 1);
+        const TConversionResult fast = CodeInMemory(job);
+        QVERIFY(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" %1 bytes ").arg(fast.BinarySize)));
+    }
+
+    // Before a run: duration, format and the binary's size; after it, what
+    // happened to each entry and the summary.
+    void playlistShowsFiguresThenStatuses() {
+        TForm1& form = FormWith({{"good.wav", 4001}, {"listless.wav", 300}, {"gone.wav", 300}, {"after.wav", 300},
+                                 {"off.wav", 300}});
+        QTreeWidgetItem* good = form.ListView1->topLevelItem(0);
+        QCOMPARE(good->text(TForm1::kColumnDuration), QStringLiteral("0.50 s"));
+        QCOMPARE(good->text(TForm1::kColumnFormat), QStringLiteral("16-bit mono 8000 Hz"));
+        const std::uint64_t bound = StreamBytes(4001, kFormatAdpcm, 8);
+        QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("\u2264 %1 B").arg(bound));
+        PickFormat(form, kFormatPcm);
+        QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("4004 B"));
+        PickFormat(form, kFormatAdpcm);
+
+        // A folder in the listing's place, a source gone, one unchecked.
+        std::filesystem::create_directory(Dir->File("listless_8N.asm"));
+        std::filesystem::remove(Dir->File("gone.wav"));
+        form.ListView1->topLevelItem(4)->setCheckState(0, Qt::Unchecked);
+        QVERIFY(StartAndWait(form));
+
+        const auto status = [&](int row) { return form.ListView1->topLevelItem(row)->text(TForm1::kColumnStatus); };
+        QCOMPARE(status(0), QStringLiteral("converted"));
+        QCOMPARE(status(1), QStringLiteral("converted, listing not written"));
+        QCOMPARE(status(2), QStringLiteral("failed"));
+        const QString tip = form.ListView1->topLevelItem(2)->toolTip(TForm1::kColumnStatus);
+        QVERIFY(tip.startsWith(QStringLiteral("gone.wav")));
+        QVERIFY(tip.contains(Services.Messages.last()));
+        QCOMPARE(status(3), QStringLiteral("skipped")); // the ADPCM run ends at a missing source
+        QCOMPARE(status(4), QStringLiteral("skipped"));
+        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("2 converted, 1 failed, 2 skipped"));
+
+        const auto written = std::filesystem::file_size(Dir->File("good_8N.adp"));
+        QVERIFY(written <= bound && written + 12 >= bound);
+        QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("%1 B").arg(written));
+        // The SNR of the run is the one the panel's figures give.
+        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, 2);
+        const TConversionResult coded = CodeInMemory(job);
+        const TSignalStats stats = CompareSignals(
+            coded.WorkSamples, std::span<const std::int32_t>(coded.PlayedSamples).first(coded.WorkSamples.size()));
+        QCOMPARE(good->text(TForm1::kColumnSnr), QString::number(stats.SignalToNoiseDb, 'f', 2) + QStringLiteral(" dB"));
+        QVERIFY(form.ListView1->topLevelItem(2)->text(TForm1::kColumnSnr).isEmpty());
+    }
+
+    // Stop ends a Best Mode run part way: nothing of the file is written.
+    void stopWorksDuringBestMode() {
+        TForm1& form = FormWith({{"long.wav", 400000}});
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        QSignalSpy progress(&form.RunControl(), &TRunController::Progress);
+        QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return form.CGauge1->Progress() > 0; }, 20000));
+        QVERIFY(form.StopButton->isEnabled());
+        QTest::mouseClick(form.StopButton, Qt::LeftButton);
+        QVERIFY(finished.wait(5000) || !finished.isEmpty());
+        QVERIFY(!std::filesystem::exists(Dir->File("long_8B.adp")));
+        QCOMPARE(form.ListView1->topLevelItem(0)->text(TForm1::kColumnStatus), QStringLiteral("stopped"));
+    }
+
+    void settingsKeptAcrossTwoWindows() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("kept.ini"));
+        TTempDir destination;
+        {
+            TForm1 first(Services);
+            first.KeepSettings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            ClickListBoxItem(first, QStringLiteral("9"));
+            ClickRadio(first.ModeButtons->button(kModeBest));
+            Services.PickerAnswer = QString::fromStdString(destination.Folder());
+            QTest::mouseClick(first.Button1, Qt::LeftButton);
+            first.File2Disable->setChecked(false);
+            first.CArrayBox->setChecked(true);
+            first.PrepareGroup->setChecked(true);
+            first.PrepareGroup->Rate->setCurrentText(QStringLiteral("16000"));
+            first.PrepareGroup->Mono->setChecked(true);
+            first.PrepareGroup->Normalize->setChecked(true);
+            first.PrepareGroup->NormalizeLevel->setValue(-3);
+            first.resize(900, 640);
+            first.close();
+        }
+        TForm1 second(Services);
+        second.KeepSettings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.Edit1->text(), QStringLiteral("9"));
+        QVERIFY(second.ModeButtons->button(kModeBest)->isChecked());
+        QCOMPARE(second.Edit2->text().toStdString(), destination.Folder());
+        QVERIFY(!second.CurrentSettings().FollowSourceFolder);
+        QVERIFY(!second.File2Disable->isChecked() && second.OutputFile2->isEnabled());
+        QVERIFY(second.CArrayBox->isChecked() && second.CurrentSettings().CArrayEnabled);
+        const TPrepareOptions& prepare = second.CurrentSettings().Preparation;
+        QVERIFY(prepare.Enabled && prepare.Mono && prepare.RateHz == 16000);
+        QCOMPARE(prepare.NormalizeDbfs.value_or(0), -3.0);
+        QVERIFY(!prepare.GainDb && !prepare.TrimDbfs);
+        QCOMPARE(second.size(), QSize(900, 640));
+        // The preparation admits the sound-file library's formats.
+        WriteBytes(Dir->File("song.flac"), {});
+        second.AddFiles({QString::fromStdString(Dir->File("song.flac"))});
+        QCOMPARE(PlaylistNames(second), QStringList{QStringLiteral("song.flac")});
+    }
+
+    // The space bar is the panel's, but not where it types or presses.
+    void spaceBarLeavesTypingAndButtonsAlone() {
+        TForm1& form = FormWith({{"a.wav", 300}});
+        ClickTab(form, 1);
+        form.Edit2->setFocus();
+        form.Edit2->clear();
+        QTest::keyClick(form.Edit2, Qt::Key_Space);
+        QCOMPARE(form.Edit2->text(), QStringLiteral(" "));
+        form.CArrayBox->setFocus();
+        QTest::keyClick(form.CArrayBox, Qt::Key_Space);
+        QVERIFY(form.CArrayBox->isChecked());
+        QSignalSpy shortcut(form.SpaceKey, &QShortcut::activated);
+        form.ListView1->setFocus();
+        QTest::keyClick(form.ListView1, Qt::Key_Space);
+        QCOMPARE(shortcut.count(), 1);
+        QCOMPARE(form.ListView1->topLevelItem(0)->checkState(0), Qt::Checked); // the key played, it did not uncheck
+    }
+
+    void acceptedSourceNames() {
+        const struct {
+            const char* Name;
+            bool Plain, Prepared;
+        } cases[] = {{"a.wav", true, true},     {"b.SAM", true, true},   {"c.flac", false, true},
+                     {"d.OGG", false, true},    {"e.opus", false, true}, {"f.mp3", false, true},
+                     {"g.aif", false, true},    {"h.aiff", false, true}, {"i.txt", false, false},
+                     {"flac", false, false}};
+        for (const auto& c : cases) {
+            QVERIFY2(IsAcceptedSourceFile(c.Name, false) == c.Plain, c.Name);
+            QVERIFY2(IsAcceptedSourceFile(c.Name, true) == c.Prepared, c.Name);
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowListening)
+#include "test_ui_window_listening.moc"

@@ -1,0 +1,103 @@
+#include "ui/EntryFigures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "audio/SourceReader.h"
+#include "audio/WaveHeader.h"
+#include "codec/CodecTables.h"
+#include "codec/Encoder.h"
+#include "core/Playlist.h"
+
+namespace {
+
+// The longest end marker the tables allow, over every final step index.
+int LongestEndMarker(const TCodecTables& tables) {
+    int longest = 0;
+    for (int row = 0; row <= kMaxStepIndex; ++row)
+        longest = std::max(longest, EndMarkerLength(tables, static_cast<std::int8_t>(row)));
+    return longest;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+TEntryFigures ReadEntryFigures(const std::string& path) {
+    TEntryFigures figures;
+    // Files only the preparation reads (FLAC, MP3, ...) are no raw data: their
+    // figures are not known from a wave header.
+    const std::size_t slash = path.find_last_of("/\\");
+    if (!IsAcceptedSoundFile(slash == std::string::npos ? path : path.substr(slash + 1))) return figures;
+    std::unique_ptr<TFileSource> file = OpenSourceFile(path);
+    if (!file) return figures;
+    TWaveHeader header{};
+    const TSourceLayout layout = ReadWaveHeader(*file, header);
+    figures.Readable = true;
+    figures.Raw = !IsWaveHeader(header) && !layout.IsRiffWave;
+    char text[64];
+    if (figures.Raw) {
+        // Every byte, from the first, is a sample.
+        figures.Samples = layout.FileSize;
+        figures.SampleRate = kRawSourceSampleRate;
+        figures.Channels = 1;
+        figures.Bits = 8;
+        std::snprintf(text, sizeof text, "raw 8-bit");
+    } else {
+        figures.SampleRate = header.SampleRate;
+        figures.Channels = header.Channels;
+        figures.Bits = header.BitsPerSample;
+        const std::uint64_t present = layout.FileSize > layout.DataOffset ? layout.FileSize - layout.DataOffset : 0;
+        const std::uint64_t bytes = std::min<std::uint64_t>(header.DataSize, present);
+        if (header.BitsPerSample == 8 || header.BitsPerSample == 16) figures.Samples = bytes / (header.BitsPerSample / 8);
+        const char* layoutName = header.Channels == 1 ? "mono" : header.Channels == 2 ? "stereo" : "multi";
+        std::snprintf(text, sizeof text, "%u-bit %s %u Hz", header.BitsPerSample, layoutName, header.SampleRate);
+    }
+    figures.FormatText = text;
+    return figures;
+}
+
+std::uint64_t StreamBytes(std::uint64_t samples, int format, int resolution) {
+    if (format == kFormatPcm) return resolution == 9 ? 44 + 2 * samples : samples + 3;
+    if (samples == 0) return 0;
+    static const int marker8 = LongestEndMarker(kCodecTables8);
+    static const int marker9 = LongestEndMarker(kCodecTables9);
+    const std::uint64_t lead = resolution == 9 ? 2 : 1;
+    const std::uint64_t nibbles = samples - 1 + static_cast<std::uint64_t>(resolution == 9 ? marker9 : marker8);
+    return lead + (nibbles + 1) / 2;
+}
+
+std::uint64_t PreparedSamples(const TEntryFigures& figures, const TPrepareOptions& prepare) {
+    if (!prepare.Enabled || figures.Channels == 0 || figures.SampleRate == 0) return figures.Samples;
+    std::uint64_t frames = figures.Samples / figures.Channels;
+    if (prepare.RateHz != 0 && prepare.RateHz != figures.SampleRate)
+        frames = (frames * prepare.RateHz + figures.SampleRate - 1) / figures.SampleRate;
+    return frames * (prepare.Mono ? 1 : figures.Channels);
+}
+
+std::string FormatDuration(const TEntryFigures& figures) {
+    if (!figures.Readable || figures.SampleRate == 0 || figures.Channels == 0) return std::string();
+    const double seconds = static_cast<double>(figures.Samples / figures.Channels) / figures.SampleRate;
+    char text[32];
+    if (seconds < 60)
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+    else
+        std::snprintf(text, sizeof text, "%d:%05.2f", static_cast<int>(seconds / 60),
+                      seconds - 60 * static_cast<int>(seconds / 60));
+    return text;
+}
+
+bool IsAcceptedSourceFile(const std::string& name, bool preparationOn) {
+    if (IsAcceptedSoundFile(name)) return true;
+    if (!preparationOn) return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string extension = Lower(name.substr(dot + 1));
+    for (const char* known : {"flac", "ogg", "opus", "mp3", "aif", "aiff"})
+        if (extension == known) return true;
+    return false;
+}

@@ -1,0 +1,109 @@
+#include "ui/EntryResults.h"
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// What an output that failed is, from its file's extension.
+std::string OutputWord(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    if (extension == "asm") return "listing";
+    if (extension == "h") return "C header";
+    if (extension == "wav") return "preview";
+    return FileNameOf(path);
+}
+
+std::string Joined(const std::string& head, const std::vector<std::string>& lines) {
+    std::string text = head;
+    for (const std::string& line : lines) text += "\n" + line;
+    return text;
+}
+
+} // namespace
+
+void TRunTally::Begin(const std::vector<std::pair<std::uint64_t, bool>>& entriesChecked,
+                      const std::vector<std::string>& names) {
+    Tracks.clear();
+    Current = 0;
+    Running = true;
+    for (std::size_t i = 0; i < entriesChecked.size(); ++i) {
+        TTrack& track = Tracks[entriesChecked[i].first];
+        track.Checked = entriesChecked[i].second;
+        track.Name = i < names.size() ? names[i] : std::string();
+    }
+}
+
+void TRunTally::TakenUp(std::uint64_t id) {
+    if (!Running) return;
+    const auto at = Tracks.find(id);
+    if (at == Tracks.end()) return; // added during the run: the run leaves it alone
+    at->second.Taken = true;
+    Current = id;
+}
+
+void TRunTally::Message(const std::string& text) {
+    if (!Running) return;
+    const auto at = Tracks.find(Current);
+    if (at != Tracks.end()) at->second.Messages.push_back(text);
+}
+
+void TRunTally::Converted(std::uint64_t id, const TConversionResult& result, std::optional<TSignalStats> stats) {
+    const auto at = Tracks.find(id);
+    if (at == Tracks.end()) return;
+    TConversionResult kept = result;
+    kept.WorkSamples.clear();
+    kept.PlayedSamples.clear();
+    at->second.Result = std::move(kept);
+    at->second.Stats = stats;
+}
+
+std::map<std::uint64_t, TEntryStatus> TRunTally::Finish() const {
+    std::map<std::uint64_t, TEntryStatus> statuses;
+    for (const auto& [id, track] : Tracks) {
+        TEntryStatus status;
+        if (!track.Checked) {
+            status = {TEntryState::Skipped, "skipped", track.Name + ": not checked", std::nullopt, 0};
+        } else if (!track.Taken) {
+            status = {TEntryState::Skipped, "skipped", track.Name + ": the run ended before it", std::nullopt, 0};
+        } else if (!track.Result) {
+            // Failed before converting: the messages say why. The PCM run
+            // passes over an output it cannot create without a word.
+            if (track.Messages.empty())
+                status = {TEntryState::Skipped, "skipped", track.Name + ": its output could not be created",
+                          std::nullopt, 0};
+            else
+                status = {TEntryState::Failed, "failed", Joined(track.Name, track.Messages), std::nullopt, 0};
+        } else if (track.Result->Cancelled) {
+            status = {TEntryState::Skipped, "stopped", track.Name + ": stopped, nothing written", std::nullopt, 0};
+        } else if (const TWrittenOutput* binary = track.Result->Output(TOutputKind::Binary)) {
+            status = {TEntryState::Converted, "converted", track.Name, track.Stats, binary->Size};
+            for (const TFailure& failure : track.Result->Failures) {
+                status.Text += ", " + OutputWord(failure.Path) + " not written";
+                status.Tooltip += "\n" + failure.Text;
+            }
+        } else {
+            std::vector<std::string> texts;
+            for (const TFailure& failure : track.Result->Failures) texts.push_back(failure.Text);
+            status = {TEntryState::Failed, "failed", Joined(track.Name, texts.empty() ? track.Messages : texts),
+                      std::nullopt, 0};
+        }
+        statuses[id] = status;
+    }
+    return statuses;
+}
+
+std::string RunSummary(const std::map<std::uint64_t, TEntryStatus>& statuses) {
+    std::size_t converted = 0, failed = 0, skipped = 0;
+    for (const auto& [id, status] : statuses) {
+        if (status.State == TEntryState::Converted) ++converted;
+        else if (status.State == TEntryState::Failed) ++failed;
+        else ++skipped;
+    }
+    std::string text = std::to_string(converted) + " converted, " + std::to_string(failed) + " failed";
+    if (skipped) text += ", " + std::to_string(skipped) + " skipped";
+    return text;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/ConversionJob.h"
+
+class QThread;
+class TListeningPanel;
+
+// What the listening panel is to show: an entry coded as a job. Two requests
+// alike need no new computation.
+struct TListeningRequest {
+    std::uint64_t EntryId = 0; // 0: nothing selected
+    TConversionJob Job;
+};
+
+// Feeds the listening panel: loads the selected entry's source and codes it
+// in memory with the current settings on a worker thread, then shows both
+// with their figures. A newer request cancels the computation under way.
+class TListeningController : public QObject {
+    Q_OBJECT
+public:
+    using TRequestFn = std::function<TListeningRequest()>;
+
+    TListeningController(TListeningPanel* panel, TRequestFn currentRequest, QObject* parent = nullptr);
+    ~TListeningController() override;
+
+    // Something may have changed: look again shortly (changes come in bursts).
+    void Refresh();
+    // While paused (a run is busy) nothing new is computed.
+    void SetPaused(bool paused);
+    // A look is due or a computation is under way.
+    bool Busy() const { return Debounce.isActive() || !Workers.empty(); }
+
+signals:
+    // The in-memory coding of the entry is shown; bytes is its binary's size.
+    void ResultShown(quint64 entryId, quint64 bytes);
+
+private:
+    void Apply(const TListeningRequest& request);
+    void Launch(const TListeningRequest& request, bool loadSource);
+    void CancelCurrent();
+
+    TListeningPanel* Panel;
+    TRequestFn CurrentRequest;
+    QTimer Debounce;
+    bool Paused = false;
+    std::optional<TListeningRequest> Shown;
+    std::uint64_t Generation = 0;
+    std::shared_ptr<std::atomic<bool>> Cancel;
+    std::vector<QThread*> Workers;
+};

@@ -1,0 +1,50 @@
+// The window's side of the listening panel: where it sits, what it is fed and
+// the space bar that plays it.
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/OutputNaming.h"
+#include "ui/Controls.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
+#include "ui/Main.h"
+#include "ui/MainSupport.h"
+#include "ui/PreparationGroup.h"
+#include "ui/RunController.h"
+
+void TForm1::BuildListeningPanel() {
+    ListeningPanel1 = new TListeningPanel(PlaylistSplitter);
+    ListeningPanel1->setObjectName(QStringLiteral("ListeningPanel1"));
+    ListeningPanel1->setMinimumHeight(160);
+    PlaylistSplitter->addWidget(ListeningPanel1);
+    PlaylistSplitter->setStretchFactor(0, 1);
+    PlaylistSplitter->setStretchFactor(1, 2);
+    ListeningControl = new TListeningController(ListeningPanel1, [this] { return ListeningRequest(); }, this);
+
+    // The space bar plays or stops the lane chosen last, wherever the focus is,
+    // except where it types (edit boxes take it first) or presses a button.
+    SpaceKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    SpaceKey->setContext(Qt::WindowShortcut);
+    connect(SpaceKey, &QShortcut::activated, ListeningPanel1, &TListeningPanel::TogglePlayback);
+}
+
+void TForm1::AllowSpaceOnButtons() {
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button->focusPolicy() != Qt::NoFocus) button->installEventFilter(this);
+}
+
+TListeningRequest TForm1::ListeningRequest() const {
+    TListeningRequest request;
+    const TPlaylistEntry* entry = EntryOfItem(SelectedItem());
+    if (!entry) return request;
+    const int resolution = ResolutionValue(Settings.Resolution);
+    if (resolution != 8 && resolution != 9) return request;
+    request.EntryId = entry->Id;
+    const int depth = Settings.OutputFormat == kFormatAdpcm ? LookAheadDepthOf(Settings.Mode) : 0;
+    request.Job = MakeJob(Settings, *entry, Settings.OutputFormat, resolution, depth);
+    return request;
+}

@@ -1,0 +1,100 @@
+// The playlist's figures: before a run, each entry's duration, format and the
+// size of its binary; after a run, what happened to it.
+#include <QLabel>
+#include <QLocale>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "ui/Controls.h"
+#include "ui/Main.h"
+#include "ui/MainSupport.h"
+
+namespace {
+
+QString Bytes(std::uint64_t bytes) { return QLocale::c().toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" B"); }
+
+} // namespace
+
+void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
+    const std::uint64_t id = ItemId(item);
+    const auto at = EntryFigures.find(id);
+    if (!item || at == EntryFigures.end()) return;
+    const TEntryFigures& figures = at->second;
+    item->setText(kColumnDuration, Q(FormatDuration(figures)));
+    item->setText(kColumnFormat, Q(figures.FormatText));
+    item->setTextAlignment(kColumnSize, Qt::AlignRight | Qt::AlignVCenter);
+    // A run's figure stands until the settings change; then the estimate again.
+    if (const auto status = EntryStatuses.find(id); status != EntryStatuses.end() && status->second.OutputBytes) {
+        item->setText(kColumnSize, Bytes(status->second.OutputBytes));
+        item->setToolTip(kColumnSize, QStringLiteral("Size of the binary written by the last run"));
+        return;
+    }
+    const int resolution = ResolutionValue(Settings.Resolution);
+    const bool known = figures.Readable && figures.Samples > 0 && (resolution == 8 || resolution == 9) &&
+                       (figures.Raw || figures.Bits == 8 || figures.Bits == 16 || Settings.Preparation.Enabled);
+    if (!known) {
+        item->setText(kColumnSize, QString());
+        item->setToolTip(kColumnSize, QString());
+        return;
+    }
+    const std::uint64_t samples = PreparedSamples(figures, Settings.Preparation);
+    const std::uint64_t bytes = StreamBytes(samples, Settings.OutputFormat, resolution);
+    const bool bound = Settings.OutputFormat == kFormatAdpcm || (Settings.Preparation.Enabled && Settings.Preparation.TrimDbfs);
+    item->setText(kColumnSize, (bound ? QStringLiteral("\u2264 ") : QString()) + Bytes(bytes));
+    item->setToolTip(kColumnSize, bound ? QStringLiteral("At most this many bytes: the end of the stream depends on "
+                                                         "where the coder ends")
+                                        : QStringLiteral("Size of the binary for the current settings"));
+}
+
+void TForm1::ShowAllEntryFigures() {
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) ShowEntryFigures(ListView1->topLevelItem(i));
+}
+
+const TEntryStatus* TForm1::StatusOfEntry(std::uint64_t id) const {
+    const auto at = EntryStatuses.find(id);
+    return at == EntryStatuses.end() ? nullptr : &at->second;
+}
+
+void TForm1::BeginTally() {
+    std::vector<std::pair<std::uint64_t, bool>> entries;
+    std::vector<std::string> names;
+    for (const TPlaylistEntry& entry : Playlist.Entries) {
+        entries.emplace_back(entry.Id, entry.Checked);
+        names.push_back(entry.SourceName);
+    }
+    Tally.Begin(entries, names);
+    EntryStatuses.clear();
+    StatusPanel3->clear();
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        item->setText(kColumnStatus, QString());
+        item->setToolTip(kColumnStatus, QString());
+        item->setText(kColumnSnr, QString());
+    }
+    ShowAllEntryFigures();
+}
+
+void TForm1::ShowRunStatuses() {
+    EntryStatuses = Tally.Finish();
+    Tally.End();
+    for (const auto& [id, status] : EntryStatuses) {
+        QTreeWidgetItem* item = ItemOfEntry(id);
+        if (!item) continue;
+        item->setText(kColumnStatus, Q(status.Text));
+        item->setToolTip(kColumnStatus, Q(status.Tooltip));
+        const QColor colour = status.State == TEntryState::Failed    ? QColor(176, 0, 0)
+                              : status.State == TEntryState::Converted ? QColor(0, 110, 0)
+                                                                       : palette().color(QPalette::Disabled, QPalette::Text);
+        item->setForeground(kColumnStatus, colour);
+        QString snr;
+        if (status.Stats)
+            snr = std::isinf(status.Stats->SignalToNoiseDb) ? QStringLiteral("exact")
+                                                           : QString::number(status.Stats->SignalToNoiseDb, 'f', 2) +
+                                                                 QStringLiteral(" dB");
+        item->setText(kColumnSnr, snr);
+        item->setTextAlignment(kColumnSnr, Qt::AlignRight | Qt::AlignVCenter);
+        ShowEntryFigures(item);
+    }
+    if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
+}
