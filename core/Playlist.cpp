@@ -31,3 +31,14 @@ bool PlaylistContains(const TPlaylist& playlist, const std::string& name) {
         if (e.SourceName == name) return true;
     return false;
 }
+
+bool IsAcceptedSourceFile(const std::string& name, bool preparationOn) {
+    if (IsAcceptedSoundFile(name)) return true;
+    const std::size_t dot = name.rfind('.');
+    if (!preparationOn || dot == std::string::npos) return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {"flac", "ogg", "opus", "mp3", "aif", "aiff"})
+        if (extension == known) return true;
+    return false;
+}

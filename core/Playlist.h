@@ -27,5 +27,10 @@ int FindPlaylistEntry(const TPlaylist& playlist, std::uint64_t id);
 // True when the last three characters, upper-cased, are "WAV" or "SAM".
 bool IsAcceptedSoundFile(const std::string& name);
 
+// What the playlist takes: IsAcceptedSoundFile, and with the preparation on
+// also the types only the sound-file library reads (.flac, .ogg, .opus, .mp3,
+// .aif, .aiff, any case).
+bool IsAcceptedSourceFile(const std::string& name, bool preparationOn);
+
 // True when some entry's SourceName equals the name byte for byte.
 bool PlaylistContains(const TPlaylist& playlist, const std::string& name);

@@ -20,11 +20,6 @@ int LongestEndMarker(const TCodecTables& tables) {
     return longest;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 } // namespace
 
 TEntryFigures ReadEntryFigures(const std::string& path) {
@@ -91,13 +86,3 @@ std::string FormatDuration(const TEntryFigures& figures) {
     return text;
 }
 
-bool IsAcceptedSourceFile(const std::string& name, bool preparationOn) {
-    if (IsAcceptedSoundFile(name)) return true;
-    if (!preparationOn) return false;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return false;
-    const std::string extension = Lower(name.substr(dot + 1));
-    for (const char* known : {"flac", "ogg", "opus", "mp3", "aif", "aiff"})
-        if (extension == known) return true;
-    return false;
-}

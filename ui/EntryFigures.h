@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Playlist.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,3 @@ std::uint64_t PreparedSamples(const TEntryFigures& figures, const TPrepareOption
 // Seconds of sound, "" when unknown.
 std::string FormatDuration(const TEntryFigures& figures);
 
-// The sound files the window takes: waves and headerless data always, the
-// formats the sound-file library reads once the preparation is on.
-bool IsAcceptedSourceFile(const std::string& name, bool preparationOn);
