@@ -70,8 +70,8 @@ bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     std::size_t used = 0, made = 0;
-    const soxr_error_t error = soxr_oneshot(fromHz, toHz, channels, samples.data(), frames, &used,
-                                            out.data(), outFrames, &made, &io, &quality, nullptr);
+    const soxr_error_t error = soxr_oneshot(fromHz, toHz, channels, samples.data(), frames, &used, out.data(),
+                                            outFrames, &made, &io, &quality, nullptr);
     if (error) return false;
     // The resampler may give a frame less at the end (none at all for a very
     // short sound); silence fills up to the length the rates imply.
@@ -183,9 +183,12 @@ std::string PrepareErrorMessage(TPrepareError error, const std::string& path, co
         problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0]))); // inside our sentence
         return head + problem;
     }
-    case TPrepareError::NothingAboveTrim: return head + "nothing in it lies above the trim threshold.";
-    case TPrepareError::TooLong: return head + "it gives more samples than a wave file can hold.";
-    case TPrepareError::ResampleFailed: return head + "the resampler refused it.";
+    case TPrepareError::NothingAboveTrim:
+        return head + "nothing in it lies above the trim threshold.";
+    case TPrepareError::TooLong:
+        return head + "it gives more samples than a wave file can hold.";
+    case TPrepareError::ResampleFailed:
+        return head + "the resampler refused it.";
     }
     return head + "unknown error.";
 }

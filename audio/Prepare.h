@@ -16,9 +16,9 @@ struct TPreparedSound {
 };
 
 enum class TPrepareError {
-    BadOptions,        // PrepareOptionsProblem has the reason
-    NothingAboveTrim,  // every frame lies below the trim threshold
-    TooLong,           // more samples than a 16-bit wave can hold
+    BadOptions,       // PrepareOptionsProblem has the reason
+    NothingAboveTrim, // every frame lies below the trim threshold
+    TooLong,          // more samples than a 16-bit wave can hold
     ResampleFailed,
 };
 

@@ -20,8 +20,7 @@ std::optional<std::string> PrepareOptionsProblem(const TPrepareOptions& options)
     if (options.RateHz != 0 && (options.RateHz < kMinPrepareRateHz || options.RateHz > kMaxPrepareRateHz))
         return "The sample rate must lie between " + std::to_string(kMinPrepareRateHz) + " and " +
                std::to_string(kMaxPrepareRateHz) + " Hz.";
-    if (options.NormalizeDbfs && options.GainDb)
-        return "Normalisation and a fixed gain can't be combined: choose one.";
+    if (options.NormalizeDbfs && options.GainDb) return "Normalisation and a fixed gain can't be combined: choose one.";
     if (options.NormalizeDbfs && !(std::isfinite(*options.NormalizeDbfs) && *options.NormalizeDbfs <= 0.0))
         return "The normalisation level must be a number of dBFS up to 0, not " + Number(*options.NormalizeDbfs) + ".";
     if (options.GainDb && !(std::isfinite(*options.GainDb) && std::fabs(*options.GainDb) <= kMaxGainDb))

@@ -17,13 +17,13 @@ inline constexpr double kDefaultTrimDbfs = -60.0;     // well below what the chi
 // combination is refused (PrepareOptionsProblem) rather than guessed.
 struct TPrepareOptions {
     bool Enabled = false;
-    std::uint32_t RateHz = 0;             // target sample rate; 0 keeps the source's
-    bool Mono = false;                    // mean of the channels; else interleaved as read
-    std::optional<double> NormalizeDbfs;  // peak of the prepared sound, <= 0
-    std::optional<double> GainDb;         // fixed gain instead of normalisation
-    bool RemoveDc = false;                // subtract each channel's mean
-    std::optional<double> TrimDbfs;       // cut leading/trailing frames below this level
-    bool Dither = false;                  // TPDF dither at the width the coder keeps
+    std::uint32_t RateHz = 0;            // target sample rate; 0 keeps the source's
+    bool Mono = false;                   // mean of the channels; else interleaved as read
+    std::optional<double> NormalizeDbfs; // peak of the prepared sound, <= 0
+    std::optional<double> GainDb;        // fixed gain instead of normalisation
+    bool RemoveDc = false;               // subtract each channel's mean
+    std::optional<double> TrimDbfs;      // cut leading/trailing frames below this level
+    bool Dither = false;                 // TPDF dither at the width the coder keeps
 };
 
 // Lowest and highest target rate accepted.

@@ -45,8 +45,8 @@ std::int16_t Le16(const unsigned char* p) {
 
 } // namespace
 
-TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header,
-                       int resolution, TWorkSamples& out) {
+TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header, int resolution,
+                       TWorkSamples& out) {
     out.Samples8.clear();
     out.Samples16.clear();
     if (resolution != 8 && resolution != 9) return TLoadError::None;

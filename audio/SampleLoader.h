@@ -16,7 +16,7 @@ enum class TLoadError { None, NotPcm, BadWidth };
 // Loads the source's samples for the resolution (8 or 9) and updates the header
 // for what was loaded. A header that failed the wave test must carry format
 // tag 0 (raw). Never delivers samples the file did not hold.
-TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header,
-                       int resolution, TWorkSamples& out);
+TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header, int resolution,
+                       TWorkSamples& out);
 
 inline constexpr const char* kBitsMessage = "The bits per sample must be 16 or 8 bits.";

@@ -6,8 +6,8 @@
 
 #ifdef _WIN32
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
-#include <windows.h>
 #include "base/Paths.h"
+#include <windows.h>
 #endif
 #include <sndfile.h>
 
@@ -19,7 +19,9 @@ constexpr std::uint64_t kMaxSamples = static_cast<std::uint64_t>(std::numeric_li
 constexpr sf_count_t kChunkFrames = 65536;
 
 struct TSndFileCloser {
-    void operator()(SNDFILE* f) const { if (f) sf_close(f); }
+    void operator()(SNDFILE* f) const {
+        if (f) sf_close(f);
+    }
 };
 using TSndFilePtr = std::unique_ptr<SNDFILE, TSndFileCloser>;
 
@@ -116,8 +118,7 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
             return result;
         }
         samples.resize(at + static_cast<std::size_t>(kChunkFrames) * kept);
-        const sf_count_t got =
-            sf_readf_float(file.get(), mixing ? chunk.data() : samples.data() + at, kChunkFrames);
+        const sf_count_t got = sf_readf_float(file.get(), mixing ? chunk.data() : samples.data() + at, kChunkFrames);
         const std::size_t frames = static_cast<std::size_t>(got > 0 ? got : 0);
         if (mixing) {
             // The mean of the channels, as MixDownToMono takes it.

@@ -18,8 +18,8 @@ std::uint32_t RiffSizeFor(std::uint32_t dataSize) {
 
 // The first 44 bytes of a file as a plain writer lays them out: nothing to walk.
 bool IsCanonicalLayout(const TWaveHeader& h) {
-    return SameId(h.RiffId, "RIFF") && SameId(h.WaveId, "WAVE") && SameId(h.FmtId, "fmt ") &&
-           h.FmtSize == 16 && SameId(h.DataId, "data");
+    return SameId(h.RiffId, "RIFF") && SameId(h.WaveId, "WAVE") && SameId(h.FmtId, "fmt ") && h.FmtSize == 16 &&
+           SameId(h.DataId, "data");
 }
 
 // A data size is only a claim; the loader and every header written from this
@@ -60,8 +60,8 @@ TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
         const std::uint64_t body = position + 8;
         const std::uint64_t remaining = fileSize - body;
         if (std::memcmp(head, "fmt ", 4) == 0 && !walk.HasFmt) {
-            const std::size_t wanted = static_cast<std::size_t>(
-                std::min<std::uint64_t>({chunkSize, remaining, kFmtBytesKept}));
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>({chunkSize, remaining, kFmtBytesKept}));
             walk.FmtBytes = static_cast<std::uint32_t>(source.ReadAt(body, walk.Fmt, wanted));
             // Shorter than the 16 bytes every PCM format holds: not usable.
             walk.HasFmt = walk.FmtBytes >= 16;
@@ -70,7 +70,7 @@ TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
             walk.DataOffset = body;
             walk.DataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize, remaining));
         }
-        if (chunkSize > remaining) break; // runs past the end: nothing can follow it
+        if (chunkSize > remaining) break;               // runs past the end: nothing can follow it
         position = body + chunkSize + (chunkSize & 1u); // chunks are padded to even length
     }
     return walk;
@@ -152,8 +152,8 @@ TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::
             channels = "Stereo";
         else
             channels = std::to_string(header.Channels);
-        description.DetailText = std::to_string(header.SampleRate) + " ?" +
-                                 std::to_string(header.BitsPerSample) + "-bits ?" + channels;
+        description.DetailText =
+            std::to_string(header.SampleRate) + " ?" + std::to_string(header.BitsPerSample) + "-bits ?" + channels;
     } else {
         std::string type = sourceType;
         for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -165,9 +165,8 @@ TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::
 
 std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag) {
     // An extensible header whose sub-format is not PCM says so in its name.
-    const std::string name = std::string(FormatTagName(formatTag)) +
-                             (formatTag == kFormatTagExtensible ? ", not PCM" : "");
-    return "Can't convert \"" + path + "\": its sound format is " + name +
-           " (format tag " + std::to_string(formatTag) + "), not PCM.";
+    const std::string name =
+        std::string(FormatTagName(formatTag)) + (formatTag == kFormatTagExtensible ? ", not PCM" : "");
+    return "Can't convert \"" + path + "\": its sound format is " + name + " (format tag " + std::to_string(formatTag) +
+           "), not PCM.";
 }
-

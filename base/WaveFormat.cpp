@@ -39,8 +39,8 @@ void WaveHeaderToBytes(const TWaveHeader& h, unsigned char* b) {
     PutLe32(b + 40, h.DataSize);
 }
 
-TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate,
-                                    std::uint16_t bitsPerSample, std::uint32_t dataSize) {
+TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t bitsPerSample,
+                                    std::uint32_t dataSize) {
     TWaveHeader header{};
     std::copy_n("RIFF", 4, header.RiffId);
     std::copy_n("WAVE", 4, header.WaveId);
@@ -65,12 +65,12 @@ void UpdateWaveHeader(TWaveHeader& header, std::uint16_t channels, std::uint32_t
     if (bitsPerSample != 0) header.BitsPerSample = bitsPerSample;
     if (dataSize != 0) {
         header.DataSize = dataSize;
-        header.RiffSize = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(dataSize) + 36, UINT32_MAX));
+        header.RiffSize =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(dataSize) + 36, UINT32_MAX));
     }
     // Unsigned arithmetic: the fields of a foreign header can be anything.
-    header.BlockAlign = static_cast<std::uint16_t>(static_cast<std::uint32_t>(header.Channels) *
-                                                   header.BitsPerSample / 8);
-    header.ByteRate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(header.Channels) *
-                                                 header.SampleRate * header.BitsPerSample / 8);
+    header.BlockAlign =
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(header.Channels) * header.BitsPerSample / 8);
+    header.ByteRate = static_cast<std::uint32_t>(static_cast<std::uint64_t>(header.Channels) * header.SampleRate *
+                                                 header.BitsPerSample / 8);
 }

@@ -32,8 +32,8 @@ TWaveHeader WaveHeaderFromBytes(const unsigned char* bytes44);
 void WaveHeaderToBytes(const TWaveHeader& header, unsigned char* bytes44);
 
 // A canonical PCM header for samples that come with no header of their own.
-TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate,
-                                    std::uint16_t bitsPerSample, std::uint32_t dataSize);
+TWaveHeader MakeCanonicalWaveHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t bitsPerSample,
+                                    std::uint32_t dataSize);
 
 // Rewrites a header for a changed sample format; an argument of 0 keeps its
 // field. BlockAlign and ByteRate are always recomputed.

@@ -30,16 +30,13 @@ struct TSignal {
     std::vector<std::int8_t> Samples8;
 };
 
-std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples)
-{
+std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples) {
     std::vector<std::int8_t> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        out[i] = static_cast<std::int8_t>(samples[i] >> 8);
+    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<std::int8_t>(samples[i] >> 8);
     return out;
 }
 
-std::vector<std::int16_t> ReadRecording()
-{
+std::vector<std::int16_t> ReadRecording() {
     const char* path = std::getenv("ZOVIRAVA_BENCH_RECORDING");
     std::ifstream in(path ? path : "recording.raw", std::ios::binary);
     std::vector<std::int16_t> samples;
@@ -50,8 +47,7 @@ std::vector<std::int16_t> ReadRecording()
 }
 
 // Noise that rests and jumps, as in the codec tests: a stand-in for speech.
-std::vector<std::int16_t> Bursts(std::size_t count, std::uint32_t seed)
-{
+std::vector<std::int16_t> Bursts(std::size_t count, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> jump(-20000, 20000), wiggle(-300, 300), chance(0, 99);
     std::vector<std::int16_t> out(count);
@@ -64,8 +60,7 @@ std::vector<std::int16_t> Bursts(std::size_t count, std::uint32_t seed)
     return out;
 }
 
-std::vector<TSignal> Signals()
-{
+std::vector<TSignal> Signals() {
     constexpr std::size_t length = 16000;
     std::vector<TSignal> signals;
     const std::vector<std::int16_t> recording = ReadRecording();
@@ -76,8 +71,7 @@ std::vector<TSignal> Signals()
     std::mt19937 random(1);
     std::uniform_int_distribution<int> dist(-32768, 32767);
     std::vector<std::int16_t> noise(length), sweep(length), square(length);
-    for (auto& s : noise)
-        s = static_cast<std::int16_t>(dist(random));
+    for (auto& s : noise) s = static_cast<std::int16_t>(dist(random));
     double phase = 0;
     for (std::size_t i = 0; i < length; ++i) {
         phase += 2 * std::numbers::pi * 0.5 * static_cast<double>(i) / length;
@@ -87,20 +81,19 @@ std::vector<TSignal> Signals()
     signals.push_back({"noise", noise, {}});
     signals.push_back({"sweep", sweep, {}});
     signals.push_back({"square", square, {}});
-    for (TSignal& s : signals)
-        s.Samples8 = HighBytes(s.Samples16);
+    for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
     return signals;
 }
 
 // The plain "Normal Mode" search driven like the encoder drives it.
-std::uint64_t PlainNormal(const TSignal& signal, int resolution)
-{
+std::uint64_t PlainNormal(const TSignal& signal, int resolution) {
     std::uint64_t sum = 0;
     if (resolution == 8) {
         const auto& s = signal.Samples8;
         std::int8_t value = s[0], step = 0;
         for (std::size_t k = 1; k < s.size(); ++k) {
-            const int code = ReferenceFindBestCode8(kCodecTables8, s, value, step, 2, static_cast<std::int32_t>(k)).Code;
+            const int code =
+                ReferenceFindBestCode8(kCodecTables8, s, value, step, 2, static_cast<std::int32_t>(k)).Code;
             value = Reconstruct8(kCodecTables8, value, step, code);
             step = AdaptStepIndex(kCodecTables8, step, code / 2);
             sum = sum * 31 + static_cast<std::uint64_t>(code);
@@ -110,7 +103,8 @@ std::uint64_t PlainNormal(const TSignal& signal, int resolution)
         auto value = static_cast<std::int16_t>(FirstSample9(s[0]) * 256);
         std::int8_t step = 0;
         for (std::size_t k = 1; k < s.size(); ++k) {
-            const int code = ReferenceFindBestCode9(kCodecTables9, s, value, step, 2, static_cast<std::int32_t>(k)).Code;
+            const int code =
+                ReferenceFindBestCode9(kCodecTables9, s, value, step, 2, static_cast<std::int32_t>(k)).Code;
             value = static_cast<std::int16_t>(Reconstruct9(kCodecTables9, value, step, code));
             step = AdaptStepIndex(kCodecTables9, step, code / 2);
             sum = sum * 31 + static_cast<std::uint64_t>(code);
@@ -119,22 +113,19 @@ std::uint64_t PlainNormal(const TSignal& signal, int resolution)
     return sum;
 }
 
-void RunPlain(benchmark::State& state, const TSignal* signal, int resolution)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainNormal(*signal, resolution));
+void RunPlain(benchmark::State& state, const TSignal* signal, int resolution) {
+    for (auto _ : state) benchmark::DoNotOptimize(PlainNormal(*signal, resolution));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (signal->Samples16.size() - 1)));
 }
 
-void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSearchIsa isa)
-{
+void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSearchIsa isa) {
     TBestOptions options;
     options.Isa = isa;
     TBestStats stats;
     for (auto _ : state) {
-        const TBestCodes codes = resolution == 8
-                                     ? FindOptimalCodes8With(options, kCodecTables8, signal->Samples8, {}, nullptr, &stats)
-                                     : FindOptimalCodes9With(options, kCodecTables9, signal->Samples16, {}, nullptr, &stats);
+        const TBestCodes codes =
+            resolution == 8 ? FindOptimalCodes8With(options, kCodecTables8, signal->Samples8, {}, nullptr, &stats)
+                            : FindOptimalCodes9With(options, kCodecTables9, signal->Samples16, {}, nullptr, &stats);
         benchmark::DoNotOptimize(codes.Codes.data());
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (signal->Samples16.size() - 1)));
@@ -145,30 +136,25 @@ void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSe
 
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
-                continue;
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) continue;
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end() && (median || !Rates.contains(run.run_name.str())))
                 Rates[run.run_name.str()] = it->second.value;
         }
     }
-    void PrintRatios() const
-    {
-        std::printf("\n%-18s %15s %15s %10s %15s %10s\n", "signal/resolution", "plain normal/s", "best/s",
-                    "best/plain", "best port./s", "port./plain");
+    void PrintRatios() const {
+        std::printf("\n%-18s %15s %15s %10s %15s %10s\n", "signal/resolution", "plain normal/s", "best/s", "best/plain",
+                    "best port./s", "port./plain");
         for (const auto& [name, rate] : Rates) {
-            if (name.rfind("plain-normal/", 0) != 0)
-                continue;
+            if (name.rfind("plain-normal/", 0) != 0) continue;
             std::string rest = name.substr(13);
             const auto best = Rates.find("best/" + rest);
             const auto port = Rates.find("best-portable/" + rest);
-            if (best == Rates.end())
-                continue;
+            if (best == Rates.end()) continue;
             const double p = port == Rates.end() ? 0 : port->second;
             rest = rest.substr(0, rest.find("/min_time"));
             std::printf("%-18s %15.0f %15.0f %9.2fx %15.0f %9.2fx\n", rest.c_str(), rate, best->second,
@@ -182,8 +168,7 @@ private:
 };
 
 template <class TSample, class TPreview>
-double Snr(const std::vector<TSample>& s, const std::vector<TPreview>& preview, int bias)
-{
+double Snr(const std::vector<TSample>& s, const std::vector<TPreview>& preview, int bias) {
     double signal = 0, noise = 0;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const double e = static_cast<double>(s[k]) - (static_cast<double>(preview[k]) - bias);
@@ -193,8 +178,7 @@ double Snr(const std::vector<TSample>& s, const std::vector<TPreview>& preview, 
     return noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
 }
 
-void PrintSnr()
-{
+void PrintSnr() {
     std::printf("%-10s %4s %10s %10s %10s %12s\n", "signal", "bits", "Fast dB", "Normal dB", "Best dB", "Best-Normal");
     for (const TSignal& signal : Signals())
         for (int resolution : {8, 9}) {
@@ -221,20 +205,17 @@ void PrintSnr()
         }
 }
 
-long PeakKilobytes()
-{
+long PeakKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
 }
 
 // A whole conversion of a long speech-like source at 44.1 kHz: samples,
 // search, stream and preview.
-int RunMemory(double minutes, int resolution)
-{
+int RunMemory(double minutes, int resolution) {
     const auto count = static_cast<std::size_t>(minutes * 60 * 44100);
     const std::vector<std::int16_t> s16 = Bursts(count, 2);
     std::vector<std::uint8_t> stream;
@@ -258,33 +239,33 @@ int RunMemory(double minutes, int resolution)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int resolution = 8;
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--resolution=", 13) == 0)
-            resolution = std::atoi(argv[i] + 13);
+        if (std::strncmp(argv[i], "--resolution=", 13) == 0) resolution = std::atoi(argv[i] + 13);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snr") == 0) {
             PrintSnr();
             return 0;
         }
-        if (std::strncmp(argv[i], "--memory=", 9) == 0)
-            return RunMemory(std::atof(argv[i] + 9), resolution);
+        if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
     for (const TSignal& signal : signals) {
-        if (signal.Name == "square")
-            continue;
+        if (signal.Name == "square") continue;
         for (int bits : {8, 9}) {
             const std::string rest = signal.Name + "/" + std::to_string(bits) + "bit";
             benchmark::RegisterBenchmark(("plain-normal/" + rest).c_str(), RunPlain, &signal, bits)
-                ->Unit(benchmark::kMillisecond)->MinTime(0.3);
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
             benchmark::RegisterBenchmark(("best/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa())
-                ->Unit(benchmark::kMillisecond)->MinTime(0.3);
-            benchmark::RegisterBenchmark(("best-portable/" + rest).c_str(), RunBest, &signal, bits, TSearchIsa::Portable)
-                ->Unit(benchmark::kMillisecond)->MinTime(0.3);
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+            benchmark::RegisterBenchmark(("best-portable/" + rest).c_str(), RunBest, &signal, bits,
+                                         TSearchIsa::Portable)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
         }
     }
     TRatioReporter reporter;

@@ -7,9 +7,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "audio/Prepare.h"
@@ -78,17 +78,19 @@ int main(int argc, char** argv) {
         preparedSamples = prepared.Sound.Samples.size();
 
         std::vector<std::int8_t> high(prepared.Sound.Samples.size());
-        for (std::size_t i = 0; i < high.size(); ++i) high[i] = static_cast<std::int8_t>(prepared.Sound.Samples[i] >> 8);
+        for (std::size_t i = 0; i < high.size(); ++i)
+            high[i] = static_cast<std::int8_t>(prepared.Sound.Samples[i] >> 8);
         std::vector<std::uint8_t> stream, preview;
         start = TClock::now();
         EncodeAdpcm8(kCodecTables8, high, 2, stream, preview, {});
         encodeTimes.push_back(Seconds(start));
     }
     const double read = Median(readTimes), prepare = Median(prepareTimes), encode = Median(encodeTimes);
-    std::printf("source (as read): %u Hz, %u channels, %llu frames (%.1f s), %.1f MiB as float\n", sourceRate,
-                unsigned{sourceChannels}, static_cast<unsigned long long>(sourceSamples / std::max<int>(1, sourceChannels)),
-                static_cast<double>(sourceSamples) / std::max<int>(1, sourceChannels) / std::max<std::uint32_t>(1, sourceRate),
-                static_cast<double>(sourceSamples) * 4 / 1048576);
+    std::printf(
+        "source (as read): %u Hz, %u channels, %llu frames (%.1f s), %.1f MiB as float\n", sourceRate,
+        unsigned{sourceChannels}, static_cast<unsigned long long>(sourceSamples / std::max<int>(1, sourceChannels)),
+        static_cast<double>(sourceSamples) / std::max<int>(1, sourceChannels) / std::max<std::uint32_t>(1, sourceRate),
+        static_cast<double>(sourceSamples) * 4 / 1048576);
     std::printf("prepared: %llu samples at 16000 Hz mono\n", static_cast<unsigned long long>(preparedSamples));
     std::printf("CPU time, median of %d: read %.3f s, prepare %.3f s, read+prepare %.3f s, Normal Mode encode %.3f s\n",
                 repetitions, read, prepare, read + prepare, encode);

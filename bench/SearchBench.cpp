@@ -22,8 +22,8 @@
 
 #include "codec/CodecTables.h"
 #include "codec/Encoder.h"
-#include "codec/StreamEncoder.h"
 #include "codec/SearchIsa.h"
+#include "codec/StreamEncoder.h"
 #include "support/CodecReference.h"
 
 namespace {
@@ -34,16 +34,13 @@ struct TSignal {
     std::vector<std::int8_t> Samples8;
 };
 
-std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples)
-{
+std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples) {
     std::vector<std::int8_t> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        out[i] = static_cast<std::int8_t>(samples[i] >> 8);
+    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<std::int8_t>(samples[i] >> 8);
     return out;
 }
 
-std::vector<std::int16_t> ReadRecording()
-{
+std::vector<std::int16_t> ReadRecording() {
     const char* path = std::getenv("ZOVIRAVA_BENCH_RECORDING");
     std::ifstream in(path ? path : "recording.raw", std::ios::binary);
     std::vector<std::int16_t> samples;
@@ -53,8 +50,7 @@ std::vector<std::int16_t> ReadRecording()
     return samples;
 }
 
-std::vector<TSignal> Signals()
-{
+std::vector<TSignal> Signals() {
     constexpr std::size_t length = 16000;
     std::vector<TSignal> signals;
     const std::vector<std::int16_t> recording = ReadRecording();
@@ -66,8 +62,7 @@ std::vector<TSignal> Signals()
     std::mt19937 random(1);
     std::uniform_int_distribution<int> dist(-32768, 32767);
     std::vector<std::int16_t> noise(length);
-    for (auto& s : noise)
-        s = static_cast<std::int16_t>(dist(random));
+    for (auto& s : noise) s = static_cast<std::int16_t>(dist(random));
     signals.push_back({"noise", noise, {}});
 
     std::vector<std::int16_t> sweep(length);
@@ -78,27 +73,23 @@ std::vector<TSignal> Signals()
     }
     signals.push_back({"sweep", sweep, {}});
     signals.push_back({"silence", std::vector<std::int16_t>(length, 0), {}});
-    for (TSignal& s : signals)
-        s.Samples8 = HighBytes(s.Samples16);
+    for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
     return signals;
 }
 
 enum class TSearchKind { Plain, Fast, Portable };
 
-const char* KindName(TSearchKind kind)
-{
+const char* KindName(TSearchKind kind) {
     return kind == TSearchKind::Plain ? "plain" : kind == TSearchKind::Fast ? "fast" : "portable";
 }
 
 // Codes chosen per benchmark name, to check that every search picked the same.
-std::map<std::string, std::uint64_t>& Checksums()
-{
+std::map<std::string, std::uint64_t>& Checksums() {
     static std::map<std::string, std::uint64_t> sums;
     return sums;
 }
 
-std::uint64_t Encode8(TSearchKind kind, const std::vector<std::int8_t>& samples, int depth)
-{
+std::uint64_t Encode8(TSearchKind kind, const std::vector<std::int8_t>& samples, int depth) {
     const TCodecTables& tables = kCodecTables8;
     std::int8_t value = samples[0];
     std::int8_t step = 0;
@@ -106,11 +97,11 @@ std::uint64_t Encode8(TSearchKind kind, const std::vector<std::int8_t>& samples,
     const auto d = static_cast<std::int16_t>(depth);
     for (std::size_t k = 1; k < samples.size(); ++k) {
         const auto position = static_cast<std::int32_t>(k);
-        const TSearchResult r =
-            kind == TSearchKind::Plain ? ReferenceFindBestCode8(tables, samples, value, step, d, position)
-            : kind == TSearchKind::Fast
-                ? FindBestCode8On(PreferredSearchIsa(), tables, samples, value, step, d, position)
-                : FindBestCode8On(TSearchIsa::Portable, tables, samples, value, step, d, position);
+        const TSearchResult r = kind == TSearchKind::Plain
+                                    ? ReferenceFindBestCode8(tables, samples, value, step, d, position)
+                                : kind == TSearchKind::Fast
+                                    ? FindBestCode8On(PreferredSearchIsa(), tables, samples, value, step, d, position)
+                                    : FindBestCode8On(TSearchIsa::Portable, tables, samples, value, step, d, position);
         value = Reconstruct8(tables, value, step, r.Code);
         step = AdaptStepIndex(tables, step, r.Code / 2);
         sum = sum * 31 + r.Code;
@@ -118,8 +109,7 @@ std::uint64_t Encode8(TSearchKind kind, const std::vector<std::int8_t>& samples,
     return sum;
 }
 
-std::uint64_t Encode9(TSearchKind kind, const std::vector<std::int16_t>& samples, int depth)
-{
+std::uint64_t Encode9(TSearchKind kind, const std::vector<std::int16_t>& samples, int depth) {
     const TCodecTables& tables = kCodecTables9;
     auto value = static_cast<std::int16_t>(samples[0] / 256 * 256);
     std::int8_t step = 0;
@@ -127,11 +117,11 @@ std::uint64_t Encode9(TSearchKind kind, const std::vector<std::int16_t>& samples
     const auto d = static_cast<std::int16_t>(depth);
     for (std::size_t k = 1; k < samples.size(); ++k) {
         const auto position = static_cast<std::int32_t>(k);
-        const TSearchResult r =
-            kind == TSearchKind::Plain ? ReferenceFindBestCode9(tables, samples, value, step, d, position)
-            : kind == TSearchKind::Fast
-                ? FindBestCode9On(PreferredSearchIsa(), tables, samples, value, step, d, position)
-                : FindBestCode9On(TSearchIsa::Portable, tables, samples, value, step, d, position);
+        const TSearchResult r = kind == TSearchKind::Plain
+                                    ? ReferenceFindBestCode9(tables, samples, value, step, d, position)
+                                : kind == TSearchKind::Fast
+                                    ? FindBestCode9On(PreferredSearchIsa(), tables, samples, value, step, d, position)
+                                    : FindBestCode9On(TSearchIsa::Portable, tables, samples, value, step, d, position);
         value = static_cast<std::int16_t>(Reconstruct9(tables, value, step, r.Code));
         step = AdaptStepIndex(tables, step, r.Code / 2);
         sum = sum * 31 + r.Code;
@@ -140,8 +130,7 @@ std::uint64_t Encode9(TSearchKind kind, const std::vector<std::int16_t>& samples
 }
 
 void RunEncode(benchmark::State& state, const TSignal* signal, int resolution, int depth, TSearchKind kind,
-               std::string key)
-{
+               std::string key) {
     std::uint64_t sum = 0;
     for (auto _ : state) {
         sum = resolution == 8 ? Encode8(kind, signal->Samples8, depth) : Encode9(kind, signal->Samples16, depth);
@@ -150,12 +139,10 @@ void RunEncode(benchmark::State& state, const TSignal* signal, int resolution, i
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(signal->Samples16.size() - 1));
     auto [it, fresh] = Checksums().emplace(key, sum);
-    if (!fresh && it->second != sum)
-        state.SkipWithError("the searches chose different codes");
+    if (!fresh && it->second != sum) state.SkipWithError("the searches chose different codes");
 }
 
-void RunEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth)
-{
+void RunEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth) {
     std::vector<std::uint8_t> stream;
     std::vector<std::uint8_t> preview8;
     std::vector<std::int16_t> preview16;
@@ -173,8 +160,7 @@ void RunEncoder(benchmark::State& state, const TSignal* signal, int resolution, 
 // The block-wise encoder fed 4096 samples at a time, its output drained after
 // each block, as a caller streaming a long source would.
 template <class R>
-void EncodeInBlocks(const std::vector<typename R::TSample>& samples, const TCodecTables& tables, int depth)
-{
+void EncodeInBlocks(const std::vector<typename R::TSample>& samples, const TCodecTables& tables, int depth) {
     constexpr std::size_t block = 4096;
     TAdpcmEncoder<R> encoder(tables, depth, samples.size(), [](int) {});
     for (std::size_t at = 0; at < samples.size(); at += block) {
@@ -186,8 +172,7 @@ void EncodeInBlocks(const std::vector<typename R::TSample>& samples, const TCode
     benchmark::DoNotOptimize(encoder.TakeBytes().data());
 }
 
-void RunBlockEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth)
-{
+void RunBlockEncoder(benchmark::State& state, const TSignal* signal, int resolution, int depth) {
     for (auto _ : state) {
         if (resolution == 8)
             EncodeInBlocks<TResolution8>(signal->Samples8, kCodecTables8, depth);
@@ -201,39 +186,31 @@ void RunBlockEncoder(benchmark::State& state, const TSignal* signal, int resolut
 // Collects samples per second so that the ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             // With --benchmark_repetitions the median stands for the benchmark.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
-                continue;
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) continue;
             const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end())
-                continue;
+            if (it == run.counters.end()) continue;
             std::string name = run.run_name.str();
             name = name.substr(0, name.find("/min_time"));
-            if (median || !Medians.contains(name))
-                Rates[name] = it->second.value;
-            if (median)
-                Medians.insert(name);
+            if (median || !Medians.contains(name)) Rates[name] = it->second.value;
+            if (median) Medians.insert(name);
         }
     }
 
-    void PrintRatios() const
-    {
-        std::printf("\n%-28s %15s %15s %10s %15s %10s\n", "signal/resolution/mode", "plain samples/s",
-                    "fast samples/s", "fast/plain", "portable samples/s", "port./plain");
+    void PrintRatios() const {
+        std::printf("\n%-28s %15s %15s %10s %15s %10s\n", "signal/resolution/mode", "plain samples/s", "fast samples/s",
+                    "fast/plain", "portable samples/s", "port./plain");
         for (const auto& [name, rate] : Rates) {
             const std::string prefix = "plain/";
-            if (name.rfind(prefix, 0) != 0)
-                continue;
+            if (name.rfind(prefix, 0) != 0) continue;
             const std::string rest = name.substr(prefix.size());
             const auto fast = Rates.find("fast/" + rest);
             const auto portable = Rates.find("portable/" + rest);
-            if (fast == Rates.end())
-                continue;
+            if (fast == Rates.end()) continue;
             const double port = portable == Rates.end() ? 0 : portable->second;
             std::printf("%-28s %15.0f %15.0f %9.1fx %15.0f %9.1fx\n", rest.c_str(), rate, fast->second,
                         fast->second / rate, port, port / rate);
@@ -248,8 +225,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
     for (const TSignal& signal : signals)
@@ -258,8 +234,8 @@ int main(int argc, char** argv)
                 for (TSearchKind kind : {TSearchKind::Plain, TSearchKind::Fast, TSearchKind::Portable}) {
                     const std::string rest = signal.Name + "/" + std::to_string(resolution) + "bit/" +
                                              (depth == 1 ? "fast-mode" : "normal-mode");
-                    benchmark::RegisterBenchmark((std::string(KindName(kind)) + "/" + rest).c_str(), RunEncode,
-                                                 &signal, resolution, depth, kind, rest)
+                    benchmark::RegisterBenchmark((std::string(KindName(kind)) + "/" + rest).c_str(), RunEncode, &signal,
+                                                 resolution, depth, kind, rest)
                         ->Unit(benchmark::kMillisecond)
                         ->MinTime(0.3);
                 }

@@ -14,8 +14,7 @@ namespace {
 constexpr int kRate = 44100;
 
 // Music-like: two tones and some noise, with a click of one sample now and then.
-template <class T>
-std::vector<T> Stereo(std::size_t frames, double scale) {
+template <class T> std::vector<T> Stereo(std::size_t frames, double scale) {
     std::vector<T> samples(frames * 2);
     std::mt19937 random(3);
     std::uniform_real_distribution<double> noise(-0.05, 0.05);

@@ -18,13 +18,14 @@ bool Load(const std::string& path, int resolution, TSourceSamples& samples) {
 } // namespace
 
 void AddCompareCommand(CLI::App& app, TCompareOptions& options) {
-    CLI::App* compare = app.add_subcommand(
-        "compare", "SNR, peak and mean absolute error of B (decoded) against A (source)");
+    CLI::App* compare =
+        app.add_subcommand("compare", "SNR, peak and mean absolute error of B (decoded) against A (source)");
     compare->add_option("A", options.Source, "Source wave")->required();
     compare->add_option("B", options.Decoded, "Decoded wave (preview or decode output)")->required();
-    compare->add_option("--resolution", options.Resolution,
-                        "Load both as a run of this resolution would: 8 = signed 8-bit scale, "
-                        "9 = signed 16-bit scale (default 9)")
+    compare
+        ->add_option("--resolution", options.Resolution,
+                     "Load both as a run of this resolution would: 8 = signed 8-bit scale, "
+                     "9 = signed 16-bit scale (default 9)")
         ->check(CLI::IsMember({8, 9}));
 }
 
@@ -44,7 +45,7 @@ int RunCompareCommand(const TCompareOptions& options) {
     const TSignalStats stats = CompareSignals(source.Values, decoded.Values);
     std::cout << FormatSignalStats(stats) << '\n';
     if (source.Values.size() != decoded.Values.size())
-        std::cout << "lengths differ: A has " << source.Values.size() << " samples, B has "
-                  << decoded.Values.size() << "; the first " << stats.Count << " were compared\n";
+        std::cout << "lengths differ: A has " << source.Values.size() << " samples, B has " << decoded.Values.size()
+                  << "; the first " << stats.Count << " were compared\n";
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
-namespace CLI { class App; }
+namespace CLI {
+class App;
+}
 
 struct TCompareOptions {
     std::string Source;  // A: the original

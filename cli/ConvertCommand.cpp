@@ -7,14 +7,14 @@
 #include <map>
 #include <thread>
 
+#include "audio/PrepareOptions.h"
+#include "base/Paths.h"
 #include "cli/ConvertJob.h"
 #include "cli/Interrupt.h"
 #include "cli/OutputPlan.h"
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
-#include "audio/PrepareOptions.h"
 #include "core/ConversionSettings.h"
-#include "base/Paths.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
 
 void PrintSummary(const TConvertOptions& options, std::size_t succeeded, std::size_t failed) {
     if (options.Quiet) return;
-    std::fprintf(stderr, "%zu %s, %zu failed\n", succeeded,
-                 options.DryRun ? "to convert" : "converted", failed);
+    std::fprintf(stderr, "%zu %s, %zu failed\n", succeeded, options.DryRun ? "to convert" : "converted", failed);
 }
 
 int DryRun(const TConvertOptions& options, const TConversionSettings& settings) {
@@ -110,16 +109,16 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
 } // namespace
 
 void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
-    CLI::App* convert = app.add_subcommand(
-        "convert", "Convert sources into ADPCM streams or PCM files, with listings");
+    CLI::App* convert = app.add_subcommand("convert", "Convert sources into ADPCM streams or PCM files, with listings");
     convert->add_option("FILE", options.Files, "Source files (wave or raw 8-bit)")->required();
     convert->add_option("--format", options.Format, "Output format (default adpcm)")
         ->check(CLI::IsMember({"adpcm", "pcm"}));
     convert->add_option("--resolution", options.Resolution, "Decoder resolution in bits (default 8)")
         ->check(CLI::IsMember({8, 9}));
-    convert->add_option("--mode", options.Mode,
-                        "Code search: fast (1 sample ahead), normal (2 ahead), best (the stream closest to the "
-                        "source over the whole file; slow) (default normal)")
+    convert
+        ->add_option("--mode", options.Mode,
+                     "Code search: fast (1 sample ahead), normal (2 ahead), best (the stream closest to the "
+                     "source over the whole file; slow) (default normal)")
         ->check(CLI::IsMember({"fast", "normal", "best"}));
     convert->add_option_function<std::string>(
         "--output-dir",
@@ -149,8 +148,7 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
             std::size_t used = 0;
             (void)std::stod(text, &used);
             if (used == text.size()) return std::string();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         return "not a number: " + text;
     };
     convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1)")
@@ -159,7 +157,8 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
         ->group(group);
     convert->add_option("--gain", options.Gain, "Fixed gain in dB")->group(group);
     convert->add_flag("--dc", options.Dc, "Remove DC (each channel's mean)")->group(group);
-    convert->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60)")
+    convert
+        ->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60)")
         ->expected(0, 1)
         ->check(number)
         ->group(group);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace CLI { class App; }
+namespace CLI {
+class App;
+}
 
 struct TConvertOptions {
     std::vector<std::string> Files;
@@ -27,7 +29,7 @@ struct TConvertOptions {
     std::optional<std::string> Normalize; // empty text: the default level
     std::optional<double> Gain;
     bool Dc = false;
-    std::optional<std::string> Trim;      // empty text: the default level
+    std::optional<std::string> Trim; // empty text: the default level
     bool Dither = false;
 };
 

@@ -6,19 +6,19 @@
 #include <iostream>
 #include <limits>
 
-#include "cli/Interrupt.h"
 #include "audio/WaveHeader.h"
-#include "cli/FileBytes.h"
-#include "codec/Decoder.h"
-#include "base/Paths.h"
 #include "base/OutputFile.h"
+#include "base/Paths.h"
+#include "cli/FileBytes.h"
+#include "cli/Interrupt.h"
+#include "codec/Decoder.h"
 
 namespace {
 
 void SetId(char (&field)[4], const char* text) { std::memcpy(field, text, 4); }
 
-TWaveHeader DecodedWaveHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                              std::uint32_t dataSize, std::uint32_t padding) {
+TWaveHeader DecodedWaveHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint32_t dataSize,
+                              std::uint32_t padding) {
     TWaveHeader header{};
     SetId(header.RiffId, "RIFF");
     SetId(header.WaveId, "WAVE");
@@ -50,23 +50,23 @@ int ResolutionFromName(const std::string& path) {
 }
 
 void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
-    CLI::App* decode =
-        app.add_subcommand("decode", "Decode an ADPCM stream into a wave file, as the chip plays it");
+    CLI::App* decode = app.add_subcommand("decode", "Decode an ADPCM stream into a wave file, as the chip plays it");
     decode->add_option("IN", options.Input, "ADPCM stream (.adp)")->required();
     decode->add_option("-o,--output", options.Output, "Wave file to write")->required();
-    decode->add_option("--resolution", options.Resolution,
-                       "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
+    decode
+        ->add_option("--resolution", options.Resolution,
+                     "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
         ->check(CLI::IsMember({8, 9}));
     decode->add_option("--rate", options.Rate, "Sample rate written into the wave (default 8000)")
         ->check(CLI::Range(1u, 1000000u));
-    decode->add_option("--channels", options.Channels,
-                       "Channel count written into the wave; interleaved sources (default 1)")
+    decode
+        ->add_option("--channels", options.Channels,
+                     "Channel count written into the wave; interleaved sources (default 1)")
         ->check(CLI::Range(1u, 256u));
 }
 
 int RunDecodeCommand(const TDecodeOptions& options) {
-    const int resolution =
-        options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
+    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     if (resolution == 0) {
         std::cerr << "zovirava-cli decode: the resolution of \"" << options.Input
                   << "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, "
@@ -116,8 +116,8 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     if (padding) data.push_back(0);
 
     unsigned char header[44];
-    WaveHeaderToBytes(DecodedWaveHeader(static_cast<std::uint16_t>(options.Channels), options.Rate,
-                                        bits, static_cast<std::uint32_t>(dataSize), padding),
+    WaveHeaderToBytes(DecodedWaveHeader(static_cast<std::uint16_t>(options.Channels), options.Rate, bits,
+                                        static_cast<std::uint32_t>(dataSize), padding),
                       header);
     if (InterruptRequested()) return ReportInterrupt();
     TOutputFile output;
@@ -125,8 +125,8 @@ int RunDecodeCommand(const TDecodeOptions& options) {
         std::cerr << CantCreateMessage(options.Output) << '\n';
         return 1;
     }
-    if (!output.Write(header, sizeof header) || !output.Write(data.data(), data.size()) ||
-        InterruptRequested() || !output.Commit()) {
+    if (!output.Write(header, sizeof header) || !output.Write(data.data(), data.size()) || InterruptRequested() ||
+        !output.Commit()) {
         if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with output
         std::cerr << WriteFailedMessage(options.Output) << '\n';
         return 1;

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <string>
 
-namespace CLI { class App; }
+namespace CLI {
+class App;
+}
 
 // Rate written into a decoded wave when none is given: the stream does not
 // record its rate, and 8000 Hz is the usual rate of speech and effects on

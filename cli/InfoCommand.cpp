@@ -40,8 +40,7 @@ bool DescribeFile(const std::string& path) {
         << "  FormatText:      " << description.FormatText << '\n'
         << "  DetailText:      " << description.DetailText << '\n';
     if (IsWaveHeader(header)) {
-        out << "  format tag:      " << header.FormatTag << " (" << FormatTagName(header.FormatTag)
-            << ")\n"
+        out << "  format tag:      " << header.FormatTag << " (" << FormatTagName(header.FormatTag) << ")\n"
             << "  channels:        " << header.Channels << '\n'
             << "  sample rate:     " << header.SampleRate << " Hz\n"
             << "  bits per sample: " << header.BitsPerSample << '\n'
@@ -50,8 +49,7 @@ bool DescribeFile(const std::string& path) {
         out << "  format tag:      none, not a wave file: every byte is a signed 8-bit sample\n";
     }
     const std::string at8 = SampleCountText(path, 8);
-    out << "  samples at 8:    " << at8 << '\n'
-        << "  samples at 9:    " << SampleCountText(path, 9) << '\n';
+    out << "  samples at 8:    " << at8 << '\n' << "  samples at 9:    " << SampleCountText(path, 9) << '\n';
     // What the sound-file library reads but the wave reader does not take as
     // PCM (FLAC, Ogg, MP3, float or 24-bit waves...): what it is, and what
     // converting it takes.
@@ -63,8 +61,7 @@ bool DescribeFile(const std::string& path) {
             key.resize(17, ' ');
             out << "  " << key << line.substr(colon + 2) << '\n';
         }
-        if (!other.Lines.empty())
-            out << "  converting:      needs --prepare (read through the sound-file library)\n";
+        if (!other.Lines.empty()) out << "  converting:      needs --prepare (read through the sound-file library)\n";
     }
     std::cout << out.str() << std::flush;
     return true;
@@ -73,8 +70,7 @@ bool DescribeFile(const std::string& path) {
 } // namespace
 
 void AddInfoCommand(CLI::App& app, TInfoOptions& options) {
-    CLI::App* info = app.add_subcommand(
-        "info", "Describe sources as the status bar does, with their header fields");
+    CLI::App* info = app.add_subcommand("info", "Describe sources as the status bar does, with their header fields");
     info->add_option("FILE", options.Files, "Source files")->required();
 }
 

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
-namespace CLI { class App; }
+namespace CLI {
+class App;
+}
 
 struct TInfoOptions {
     std::vector<std::string> Files;

@@ -22,8 +22,7 @@ void DeliverReady(TBatchState& state, const std::function<void(std::size_t)>& de
         std::size_t index;
         {
             std::lock_guard lock(state.Lock);
-            if (state.NextToDeliver >= state.Done.size() || !state.Done[state.NextToDeliver])
-                return;
+            if (state.NextToDeliver >= state.Done.size() || !state.Done[state.NextToDeliver]) return;
             index = state.NextToDeliver++;
         }
         deliver(index);
@@ -31,8 +30,7 @@ void DeliverReady(TBatchState& state, const std::function<void(std::size_t)>& de
 }
 
 void Work(TBatchState& state, const std::vector<std::vector<std::size_t>>& dependsOn,
-          const std::function<void(std::size_t)>& run,
-          const std::function<void(std::size_t)>& deliver) {
+          const std::function<void(std::size_t)>& run, const std::function<void(std::size_t)>& deliver) {
     for (;;) {
         std::size_t index;
         {
@@ -59,16 +57,13 @@ void Work(TBatchState& state, const std::vector<std::vector<std::size_t>>& depen
 
 } // namespace
 
-void RunParallelBatch(std::size_t count, unsigned workers,
-                      const std::vector<std::vector<std::size_t>>& dependsOn,
-                      const std::function<void(std::size_t)>& run,
-                      const std::function<void(std::size_t)>& deliver) {
+void RunParallelBatch(std::size_t count, unsigned workers, const std::vector<std::vector<std::size_t>>& dependsOn,
+                      const std::function<void(std::size_t)>& run, const std::function<void(std::size_t)>& deliver) {
     TBatchState state;
     state.Done.assign(count, 0);
     const std::size_t threads = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1));
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back([&] { Work(state, dependsOn, run, deliver); });
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back([&] { Work(state, dependsOn, run, deliver); });
     Work(state, dependsOn, run, deliver); // the calling thread is a worker too
     for (std::thread& thread : pool) thread.join();
 }

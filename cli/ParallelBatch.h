@@ -8,7 +8,5 @@
 // index) have finished, so jobs that share a file happen in the order a
 // sequential run would give. deliver(i) is called for every job in index order,
 // as soon as it and all jobs before it are done, one call at a time.
-void RunParallelBatch(std::size_t count, unsigned workers,
-                      const std::vector<std::vector<std::size_t>>& dependsOn,
-                      const std::function<void(std::size_t)>& run,
-                      const std::function<void(std::size_t)>& deliver);
+void RunParallelBatch(std::size_t count, unsigned workers, const std::vector<std::vector<std::size_t>>& dependsOn,
+                      const std::function<void(std::size_t)>& run, const std::function<void(std::size_t)>& deliver);

@@ -4,9 +4,7 @@
 // gives the lane operations for one instruction set and cost width. Four
 // vectors of states are carried at once so that each contributor's offset is
 // read once for all four.
-template <class TOps, class TCost>
-TCost BestStepVector(const TBestStepJob<TCost>& job)
-{
+template <class TOps, class TCost> TCost BestStepVector(const TBestStepJob<TCost>& job) {
     using TVec = typename TOps::TVec;
     constexpr int lanes = TOps::Lanes;
     constexpr int group = 4 * lanes;

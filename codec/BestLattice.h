@@ -15,14 +15,12 @@ struct TBestRes8 {
     static constexpr bool Wraps = true;
     static int StartIndex(std::span<const TSample> samples) { return samples[0] + 128; }
     // The chip adds the level as an 8-bit quantity.
-    static int Shift(const TCodecTables& tables, int step, int code)
-    {
+    static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = static_cast<std::uint8_t>(tables.LevelTable[step][code / 2]);
         return code % 2 == 0 ? level : -level;
     }
     // The cost of one sample: the squared error itself.
-    static std::uint64_t Cost(TSample target, int index)
-    {
+    static std::uint64_t Cost(TSample target, int index) {
         const std::int64_t e = target - (index - 128);
         return static_cast<std::uint64_t>(e * e);
     }
@@ -34,8 +32,7 @@ struct TBestRes9 {
     static constexpr int Values = 512;
     static constexpr bool Wraps = false;
     static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }
-    static int Shift(const TCodecTables& tables, int step, int code)
-    {
+    static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = tables.LevelTable[step][code / 2];
         return code % 2 == 0 ? level : -level;
     }
@@ -43,8 +40,7 @@ struct TBestRes9 {
     // squared error is 256 * d * (64d + r) + r^2. Within one sample r^2 is the
     // same for every state, so d * (64d + r) + 64 (at least 1, below 2^24)
     // orders the states exactly as the squared error does.
-    static std::uint64_t Cost(TSample target, int index)
-    {
+    static std::uint64_t Cost(TSample target, int index) {
         const std::int64_t q = target >> 7;
         const std::int64_t r = target - q * 128;
         const std::int64_t d = q - (index - 256);
@@ -63,26 +59,21 @@ struct TBestLattice {
     std::vector<std::int32_t> Offset; // Source * 3 * Values - Shift, as the step reads it
 };
 
-template <class TRes>
-TBestLattice BuildLattice(const TCodecTables& tables)
-{
+template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
     TBestLattice lattice;
     for (int n = 0; n < 32; ++n) {
         lattice.Begin[n] = static_cast<std::int16_t>(lattice.Source.size());
         const std::size_t first = lattice.Source.size();
         for (int code = 0; code < 16; ++code)
             for (int step = 0; step < 32; ++step) {
-                if (AdaptStepIndex(tables, static_cast<std::int8_t>(step), code / 2) != n)
-                    continue;
+                if (AdaptStepIndex(tables, static_cast<std::int8_t>(step), code / 2) != n) continue;
                 const int shift = TRes::Shift(tables, step, code);
                 // At 9 bits a shift of the whole range never stays inside it.
-                if (!TRes::Wraps && (shift >= TRes::Values || shift <= -TRes::Values))
-                    continue;
+                if (!TRes::Wraps && (shift >= TRes::Values || shift <= -TRes::Values)) continue;
                 bool repeated = false;
                 for (std::size_t k = first; k < lattice.Source.size(); ++k)
                     repeated |= lattice.Source[k] == step && lattice.Shift[k] == shift;
-                if (repeated)
-                    continue;
+                if (repeated) continue;
                 lattice.Source.push_back(static_cast<std::int16_t>(step));
                 lattice.Shift.push_back(static_cast<std::int16_t>(shift));
                 lattice.Code.push_back(static_cast<std::uint8_t>(code));
@@ -98,8 +89,7 @@ TBestLattice BuildLattice(const TCodecTables& tables)
 // false when a code leaves the 9-bit range.
 template <class TRes>
 bool ReplayCost(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
-                std::span<const std::uint8_t> codes, std::uint64_t& total)
-{
+                std::span<const std::uint8_t> codes, std::uint64_t& total) {
     int index = TRes::StartIndex(samples);
     int step = 0;
     total = 0;

@@ -8,16 +8,11 @@ namespace {
 // Decisions kept for the traceback: about 16 MB at 8 bits and 24 MB at 9 bits.
 // Surviving paths merge within tens of samples on natural sounds and within
 // about 1,100 on a loud 9-bit sweep.
-template <class TRes>
-constexpr std::size_t kDefaultRing = TRes::Values == 256 ? 2048 : 1536;
+template <class TRes> constexpr std::size_t kDefaultRing = TRes::Values == 256 ? 2048 : 1536;
 
-TSearchIsa Usable(TSearchIsa isa)
-{
-    return SearchIsaAvailable(isa) ? isa : TSearchIsa::Portable;
-}
+TSearchIsa Usable(TSearchIsa isa) { return SearchIsaAvailable(isa) ? isa : TSearchIsa::Portable; }
 
-TBestStep16 Step16(TSearchIsa isa)
-{
+TBestStep16 Step16(TSearchIsa isa) {
     switch (Usable(isa)) {
     case TSearchIsa::Avx2:
         return BestStep16Avx2;
@@ -28,8 +23,7 @@ TBestStep16 Step16(TSearchIsa isa)
     }
 }
 
-TBestStep32 Step32(TSearchIsa isa)
-{
+TBestStep32 Step32(TSearchIsa isa) {
     switch (Usable(isa)) {
     case TSearchIsa::Avx2:
         return BestStep32Avx2;
@@ -43,11 +37,9 @@ TBestStep32 Step32(TSearchIsa isa)
 // Saturation values: 16-bit costs stop at 65535 like the vector adds do; wider
 // ones leave room above so that cost + error cannot wrap.
 template <class TRes, class TCost>
-TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables,
-                      std::span<const typename TRes::TSample> samples, const TBestLattice& lattice,
-                      TCost (*step)(const TBestStepJob<TCost>&), TCost cap, TBestProgress& progress,
-                      TBestCodes& result, TBestStats& stats)
-{
+TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
+                      const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&), TCost cap,
+                      TBestProgress& progress, TBestCodes& result, TBestStats& stats) {
     TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, cap, progress);
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;
@@ -64,15 +56,12 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables,
 template <class TRes>
 TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
                        std::span<const typename TRes::TSample> samples, const TProgressFn& progress,
-                       const std::atomic<bool>* cancel, TBestStats* statsOut)
-{
+                       const std::atomic<bool>* cancel, TBestStats* statsOut) {
     TBestCodes result;
     TBestStats stats;
     TBestProgress reporter(progress, cancel);
-    if (options.RingSteps == 0)
-        options.RingSteps = kDefaultRing<TRes>;
-    if (options.LeafSteps == 0)
-        options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
+    if (options.RingSteps == 0) options.RingSteps = kDefaultRing<TRes>;
+    if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
     if (samples.size() >= 2) {
         const TBestLattice lattice = BuildLattice<TRes>(tables);
         const TBestWidth width = options.Width;
@@ -90,19 +79,14 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
             outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
                                                     std::uint64_t{1} << 62, reporter, result, stats);
         result.Cancelled = outcome == TBestOutcome::Cancelled;
-        if (result.Cancelled)
-            result.Codes.clear();
+        if (result.Cancelled) result.Codes.clear();
     }
-    if (!result.Cancelled)
-        reporter.Finish();
-    if (statsOut)
-        *statsOut = stats;
+    if (!result.Cancelled) reporter.Finish();
+    if (statsOut) *statsOut = stats;
     return result;
 }
 
-template <class TRes>
-TBestOptions DefaultOptions(TSearchIsa isa)
-{
+template <class TRes> TBestOptions DefaultOptions(TSearchIsa isa) {
     TBestOptions options;
     options.Isa = isa;
     return options;
@@ -112,48 +96,40 @@ TBestOptions DefaultOptions(TSearchIsa isa)
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
                                  std::span<const std::int8_t> samples, const TProgressFn& progress,
-                                 const std::atomic<bool>* cancel, TBestStats* stats)
-{
+                                 const std::atomic<bool>* cancel, TBestStats* stats) {
     return FindOptimal<TBestRes8>(options, tables, samples, progress, cancel, stats);
 }
 
 TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables& tables,
                                  std::span<const std::int16_t> samples, const TProgressFn& progress,
-                                 const std::atomic<bool>* cancel, TBestStats* stats)
-{
+                                 const std::atomic<bool>* cancel, TBestStats* stats) {
     return FindOptimal<TBestRes9>(options, tables, samples, progress, cancel, stats);
 }
 
 TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
-                               const TProgressFn& progress, const std::atomic<bool>* cancel)
-{
+                               const TProgressFn& progress, const std::atomic<bool>* cancel) {
     return FindOptimalCodes8With(DefaultOptions<TBestRes8>(isa), tables, samples, progress, cancel);
 }
 
 TBestCodes FindOptimalCodes9On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
-                               const TProgressFn& progress, const std::atomic<bool>* cancel)
-{
+                               const TProgressFn& progress, const std::atomic<bool>* cancel) {
     return FindOptimalCodes9With(DefaultOptions<TBestRes9>(isa), tables, samples, progress, cancel);
 }
 
 TBestCodes FindOptimalCodes8(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                             const TProgressFn& progress, const std::atomic<bool>* cancel)
-{
+                             const TProgressFn& progress, const std::atomic<bool>* cancel) {
     return FindOptimalCodes8On(PreferredSearchIsa(), tables, samples, progress, cancel);
 }
 
 TBestCodes FindOptimalCodes9(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                             const TProgressFn& progress, const std::atomic<bool>* cancel)
-{
+                             const TProgressFn& progress, const std::atomic<bool>* cancel) {
     return FindOptimalCodes9On(PreferredSearchIsa(), tables, samples, progress, cancel);
 }
 
 std::uint64_t SquaredError8(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                            std::span<const std::uint8_t> codes)
-{
+                            std::span<const std::uint8_t> codes) {
     std::uint64_t total = 0;
-    if (samples.empty())
-        return 0;
+    if (samples.empty()) return 0;
     std::int8_t value = samples[0];
     std::int8_t step = 0;
     for (std::size_t k = 0; k < codes.size() && k + 1 < samples.size(); ++k) {
@@ -166,11 +142,9 @@ std::uint64_t SquaredError8(const TCodecTables& tables, std::span<const std::int
 }
 
 std::uint64_t SquaredError9(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                            std::span<const std::uint8_t> codes)
-{
+                            std::span<const std::uint8_t> codes) {
     std::uint64_t total = 0;
-    if (samples.empty())
-        return 0;
+    if (samples.empty()) return 0;
     std::int32_t value = FirstSample9(samples[0]) * 256;
     {
         const std::int64_t e = samples[0] - value;

@@ -44,12 +44,10 @@ TBestCodes FindOptimalCodes9(const TCodecTables& tables, std::span<const std::in
                              const TProgressFn& progress, const std::atomic<bool>* cancel);
 
 // The same with a chosen build; an unavailable one falls back to the portable.
-TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables,
-                               std::span<const std::int8_t> samples, const TProgressFn& progress,
-                               const std::atomic<bool>* cancel);
-TBestCodes FindOptimalCodes9On(TSearchIsa isa, const TCodecTables& tables,
-                               std::span<const std::int16_t> samples, const TProgressFn& progress,
-                               const std::atomic<bool>* cancel);
+TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
+                               const TProgressFn& progress, const std::atomic<bool>* cancel);
+TBestCodes FindOptimalCodes9On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
+                               const TProgressFn& progress, const std::atomic<bool>* cancel);
 
 // Total squared error of the decoded codes against the samples, in the units
 // of the samples (the first sample counts as coded). Used to compare modes.

@@ -30,13 +30,11 @@ struct TAvxOps16 {
     static TVec Sub(TVec a, TVec b) { return _mm256_sub_epi16(a, b); }
     static TVec Blend(TVec a, TVec b, TVec mask) { return _mm256_blendv_epi8(a, b, mask); }
     static TVec AddCapped(TVec a, TVec b, TVec) { return _mm256_adds_epu16(a, b); }
-    static std::uint16_t Smallest(TVec v)
-    {
+    static std::uint16_t Smallest(TVec v) {
         const __m128i half = _mm_min_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(half)));
     }
-    static void StoreDecisions(std::uint8_t* p, TVec d)
-    {
+    static void StoreDecisions(std::uint8_t* p, TVec d) {
         const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(d), _mm256_extracti128_si256(d, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
     }
@@ -54,15 +52,13 @@ struct TAvxOps32 {
     static TVec Sub(TVec a, TVec b) { return _mm256_sub_epi32(a, b); }
     static TVec Blend(TVec a, TVec b, TVec mask) { return _mm256_blendv_epi8(a, b, mask); }
     static TVec AddCapped(TVec a, TVec b, TVec cap) { return _mm256_min_epu32(_mm256_add_epi32(a, b), cap); }
-    static std::uint32_t Smallest(TVec v)
-    {
+    static std::uint32_t Smallest(TVec v) {
         __m128i half = _mm_min_epu32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         half = _mm_min_epu32(half, _mm_shuffle_epi32(half, 0x4E));
         half = _mm_min_epu32(half, _mm_shuffle_epi32(half, 0xB1));
         return static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
     }
-    static void StoreDecisions(std::uint8_t* p, TVec d)
-    {
+    static void StoreDecisions(std::uint8_t* p, TVec d) {
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(d), _mm256_extracti128_si256(d, 1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
     }

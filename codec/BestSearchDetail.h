@@ -31,11 +31,11 @@ struct TBestOptions {
 };
 
 struct TBestStats {
-    int Width = 0;              // the width whose path was certified
-    int Passes = 0;             // passes run (narrow ones that failed included)
+    int Width = 0;                   // the width whose path was certified
+    int Passes = 0;                  // passes run (narrow ones that failed included)
     bool CheckpointFallback = false; // the ring filled before the paths merged
-    std::uint64_t Criterion = 0; // the optimum in the pass's cost units
-    std::size_t StateBytes = 0; // search state allocated (decisions, costs, checkpoints)
+    std::uint64_t Criterion = 0;     // the optimum in the pass's cost units
+    std::size_t StateBytes = 0;      // search state allocated (decisions, costs, checkpoints)
 };
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
@@ -54,15 +54,14 @@ TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables
 // saturated at Cap, less Bias (the smallest cost of Rows, so that costs stay
 // small). The first contributor reaching the minimum is written to
 // Decisions[n][i]. Returns the smallest cost written.
-template <class TCost>
-struct TBestStepJob {
+template <class TCost> struct TBestStepJob {
     const TCost* Rows;
-    TCost* Next;                 // same layout as Rows; only the middle is written
-    std::uint8_t* Decisions;     // 32 * Values
-    const TCost* Errors;         // Values
-    const std::int16_t* Begin;   // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
+    TCost* Next;               // same layout as Rows; only the middle is written
+    std::uint8_t* Decisions;   // 32 * Values
+    const TCost* Errors;       // Values
+    const std::int16_t* Begin; // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
     const std::int32_t* Offset;
-    int Values;                  // 256 or 512
+    int Values; // 256 or 512
     TCost Cap;
     TCost Bias;
 };

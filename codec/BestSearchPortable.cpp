@@ -7,9 +7,7 @@
 
 namespace {
 
-template <class TCost>
-TCost BestStepPortable(const TBestStepJob<TCost>& job)
-{
+template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
     TCost least = job.Cap;
     const int values = job.Values;
     const int stride = 3 * values;

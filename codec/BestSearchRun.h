@@ -15,36 +15,29 @@
 // left of 0..100, so the figure never goes back.
 class TBestProgress {
 public:
-    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel)
-        : Progress(progress), Cancel(cancel) {}
+    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel) : Progress(progress), Cancel(cancel) {}
 
-    void BeginPhase(std::uint64_t units)
-    {
+    void BeginPhase(std::uint64_t units) {
         Start = std::max(Last, 0);
         Units = std::max<std::uint64_t>(units, 1);
         Done = 0;
     }
     // Counts one unit; false when the caller should stop. Polls the flag and
     // the figure every 64 units (a few milliseconds of work).
-    bool Step()
-    {
-        if (++Done % 64 != 0)
-            return true;
+    bool Step() {
+        if (++Done % 64 != 0) return true;
         Report();
         return !(Cancel && Cancel->load(std::memory_order_relaxed));
     }
     bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
-    void Finish()
-    {
+    void Finish() {
         Done = Units;
         Report();
     }
 
 private:
-    void Report()
-    {
-        if (!Progress)
-            return;
+    void Report() {
+        if (!Progress) return;
         const std::uint64_t done = std::min(Done, Units);
         const int percent = Start + static_cast<int>((100 - Start) * done / Units);
         if (percent > Last) {
@@ -63,8 +56,7 @@ private:
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
-template <class TRes, class TCost>
-class TBestRun {
+template <class TRes, class TCost> class TBestRun {
 public:
     using TSample = typename TRes::TSample;
     using TStep = TCost (*)(const TBestStepJob<TCost>&);
@@ -75,8 +67,7 @@ public:
     TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
              const TBestOptions& options, TStep step, TCost cap, TBestProgress& progress)
         : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Cap(cap), Progress(progress),
-          Count(samples.size() - 1), Codes(samples.size() - 1)
-    {
+          Count(samples.size() - 1), Codes(samples.size() - 1) {
         Ring = std::min(options.RingSteps, Count);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::max<std::size_t>(options.RingSteps / 4, 1) : options.MergeEvery;
@@ -90,8 +81,7 @@ public:
     bool UsedFallback() const { return Fallback; }
     std::size_t StateBytes() const { return Peak; }
 
-    TBestOutcome Run()
-    {
+    TBestOutcome Run() {
         TCosts rows = StartRows();
         std::vector<TCost> next(RowsSize, Cap);
         std::vector<std::uint8_t> ring(Ring * States);
@@ -106,8 +96,7 @@ public:
             const std::uint8_t* decisions = RingSlot(ring, t);
             const TCost bias = Advance(rows, next, t, const_cast<std::uint8_t*>(decisions));
             offset += bias;
-            if (t == Count)
-                break;
+            if (t == Count) break;
             if (Merging && ((t - committed) % MergeEvery == 0 || t - committed == Ring))
                 TryMerge(ring, rows.Rows, bias, t, committed, committedState);
             if (t - committed == Ring) {
@@ -115,27 +104,22 @@ public:
                 // from here and join it to the decisions still in the ring.
                 Fallback = true;
                 const int at = SolveFallback(rows, t, offset);
-                if (at < 0)
-                    return Progress.Cancelled() ? TBestOutcome::Cancelled : TBestOutcome::NotCertified;
-                if (!TraceBack(ring, t, at, committed, committedState))
-                    return TBestOutcome::NotCertified;
+                if (at < 0) return Progress.Cancelled() ? TBestOutcome::Cancelled : TBestOutcome::NotCertified;
+                if (!TraceBack(ring, t, at, committed, committedState)) return TBestOutcome::NotCertified;
                 return Certify();
             }
-            if (!Progress.Step())
-                return TBestOutcome::Cancelled;
+            if (!Progress.Step()) return TBestOutcome::Cancelled;
         }
         const int last = Cheapest(rows.Rows);
         LowerBound = offset + rows.Rows[Center(last)];
-        if (!TraceBack(ring, Count, last, committed, committedState))
-            return TBestOutcome::NotCertified;
+        if (!TraceBack(ring, Count, last, committed, committedState)) return TBestOutcome::NotCertified;
         return Certify();
     }
 
 private:
     static std::size_t Center(int state) { return static_cast<std::size_t>(state / V) * 3 * V + V + state % V; }
     int Start() const { return TRes::StartIndex(Samples); }
-    const std::uint8_t* RingSlot(const std::vector<std::uint8_t>& ring, std::size_t t) const
-    {
+    const std::uint8_t* RingSlot(const std::vector<std::uint8_t>& ring, std::size_t t) const {
         return ring.data() + ((t - 1) % Ring) * States;
     }
 
@@ -145,8 +129,7 @@ private:
         TCost Least = 0;
     };
 
-    TCosts StartRows() const
-    {
+    TCosts StartRows() const {
         TCosts costs{std::vector<TCost>(RowsSize, Cap), 0};
         costs.Rows[Center(Start())] = 0;
         Pad(costs.Rows);
@@ -154,10 +137,8 @@ private:
     }
 
     // Wrapping values see the row repeated either side; others see the cap.
-    static void Pad(std::vector<TCost>& rows)
-    {
-        if (!TRes::Wraps)
-            return;
+    static void Pad(std::vector<TCost>& rows) {
+        if (!TRes::Wraps) return;
         for (int n = 0; n < 32; ++n) {
             TCost* row = rows.data() + static_cast<std::size_t>(n) * 3 * V;
             std::copy(row + V, row + 2 * V, row);
@@ -167,15 +148,14 @@ private:
 
     // One sample: the costs after sample t - 1 become those after sample t,
     // less the smallest of the former, which is returned.
-    TCost Advance(TCosts& costs, std::vector<TCost>& next, std::size_t t, std::uint8_t* decisions)
-    {
+    TCost Advance(TCosts& costs, std::vector<TCost>& next, std::size_t t, std::uint8_t* decisions) {
         const TSample target = Samples[t];
         for (int i = 0; i < V; ++i)
             Errors[static_cast<std::size_t>(i)] =
                 static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, i), Cap));
         const TCost bias = costs.Least;
-        const TBestStepJob<TCost> job{costs.Rows.data(), next.data(), decisions, Errors.data(), Lattice.Begin,
-                                      Lattice.Offset.data(), V, Cap, bias};
+        const TBestStepJob<TCost> job{costs.Rows.data(),     next.data(), decisions, Errors.data(), Lattice.Begin,
+                                      Lattice.Offset.data(), V,           Cap,       bias};
         costs.Least = Step(job);
         Pad(next);
         costs.Rows.swap(next);
@@ -183,8 +163,7 @@ private:
     }
 
     // The cheapest state; among equals the smallest value, then StepIndex.
-    static int Cheapest(const std::vector<TCost>& rows)
-    {
+    static int Cheapest(const std::vector<TCost>& rows) {
         int best = 0;
         TCost cost = std::numeric_limits<TCost>::max();
         for (int i = 0; i < V; ++i)
@@ -198,12 +177,10 @@ private:
 
     // The state before `state` on its chosen path, and the code between them;
     // -1 when the decision leads nowhere a decoder can be.
-    int Previous(const std::uint8_t* decisions, int state, std::uint8_t& code) const
-    {
+    int Previous(const std::uint8_t* decisions, int state, std::uint8_t& code) const {
         const int n = state / V;
         const int j = decisions[state];
-        if (j >= Lattice.Begin[n + 1] - Lattice.Begin[n])
-            return -1;
+        if (j >= Lattice.Begin[n + 1] - Lattice.Begin[n]) return -1;
         const int k = Lattice.Begin[n] + j;
         int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
         if (TRes::Wraps)
@@ -216,21 +193,17 @@ private:
 
     // Writes the codes of samples from+1..to along the path ending in `state`
     // at `to`; the path must start at fromState.
-    template <class TSlot>
-    bool TraceWith(TSlot slot, std::size_t to, int state, std::size_t from, int fromState)
-    {
+    template <class TSlot> bool TraceWith(TSlot slot, std::size_t to, int state, std::size_t from, int fromState) {
         for (std::size_t t = to; t > from; --t) {
             std::uint8_t code = 0;
             state = Previous(slot(t), state, code);
-            if (state < 0)
-                return false;
+            if (state < 0) return false;
             Codes[t - 1] = code;
         }
         return state == fromState;
     }
 
-    bool TraceBack(const std::vector<std::uint8_t>& ring, std::size_t to, int state, std::size_t from, int fromState)
-    {
+    bool TraceBack(const std::vector<std::uint8_t>& ring, std::size_t to, int state, std::size_t from, int fromState) {
         return TraceWith([&](std::size_t t) { return RingSlot(ring, t); }, to, state, from, fromState);
     }
 
@@ -240,13 +213,11 @@ private:
     // Should the optimum pass through one of them after all, the final
     // traceback misses the committed state and the pass is not certified.
     void TryMerge(const std::vector<std::uint8_t>& ring, const std::vector<TCost>& rows, TCost least, std::size_t t,
-                  std::size_t& committed, int& committedState)
-    {
+                  std::size_t& committed, int& committedState) {
         Current.clear();
         const TCost saturated = static_cast<TCost>(Cap - least);
         for (int s = 0; s < States; ++s)
-            if (rows[Center(s)] < saturated)
-                Current.push_back(s);
+            if (rows[Center(s)] < saturated) Current.push_back(s);
         for (std::size_t u = t; u > committed; --u) {
             ++Generation;
             Following.clear();
@@ -266,13 +237,11 @@ private:
                 }
                 return;
             }
-            if (Current.size() <= 1)
-                return;
+            if (Current.size() <= 1) return;
         }
     }
 
-    std::size_t Depth(std::size_t length) const
-    {
+    std::size_t Depth(std::size_t length) const {
         std::size_t depth = 0;
         while (length > Leaf) {
             length = (length + Parts - 1) / Parts;
@@ -281,8 +250,7 @@ private:
         return depth;
     }
 
-    int SolveFallback(const TCosts& rows, std::size_t from, std::uint64_t offset)
-    {
+    int SolveFallback(const TCosts& rows, std::size_t from, std::uint64_t offset) {
         Progress.BeginPhase((Depth(Count - from) + 1) * (Count - from));
         return Solve(rows, from, Count, -1, offset);
     }
@@ -290,9 +258,7 @@ private:
     // Codes of samples a+1..b from the costs after sample a, ending in `last`
     // (-1: the cheapest state, whose cost gives the lower bound); returns the
     // path's state at a, or -1 when cancelled or the path is not a decoder's.
-    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last,
-              std::uint64_t offset)
-    {
+    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset) {
         TCosts rows = start;
         std::vector<TCost> next(RowsSize, Cap);
         const bool leaf = b - a <= Leaf;
@@ -308,10 +274,8 @@ private:
         for (std::size_t t = a + 1; t <= b; ++t) {
             std::uint8_t* slot = leaf ? decisions.data() + (t - a - 1) * States : decisions.data();
             offset += Advance(rows, next, t, slot);
-            if (!leaf && (t - a) % part == 0 && t < b)
-                checkpoints.push_back(rows);
-            if (!Progress.Step())
-                return -1;
+            if (!leaf && (t - a) % part == 0 && t < b) checkpoints.push_back(rows);
+            if (!Progress.Step()) return -1;
         }
         if (last < 0) {
             last = Cheapest(rows.Rows);
@@ -323,8 +287,7 @@ private:
             for (std::size_t t = b; t > a; --t) {
                 std::uint8_t code = 0;
                 state = Previous(slot(t), state, code);
-                if (state < 0)
-                    return -1;
+                if (state < 0) return -1;
                 Codes[t - 1] = code;
             }
             return state;
@@ -334,16 +297,14 @@ private:
         for (std::size_t k = checkpoints.size(); k-- > 0;) {
             const std::size_t from = a + k * part;
             last = Solve(checkpoints[k], from, std::min(from + part, b), last, 0);
-            if (last < 0)
-                return -1;
+            if (last < 0) return -1;
         }
         return last;
     }
 
     // Counts the search state while a scope holds it, for the peak figure.
     struct TBytesHeld {
-        TBytesHeld(TBestRun& run, std::size_t bytes) : Run(run), Bytes(bytes)
-        {
+        TBytesHeld(TBestRun& run, std::size_t bytes) : Run(run), Bytes(bytes) {
             Run.Live += Bytes;
             Run.Peak = std::max(Run.Peak, Run.Live);
         }
@@ -352,11 +313,9 @@ private:
         std::size_t Bytes;
     };
 
-    TBestOutcome Certify()
-    {
+    TBestOutcome Certify() {
         std::uint64_t total = 0;
-        if (!ReplayCost<TRes>(Tables, Samples, Codes, total) || total != LowerBound)
-            return TBestOutcome::NotCertified;
+        if (!ReplayCost<TRes>(Tables, Samples, Codes, total) || total != LowerBound) return TBestOutcome::NotCertified;
         return TBestOutcome::Certified;
     }
 

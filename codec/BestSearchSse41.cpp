@@ -32,8 +32,7 @@ struct TSseOps16 {
     // The cap of 16-bit costs is 65535, where the saturating add stops.
     static TVec AddCapped(TVec a, TVec b, TVec) { return _mm_adds_epu16(a, b); }
     static std::uint16_t Smallest(TVec v) { return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(v))); }
-    static void StoreDecisions(std::uint8_t* p, TVec d)
-    {
+    static void StoreDecisions(std::uint8_t* p, TVec d) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(d, d));
     }
 };
@@ -51,14 +50,12 @@ struct TSseOps32 {
     static TVec Blend(TVec a, TVec b, TVec mask) { return _mm_blendv_epi8(a, b, mask); }
     // Costs and errors stay below 2^31, so the sum cannot wrap before the cap.
     static TVec AddCapped(TVec a, TVec b, TVec cap) { return _mm_min_epu32(_mm_add_epi32(a, b), cap); }
-    static std::uint32_t Smallest(TVec v)
-    {
+    static std::uint32_t Smallest(TVec v) {
         v = _mm_min_epu32(v, _mm_shuffle_epi32(v, 0x4E));
         v = _mm_min_epu32(v, _mm_shuffle_epi32(v, 0xB1));
         return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
     }
-    static void StoreDecisions(std::uint8_t* p, TVec d)
-    {
+    static void StoreDecisions(std::uint8_t* p, TVec d) {
         const __m128i words = _mm_packus_epi32(d, d);
         const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
         __builtin_memcpy(p, &bytes, 4);

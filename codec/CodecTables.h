@@ -20,21 +20,15 @@ void LoadCodecTables(TCodecTables& working, int resolution);
 inline constexpr int kMaxStepIndex = 31;
 
 // The one clamp of the quantiser state: every adaptation ends in 0..31.
-constexpr int ClampStepIndex(int sum)
-{
-    return sum < 0 ? 0 : (sum > kMaxStepIndex ? kMaxStepIndex : sum);
-}
+constexpr int ClampStepIndex(int sum) { return sum < 0 ? 0 : (sum > kMaxStepIndex ? kMaxStepIndex : sum); }
 
 // New StepIndex after a code of this magnitude at this StepIndex, clamped to
 // 0..31. Inline: the search adapts for every candidate it expands.
-inline std::int8_t AdaptStepIndex(const TCodecTables& tables, std::int8_t stepIndex, int magnitude)
-{
+inline std::int8_t AdaptStepIndex(const TCodecTables& tables, std::int8_t stepIndex, int magnitude) {
     return static_cast<std::int8_t>(ClampStepIndex(stepIndex + tables.AdaptTable[stepIndex][magnitude]));
 }
 
 // searchCode 0..15: magnitude = code / 2, sign = code % 2 (1 subtracts).
-std::int8_t Reconstruct8(const TCodecTables& tables, std::int8_t previous, std::int8_t stepIndex,
-                         int searchCode);
+std::int8_t Reconstruct8(const TCodecTables& tables, std::int8_t previous, std::int8_t stepIndex, int searchCode);
 // 32-bit result; the caller tests it against -32768..32767.
-std::int32_t Reconstruct9(const TCodecTables& tables, std::int16_t previous,
-                          std::int8_t stepIndex, int searchCode);
+std::int32_t Reconstruct9(const TCodecTables& tables, std::int16_t previous, std::int8_t stepIndex, int searchCode);

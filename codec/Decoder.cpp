@@ -11,9 +11,7 @@ namespace {
 // subtracting magnitude-0 code on a row where magnitude 0 reconstructs nothing
 // (the adding code ties and comes first), so the first such code is the end
 // marker's last nibble.
-template <class R>
-TDecodedStream Decode(std::span<const std::uint8_t> stream)
-{
+template <class R> TDecodedStream Decode(std::span<const std::uint8_t> stream) {
     TDecodedStream out;
     const std::optional<typename R::TSample> first = R::ReadLead(stream);
     if (!first) {
@@ -44,12 +42,9 @@ TDecodedStream Decode(std::span<const std::uint8_t> stream)
 
 } // namespace
 
-TDecodedStream DecodeAdpcmStream(std::span<const std::uint8_t> stream, int resolution)
-{
-    if (resolution == 8)
-        return Decode<TResolution8>(stream);
-    if (resolution == 9)
-        return Decode<TResolution9>(stream);
+TDecodedStream DecodeAdpcmStream(std::span<const std::uint8_t> stream, int resolution) {
+    if (resolution == 8) return Decode<TResolution8>(stream);
+    if (resolution == 9) return Decode<TResolution9>(stream);
     TDecodedStream out;
     out.Valid = false;
     return out;

@@ -10,8 +10,7 @@ namespace {
 template <class R>
 void EncodeWhole(const TCodecTables& tables, std::span<const typename R::TSample> samples, int depth,
                  std::vector<std::uint8_t>& stream, std::vector<typename R::TPreview>& preview,
-                 const TProgressFn& progress)
-{
+                 const TProgressFn& progress) {
     TAdpcmEncoder<R> encoder(tables, depth, samples.size(), progress);
     encoder.Reserve(samples.size());
     encoder.Push(samples);
@@ -22,28 +21,20 @@ void EncodeWhole(const TCodecTables& tables, std::span<const typename R::TSample
 
 } // namespace
 
-int EndMarkerLength(const TCodecTables& tables, std::int8_t finalStepIndex)
-{
+int EndMarkerLength(const TCodecTables& tables, std::int8_t finalStepIndex) {
     int length = 0;
     WalkEndMarker(tables, finalStepIndex, [&] { ++length; });
     return length;
 }
 
 void EncodeAdpcm8(const TCodecTables& tables, std::span<const std::int8_t> samples, int depth,
-                  std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview,
-                  const TProgressFn& progress)
-{
+                  std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview, const TProgressFn& progress) {
     EncodeWhole<TResolution8>(tables, samples, depth, stream, preview, progress);
 }
 
 void EncodeAdpcm9(const TCodecTables& tables, std::span<const std::int16_t> samples, int depth,
-                  std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview,
-                  const TProgressFn& progress)
-{
+                  std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview, const TProgressFn& progress) {
     EncodeWhole<TResolution9>(tables, samples, depth, stream, preview, progress);
 }
 
-std::int8_t FirstSample9(std::int16_t sample)
-{
-    return TResolution9::FirstByte(sample);
-}
+std::int8_t FirstSample9(std::int16_t sample) { return TResolution9::FirstByte(sample); }

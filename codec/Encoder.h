@@ -17,12 +17,10 @@ int EndMarkerLength(const TCodecTables& tables, std::int8_t finalStepIndex);
 // codes, end marker. preview receives the reconstructed samples the chip plays
 // (resolution 8: unsigned, value + 128).
 void EncodeAdpcm8(const TCodecTables& tables, std::span<const std::int8_t> samples, int depth,
-                  std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview,
-                  const TProgressFn& progress);
+                  std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview, const TProgressFn& progress);
 // Resolution 9: the stream begins with 0x81.
 void EncodeAdpcm9(const TCodecTables& tables, std::span<const std::int16_t> samples, int depth,
-                  std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview,
-                  const TProgressFn& progress);
+                  std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview, const TProgressFn& progress);
 
 // The stream's first byte of resolution 9: the sample reduced to 8 bits the way
 // the chip expects (arithmetic shift by 7, then halved toward zero).

@@ -10,8 +10,7 @@ namespace {
 class TBestPacker {
 public:
     explicit TBestPacker(std::vector<std::uint8_t>& out) : Out(out) {}
-    void Put(std::uint8_t nibble)
-    {
+    void Put(std::uint8_t nibble) {
         if (Held) {
             Out.push_back(static_cast<std::uint8_t>(nibble << 4 | HeldNibble));
             Held = false;
@@ -20,10 +19,8 @@ public:
             Held = true;
         }
     }
-    void Flush()
-    {
-        if (Held)
-            Out.push_back(HeldNibble);
+    void Flush() {
+        if (Held) Out.push_back(HeldNibble);
         Held = false;
     }
 
@@ -33,21 +30,15 @@ private:
     std::uint8_t HeldNibble = 0;
 };
 
-std::uint8_t NibbleOf(int searchCode)
-{
-    return static_cast<std::uint8_t>(searchCode / 2 + 8 * (searchCode % 2));
-}
+std::uint8_t NibbleOf(int searchCode) { return static_cast<std::uint8_t>(searchCode / 2 + 8 * (searchCode % 2)); }
 
 // Codes, then the end marker from the final StepIndex: EndMarkerLength nibbles
 // of 8 (magnitude 0, subtract).
 void PackCodes(const TCodecTables& tables, const std::vector<std::uint8_t>& codes, std::int8_t finalStep,
-               std::vector<std::uint8_t>& stream)
-{
+               std::vector<std::uint8_t>& stream) {
     TBestPacker packer(stream);
-    for (std::uint8_t code : codes)
-        packer.Put(NibbleOf(code));
-    for (int n = EndMarkerLength(tables, finalStep); n > 0; --n)
-        packer.Put(8);
+    for (std::uint8_t code : codes) packer.Put(NibbleOf(code));
+    for (int n = EndMarkerLength(tables, finalStep); n > 0; --n) packer.Put(8);
     packer.Flush();
 }
 
@@ -55,15 +46,12 @@ void PackCodes(const TCodecTables& tables, const std::vector<std::uint8_t>& code
 
 bool EncodeAdpcmBest8(const TCodecTables& tables, std::span<const std::int8_t> samples,
                       std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview,
-                      const TProgressFn& progress, const std::atomic<bool>* cancel)
-{
+                      const TProgressFn& progress, const std::atomic<bool>* cancel) {
     stream.clear();
     preview.clear();
-    if (samples.empty())
-        return true;
+    if (samples.empty()) return true;
     const TBestCodes best = FindOptimalCodes8(tables, samples, progress, cancel);
-    if (best.Cancelled)
-        return false;
+    if (best.Cancelled) return false;
     preview.resize(samples.size());
     std::int8_t value = samples[0];
     std::int8_t step = 0;
@@ -80,15 +68,12 @@ bool EncodeAdpcmBest8(const TCodecTables& tables, std::span<const std::int8_t> s
 
 bool EncodeAdpcmBest9(const TCodecTables& tables, std::span<const std::int16_t> samples,
                       std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview,
-                      const TProgressFn& progress, const std::atomic<bool>* cancel)
-{
+                      const TProgressFn& progress, const std::atomic<bool>* cancel) {
     stream.clear();
     preview.clear();
-    if (samples.empty())
-        return true;
+    if (samples.empty()) return true;
     const TBestCodes best = FindOptimalCodes9(tables, samples, progress, cancel);
-    if (best.Cancelled)
-        return false;
+    if (best.Cancelled) return false;
     preview.resize(samples.size());
     const std::int8_t first = FirstSample9(samples[0]);
     std::int16_t value = static_cast<std::int16_t>(first * 256);

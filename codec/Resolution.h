@@ -31,8 +31,7 @@ struct TResolution8 {
     static constexpr std::size_t LeadLength = 1;
 
     // The chip adds the level as an 8-bit quantity and lets the sum wrap.
-    static constexpr std::int32_t Apply(std::int32_t previous, int level, bool subtract)
-    {
+    static constexpr std::int32_t Apply(std::int32_t previous, int level, bool subtract) {
         const auto base = static_cast<std::uint8_t>(previous);
         const auto step = static_cast<std::uint8_t>(level);
         return static_cast<std::int8_t>(static_cast<std::uint8_t>(subtract ? base - step : base + step));
@@ -43,15 +42,12 @@ struct TResolution8 {
 
     static const TCodecTables& Tables() { return kCodecTables8; }
 
-    static TSample WriteLead(TSample first, std::vector<std::uint8_t>& stream)
-    {
+    static TSample WriteLead(TSample first, std::vector<std::uint8_t>& stream) {
         stream.push_back(static_cast<std::uint8_t>(first));
         return first;
     }
-    static std::optional<TSample> ReadLead(std::span<const std::uint8_t> stream)
-    {
-        if (stream.empty())
-            return std::nullopt;
+    static std::optional<TSample> ReadLead(std::span<const std::uint8_t> stream) {
+        if (stream.empty()) return std::nullopt;
         return static_cast<TSample>(stream[0]);
     }
 };
@@ -66,16 +62,14 @@ struct TResolution9 {
     static constexpr std::size_t LeadLength = 2;
     static constexpr std::uint8_t LeadByte = 0x81;
 
-    static constexpr std::int32_t Apply(std::int32_t previous, int level, bool subtract)
-    {
+    static constexpr std::int32_t Apply(std::int32_t previous, int level, bool subtract) {
         const std::int32_t delta = level * LevelScale9;
         return subtract ? previous - delta : previous + delta;
     }
     static constexpr bool InRange(std::int32_t value) { return value >= MinValue && value <= MaxValue; }
     static constexpr TPreview Preview(TSample value) { return value; }
     // Held at the nearest 9-bit level (a multiple of 128) rather than wrapped.
-    static constexpr TSample Played(std::int32_t value)
-    {
+    static constexpr TSample Played(std::int32_t value) {
         constexpr std::int32_t top = MaxValue / LevelScale9 * LevelScale9;
         return static_cast<TSample>(value < MinValue ? MinValue : (value > top ? top : value));
     }
@@ -89,17 +83,14 @@ struct TResolution9 {
     static constexpr std::int8_t FirstByte(TSample sample) { return static_cast<std::int8_t>((sample >> 7) / 2); }
     static constexpr TSample StartValue(std::int8_t firstByte) { return static_cast<TSample>(firstByte * 256); }
 
-    static TSample WriteLead(TSample first, std::vector<std::uint8_t>& stream)
-    {
+    static TSample WriteLead(TSample first, std::vector<std::uint8_t>& stream) {
         const std::int8_t byte = FirstByte(first);
         stream.push_back(LeadByte);
         stream.push_back(static_cast<std::uint8_t>(byte));
         return StartValue(byte);
     }
-    static std::optional<TSample> ReadLead(std::span<const std::uint8_t> stream)
-    {
-        if (stream.size() < LeadLength || stream[0] != LeadByte)
-            return std::nullopt;
+    static std::optional<TSample> ReadLead(std::span<const std::uint8_t> stream) {
+        if (stream.size() < LeadLength || stream[0] != LeadByte) return std::nullopt;
         return StartValue(static_cast<std::int8_t>(stream[1]));
     }
 };
@@ -108,7 +99,6 @@ struct TResolution9 {
 // (magnitude = code / 2, sign = code % 2, 1 subtracts) from previous at this
 // StepIndex, before any range test.
 template <class R>
-constexpr std::int32_t Reconstruct(const TCodecTables& tables, std::int32_t previous, int stepIndex, int searchCode)
-{
+constexpr std::int32_t Reconstruct(const TCodecTables& tables, std::int32_t previous, int stepIndex, int searchCode) {
     return R::Apply(previous, tables.LevelTable[stepIndex][searchCode / 2], searchCode % 2 != 0);
 }

@@ -5,8 +5,7 @@
 
 namespace {
 
-bool Supports(TSearchIsa isa)
-{
+bool Supports(TSearchIsa isa) {
 #if ZOVIRAVA_SEARCH_X86
     switch (isa) {
     case TSearchIsa::Portable:
@@ -22,31 +21,23 @@ bool Supports(TSearchIsa isa)
 #endif
 }
 
-TSearchIsa Detect()
-{
-    if (Supports(TSearchIsa::Avx2))
-        return TSearchIsa::Avx2;
-    if (Supports(TSearchIsa::Sse41))
-        return TSearchIsa::Sse41;
+TSearchIsa Detect() {
+    if (Supports(TSearchIsa::Avx2)) return TSearchIsa::Avx2;
+    if (Supports(TSearchIsa::Sse41)) return TSearchIsa::Sse41;
     return TSearchIsa::Portable;
 }
 
 } // namespace
 
-bool SearchIsaAvailable(TSearchIsa isa)
-{
-    return Supports(isa);
-}
+bool SearchIsaAvailable(TSearchIsa isa) { return Supports(isa); }
 
-TSearchIsa PreferredSearchIsa()
-{
+TSearchIsa PreferredSearchIsa() {
     // Decided once per process; the processor does not change under us.
     static const TSearchIsa preferred = Detect();
     return preferred;
 }
 
-const char* SearchIsaName(TSearchIsa isa)
-{
+const char* SearchIsaName(TSearchIsa isa) {
     switch (isa) {
     case TSearchIsa::Portable:
         return "portable";
@@ -66,9 +57,7 @@ TSearchIsa Usable(TSearchIsa isa) { return Supports(isa) ? isa : TSearchIsa::Por
 
 template <class R>
 TSearchResult Dispatch(TSearchIsa isa, const TCodecTables& tables, std::span<const typename R::TSample> samples,
-                       typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
-                       std::int32_t position)
-{
+                       typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position) {
     switch (isa) {
 #if ZOVIRAVA_SEARCH_X86
     case TSearchIsa::Avx2:
@@ -84,18 +73,16 @@ TSearchResult Dispatch(TSearchIsa isa, const TCodecTables& tables, std::span<con
 } // namespace
 
 template <class R>
-TSearchResult FindBestCodeOn(TSearchIsa isa, const TCodecTables& tables,
-                             std::span<const typename R::TSample> samples, typename R::TSample previous,
-                             std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
-{
+TSearchResult FindBestCodeOn(TSearchIsa isa, const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                             std::int32_t position) {
     return Dispatch<R>(Usable(isa), tables, samples, previous, stepIndex, depth, position);
 }
 
 template <class R>
 TSearchResult FindBestCode(const TCodecTables& tables, std::span<const typename R::TSample> samples,
                            typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
-                           std::int32_t position)
-{
+                           std::int32_t position) {
     return Dispatch<R>(PreferredSearchIsa(), tables, samples, previous, stepIndex, depth, position);
 }
 
@@ -108,30 +95,22 @@ template TSearchResult FindBestCode<TResolution8>(const TCodecTables&, std::span
 template TSearchResult FindBestCode<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
                                                   std::int8_t, std::int16_t, std::int32_t);
 
-TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables,
-                              std::span<const std::int8_t> samples, std::int8_t previous,
-                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
-{
+TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
+                              std::int8_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position) {
     return FindBestCodeOn<TResolution8>(isa, tables, samples, previous, stepIndex, depth, position);
 }
 
-TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables,
-                              std::span<const std::int16_t> samples, std::int16_t previous,
-                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position)
-{
+TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
+                              std::int16_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position) {
     return FindBestCodeOn<TResolution9>(isa, tables, samples, previous, stepIndex, depth, position);
 }
 
-TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                            std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                            std::int32_t position)
-{
+TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples, std::int8_t previous,
+                            std::int8_t stepIndex, std::int16_t depth, std::int32_t position) {
     return FindBestCode<TResolution8>(tables, samples, previous, stepIndex, depth, position);
 }
 
-TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                            std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                            std::int32_t position)
-{
+TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples, std::int16_t previous,
+                            std::int8_t stepIndex, std::int16_t depth, std::int32_t position) {
     return FindBestCode<TResolution9>(tables, samples, previous, stepIndex, depth, position);
 }

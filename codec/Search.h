@@ -19,9 +19,7 @@ TSearchResult FindBestCode(const TCodecTables& tables, std::span<const typename 
                            typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
                            std::int32_t position);
 
-TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples,
-                            std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
-                            std::int32_t position);
-TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples,
-                            std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
-                            std::int32_t position);
+TSearchResult FindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples, std::int8_t previous,
+                            std::int8_t stepIndex, std::int16_t depth, std::int32_t position);
+TSearchResult FindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples, std::int16_t previous,
+                            std::int8_t stepIndex, std::int16_t depth, std::int32_t position);

@@ -23,23 +23,19 @@ namespace {
 #include "codec/SearchFast.h"
 #include "codec/SearchKernelSse.h"
 
-inline __m256i Errors9(__m256i values, __m256i target)
-{
-    const __m256i outside =
-        _mm256_or_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(TResolution9::MaxValue)),
-                        _mm256_cmpgt_epi32(_mm256_set1_epi32(TResolution9::MinValue), values));
+inline __m256i Errors9(__m256i values, __m256i target) {
+    const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(TResolution9::MaxValue)),
+                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(TResolution9::MinValue), values));
     const __m256i errors = _mm256_abs_epi32(_mm256_sub_epi32(target, values));
     return _mm256_blendv_epi8(errors, _mm256_set1_epi32(TResolution9::StartCost), outside);
 }
 
-inline int MinOf8(__m256i m)
-{
+inline int MinOf8(__m256i m) {
     return MinOf4(_mm_min_epi32(_mm256_castsi256_si128(m), _mm256_extracti128_si256(m, 1)));
 }
 
 // Spreads bits 0..7 to the even bits 0..14.
-inline unsigned SpreadBits(unsigned x)
-{
+inline unsigned SpreadBits(unsigned x) {
     x = (x | x << 4) & 0x0F0Fu;
     x = (x | x << 2) & 0x3333u;
     return (x | x << 1) & 0x5555u;
@@ -61,14 +57,12 @@ struct TAvxKernel9 {
         int Next(int c) const { return N[c >> 1]; }
     };
 
-    static __m256i Levels(const TCodecTables& tables, int step)
-    {
+    static __m256i Levels(const TCodecTables& tables, int step) {
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.LevelTable[step]));
         return _mm256_slli_epi32(_mm256_cvtepi16_epi32(row), 7);
     }
 
-    static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes)
-    {
+    static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes) {
         const __m256i levels = Levels(tables, step);
         const __m256i base = _mm256_set1_epi32(previous);
         const __m256i t = _mm256_set1_epi32(target);
@@ -84,20 +78,18 @@ struct TAvxKernel9 {
         return MinOf8(_mm256_min_epi32(lanes.Errors[0], lanes.Errors[1]));
     }
 
-    static unsigned Below(const TLanes& lanes, int bound)
-    {
+    static unsigned Below(const TLanes& lanes, int bound) {
         const __m256i b = _mm256_set1_epi32(bound);
-        const auto up = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[0]))));
-        const auto down = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[1]))));
+        const auto up =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[0]))));
+        const auto down =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(b, lanes.Errors[1]))));
         return SpreadBits(up) | SpreadBits(down) << 1;
     }
 
     // Only the smallest error counts here, so the two signs need not be put in
     // code order: one register holds the eight levels, each tried both ways.
-    static int LeafMin(const TCodecTables& tables, int previous, int step, int target)
-    {
+    static int LeafMin(const TCodecTables& tables, int previous, int step, int target) {
         const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.LevelTable[step]));
         const __m256i levels = _mm256_slli_epi32(_mm256_cvtepi16_epi32(row), 7);
         const __m256i distance = _mm256_set1_epi32(target - previous);
@@ -118,23 +110,21 @@ struct TAvxKernel9 {
 };
 
 // The 8-bit candidates fill one 128-bit register already.
-template <class R>
-using TAvxKernel = std::conditional_t<R::Bits == 8, TSseKernel8, TAvxKernel9>;
+template <class R> using TAvxKernel = std::conditional_t<R::Bits == 8, TSseKernel8, TAvxKernel9>;
 
 } // namespace
 
 template <class R>
 TSearchResult SearchAvx2(const TCodecTables& tables, std::span<const typename R::TSample> samples,
                          typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
-                         std::int32_t position)
-{
+                         std::int32_t position) {
     return SearchTop<TAvxKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
 template TSearchResult SearchAvx2<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
-                                  std::int8_t, std::int16_t, std::int32_t);
+                                                std::int8_t, std::int16_t, std::int32_t);
 template TSearchResult SearchAvx2<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
-                                  std::int8_t, std::int16_t, std::int32_t);
+                                                std::int8_t, std::int16_t, std::int32_t);
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -26,14 +26,12 @@
 // The value of a node that still has `levels` samples below it (levels >= 1),
 // exact when it is below limit, otherwise some value >= limit.
 template <class K>
-int SearchNode(const TCodecTables& tables, const typename K::TSample* targets, int previous, int step,
-               int levels, int limit)
-{
+int SearchNode(const TCodecTables& tables, const typename K::TSample* targets, int previous, int step, int levels,
+               int limit) {
     typename K::TLanes lanes;
     const int smallest = K::Expand(tables, previous, step, targets[0], lanes);
     int bound = limit < K::Start ? limit : K::Start;
-    if (smallest >= bound)
-        return bound;
+    if (smallest >= bound) return bound;
 
     // The candidate nearest the target first: it usually leaves a tight bound.
     const int first = std::countr_zero(K::Below(lanes, smallest + 1));
@@ -44,12 +42,10 @@ int SearchNode(const TCodecTables& tables, const typename K::TSample* targets, i
         pending &= pending - 1;
         const int error = lanes.Error(code);
         if (error < bound) {
-            const int rest =
-                levels == 1 ? K::LeafMin(tables, lanes.Value(code), lanes.Next(code), targets[1])
-                            : SearchNode<K>(tables, targets + 1, lanes.Value(code), lanes.Next(code),
-                                            levels - 1, bound - error);
-            if (error + rest < bound)
-                bound = error + rest;
+            const int rest = levels == 1 ? K::LeafMin(tables, lanes.Value(code), lanes.Next(code), targets[1])
+                                         : SearchNode<K>(tables, targets + 1, lanes.Value(code), lanes.Next(code),
+                                                         levels - 1, bound - error);
+            if (error + rest < bound) bound = error + rest;
         }
         if (!tight) {
             tight = true;
@@ -60,12 +56,10 @@ int SearchNode(const TCodecTables& tables, const typename K::TSample* targets, i
 }
 
 template <class K>
-TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::TSample> samples,
-                        int previous, int step, int depth, std::int32_t position)
-{
+TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::TSample> samples, int previous,
+                        int step, int depth, std::int32_t position) {
     const auto count = static_cast<std::int64_t>(samples.size());
-    if (position < 0 || position >= count || step < 0 || step > kMaxStepIndex)
-        return {K::Start, 0};
+    if (position < 0 || position >= count || step < 0 || step > kMaxStepIndex) return {K::Start, 0};
     // The plain search cuts the depth at the last sample; a negative depth
     // never counts down to 0 and so runs to the end of the buffer.
     const auto remaining = static_cast<int>(std::min<std::int64_t>(count - 1 - position, 0x7FFF));
@@ -75,11 +69,9 @@ TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::
     typename K::TLanes lanes;
     const int smallest = K::Expand(tables, previous, step, targets[0], lanes);
     TSearchResult best{K::Start, 0};
-    if (smallest >= K::Start)
-        return best;
+    if (smallest >= K::Start) return best;
     const int first = std::countr_zero(K::Below(lanes, smallest + 1));
-    if (levels == 0)
-        return {smallest, static_cast<std::uint16_t>(first)};
+    if (levels == 0) return {smallest, static_cast<std::uint16_t>(first)};
 
     unsigned pending = 1u << first;
     bool tight = false;
@@ -89,10 +81,9 @@ TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::
         const int limit = best.Cost + (code < best.Code ? 1 : 0);
         const int error = lanes.Error(code);
         if (error < limit) {
-            const int rest =
-                levels == 1 ? K::LeafMin(tables, lanes.Value(code), lanes.Next(code), targets[1])
-                            : SearchNode<K>(tables, targets + 1, lanes.Value(code), lanes.Next(code),
-                                            levels - 1, limit - error);
+            const int rest = levels == 1 ? K::LeafMin(tables, lanes.Value(code), lanes.Next(code), targets[1])
+                                         : SearchNode<K>(tables, targets + 1, lanes.Value(code), lanes.Next(code),
+                                                         levels - 1, limit - error);
             const int cost = error + rest;
             if (cost < best.Cost || (cost == best.Cost && code < best.Code))
                 best = {cost, static_cast<std::uint16_t>(code)};

@@ -16,12 +16,10 @@ const char* SearchIsaName(TSearchIsa isa);
 
 // An unavailable isa falls back to the portable build.
 template <class R>
-TSearchResult FindBestCodeOn(TSearchIsa isa, const TCodecTables& tables,
-                             std::span<const typename R::TSample> samples, typename R::TSample previous,
-                             std::int8_t stepIndex, std::int16_t depth, std::int32_t position);
-TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables,
-                              std::span<const std::int8_t> samples, std::int8_t previous,
-                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position);
-TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables,
-                              std::span<const std::int16_t> samples, std::int16_t previous,
-                              std::int8_t stepIndex, std::int16_t depth, std::int32_t position);
+TSearchResult FindBestCodeOn(TSearchIsa isa, const TCodecTables& tables, std::span<const typename R::TSample> samples,
+                             typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
+                             std::int32_t position);
+TSearchResult FindBestCode8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,
+                              std::int8_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position);
+TSearchResult FindBestCode9On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
+                              std::int16_t previous, std::int8_t stepIndex, std::int16_t depth, std::int32_t position);

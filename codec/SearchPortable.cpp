@@ -13,8 +13,7 @@ namespace {
 
 #include "codec/SearchFast.h"
 
-template <class R>
-struct TPortableKernel {
+template <class R> struct TPortableKernel {
     using TSample = typename R::TSample;
     static constexpr int Start = R::StartCost;
     struct TLanes {
@@ -28,13 +27,9 @@ struct TPortableKernel {
 
     // A value the chip cannot hold keeps the starting cost as its error: no
     // bound ever lets it through, and a node with nothing else is worth Start.
-    static int ErrorOf(int target, std::int32_t value)
-    {
-        return R::InRange(value) ? std::abs(target - value) : Start;
-    }
+    static int ErrorOf(int target, std::int32_t value) { return R::InRange(value) ? std::abs(target - value) : Start; }
 
-    static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes)
-    {
+    static int Expand(const TCodecTables& tables, int previous, int step, int target, TLanes& lanes) {
         int smallest = Start;
         for (int m = 0; m < 8; ++m) {
             const int level = tables.LevelTable[step][m];
@@ -51,16 +46,13 @@ struct TPortableKernel {
         return smallest;
     }
 
-    static unsigned Below(const TLanes& lanes, int bound)
-    {
+    static unsigned Below(const TLanes& lanes, int bound) {
         unsigned mask = 0;
-        for (int c = 0; c < 16; ++c)
-            mask |= (lanes.E[c] < bound ? 1u : 0u) << c;
+        for (int c = 0; c < 16; ++c) mask |= (lanes.E[c] < bound ? 1u : 0u) << c;
         return mask;
     }
 
-    static int LeafMin(const TCodecTables& tables, int previous, int step, int target)
-    {
+    static int LeafMin(const TCodecTables& tables, int previous, int step, int target) {
         int smallest = Start;
         for (int m = 0; m < 8; ++m) {
             const int level = tables.LevelTable[step][m];
@@ -76,12 +68,11 @@ struct TPortableKernel {
 template <class R>
 TSearchResult SearchPortable(const TCodecTables& tables, std::span<const typename R::TSample> samples,
                              typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
-                             std::int32_t position)
-{
+                             std::int32_t position) {
     return SearchTop<TPortableKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
 template TSearchResult SearchPortable<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
-                                      std::int8_t, std::int16_t, std::int32_t);
+                                                    std::int8_t, std::int16_t, std::int32_t);
 template TSearchResult SearchPortable<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
-                                      std::int8_t, std::int16_t, std::int32_t);
+                                                    std::int8_t, std::int16_t, std::int32_t);

@@ -26,15 +26,14 @@ namespace {
 template <class R>
 TSearchResult SearchSse41(const TCodecTables& tables, std::span<const typename R::TSample> samples,
                           typename R::TSample previous, std::int8_t stepIndex, std::int16_t depth,
-                          std::int32_t position)
-{
+                          std::int32_t position) {
     return SearchTop<TSseKernel<R>>(tables, samples, previous, stepIndex, depth, position);
 }
 
 template TSearchResult SearchSse41<TResolution8>(const TCodecTables&, std::span<const std::int8_t>, std::int8_t,
-                                   std::int8_t, std::int16_t, std::int32_t);
+                                                 std::int8_t, std::int16_t, std::int32_t);
 template TSearchResult SearchSse41<TResolution9>(const TCodecTables&, std::span<const std::int16_t>, std::int16_t,
-                                   std::int8_t, std::int16_t, std::int32_t);
+                                                 std::int8_t, std::int16_t, std::int32_t);
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -7,21 +7,15 @@
 #include "codec/Search.h"
 
 template <class R>
-TAdpcmEncoder<R>::TAdpcmEncoder(const TCodecTables& tables, int depth, std::size_t totalSamples,
-                                TProgressFn progress)
+TAdpcmEncoder<R>::TAdpcmEncoder(const TCodecTables& tables, int depth, std::size_t totalSamples, TProgressFn progress)
     : Tables(tables), Depth(static_cast<std::int16_t>(depth)),
       // A negative depth never counts down to 0, so its search runs to the end
       // of the source: nothing can be coded before Finish.
       Lookahead(Depth < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(Depth)),
-      Reporter(std::move(progress), totalSamples)
-{
-}
+      Reporter(std::move(progress), totalSamples) {}
 
-template <class R>
-void TAdpcmEncoder<R>::Push(std::span<const TSample> samples)
-{
-    if (Done || samples.empty())
-        return;
+template <class R> void TAdpcmEncoder<R>::Push(std::span<const TSample> samples) {
+    if (Done || samples.empty()) return;
     if (Next == 0) {
         // The first sample goes into the stream whole.
         Value = R::WriteLead(samples[0], Bytes);
@@ -34,8 +28,7 @@ void TAdpcmEncoder<R>::Push(std::span<const TSample> samples)
         const std::size_t take = std::min(samples.size(), Lookahead);
         Held.insert(Held.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
         Held.erase(Held.begin(), Held.begin() + static_cast<std::ptrdiff_t>(CodeFrom(Held, false)));
-        if (take == samples.size())
-            return;
+        if (take == samples.size()) return;
         // Now every held sample is coded and Held is the block's first
         // Lookahead samples, which the block itself still has.
         Held.clear();
@@ -44,14 +37,10 @@ void TAdpcmEncoder<R>::Push(std::span<const TSample> samples)
     Held.assign(samples.begin() + static_cast<std::ptrdiff_t>(coded), samples.end());
 }
 
-template <class R>
-void TAdpcmEncoder<R>::Finish()
-{
-    if (Done)
-        return;
+template <class R> void TAdpcmEncoder<R>::Finish() {
+    if (Done) return;
     Done = true;
-    if (Next == 0)
-        return;
+    if (Next == 0) return;
     CodeFrom(Held, true);
     Held.clear();
     WalkEndMarker(Tables, StepIndex, [&] { Packer.Put(kEndNibble); });
@@ -60,9 +49,7 @@ void TAdpcmEncoder<R>::Finish()
 
 // Codes samples from the front while each has its whole look-ahead (or, when
 // last, to the end); returns how many it coded.
-template <class R>
-std::size_t TAdpcmEncoder<R>::CodeFrom(std::span<const TSample> samples, bool last)
-{
+template <class R> std::size_t TAdpcmEncoder<R>::CodeFrom(std::span<const TSample> samples, bool last) {
     // Locals: the search is an opaque call, members would be reloaded after it.
     TSample value = Value;
     std::int8_t step = StepIndex;
@@ -85,21 +72,13 @@ std::size_t TAdpcmEncoder<R>::CodeFrom(std::span<const TSample> samples, bool la
     return k;
 }
 
-template <class R>
-std::vector<std::uint8_t> TAdpcmEncoder<R>::TakeBytes()
-{
-    return std::exchange(Bytes, {});
-}
+template <class R> std::vector<std::uint8_t> TAdpcmEncoder<R>::TakeBytes() { return std::exchange(Bytes, {}); }
 
-template <class R>
-std::vector<typename R::TPreview> TAdpcmEncoder<R>::TakePreview()
-{
+template <class R> std::vector<typename R::TPreview> TAdpcmEncoder<R>::TakePreview() {
     return std::exchange(Preview, {});
 }
 
-template <class R>
-void TAdpcmEncoder<R>::Reserve(std::size_t samples)
-{
+template <class R> void TAdpcmEncoder<R>::Reserve(std::size_t samples) {
     Bytes.reserve(Bytes.size() + StreamCapacity(samples + 1, R::LeadLength));
     Preview.reserve(Preview.size() + samples);
 }

@@ -18,8 +18,7 @@
 // The search for a sample looks `depth` samples ahead and is cut short at the
 // source's last sample, so the last `depth` samples pushed are held back until
 // more arrive or Finish says there are none.
-template <class R>
-class TAdpcmEncoder {
+template <class R> class TAdpcmEncoder {
 public:
     using TSample = typename R::TSample;
     using TPreview = typename R::TPreview;

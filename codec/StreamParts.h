@@ -15,8 +15,7 @@ class TNibblePacker {
 public:
     explicit TNibblePacker(std::vector<std::uint8_t>& out) : Out(out) {}
 
-    void Put(std::uint8_t nibble)
-    {
+    void Put(std::uint8_t nibble) {
         if (Held) {
             Out.push_back(static_cast<std::uint8_t>(nibble << 4 | HeldNibble));
             Held = false;
@@ -27,10 +26,8 @@ public:
     }
 
     // A lone last nibble goes out with zero in the high half.
-    void Flush()
-    {
-        if (Held)
-            Out.push_back(HeldNibble);
+    void Flush() {
+        if (Held) Out.push_back(HeldNibble);
         Held = false;
     }
 
@@ -41,8 +38,7 @@ private:
 };
 
 // The stored form of a SearchCode: magnitude in bits 0..2, bit 3 subtracts.
-inline std::uint8_t NibbleOf(int searchCode)
-{
+inline std::uint8_t NibbleOf(int searchCode) {
     return static_cast<std::uint8_t>(searchCode / 2 + 8 * (searchCode % 2));
 }
 
@@ -55,20 +51,16 @@ inline constexpr int kMaxEndMarkerLength = 32;
 // The chip stops at a subtracting magnitude-0 code that changes nothing, a code
 // the search never picks (the adding one ties and comes first). Walk the
 // StepIndex down with such codes until one lands on a row where it is a no-op.
-template <class TPut>
-void WalkEndMarker(const TCodecTables& tables, std::int8_t stepIndex, TPut put)
-{
+template <class TPut> void WalkEndMarker(const TCodecTables& tables, std::int8_t stepIndex, TPut put) {
     std::int8_t row = stepIndex;
     for (int n = 0; n < kMaxEndMarkerLength; ++n) {
         put();
-        if (tables.LevelTable[row][0] == 0)
-            return;
+        if (tables.LevelTable[row][0] == 0) return;
         row = AdaptStepIndex(tables, row, 0);
     }
 }
 
-inline std::size_t StreamCapacity(std::size_t sampleCount, std::size_t leadBytes)
-{
+inline std::size_t StreamCapacity(std::size_t sampleCount, std::size_t leadBytes) {
     return leadBytes + (sampleCount - 1 + kMaxEndMarkerLength + 1) / 2;
 }
 
@@ -77,10 +69,8 @@ class TProgressReporter {
 public:
     TProgressReporter(TProgressFn progress, std::size_t count) : Progress(std::move(progress)), Count(count) {}
 
-    void SampleDone(std::size_t k)
-    {
-        if (!Progress || Count == 0)
-            return;
+    void SampleDone(std::size_t k) {
+        if (!Progress || Count == 0) return;
         const int percent = static_cast<int>((static_cast<std::uint64_t>(k) + 1) * 100 / Count);
         if (percent != Last) {
             Last = percent;

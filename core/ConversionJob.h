@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/WaveHeader.h"
 #include "audio/PrepareOptions.h"
+#include "audio/WaveHeader.h"
 #include "base/Progress.h"
 #include "core/ConversionSettings.h"
 

@@ -16,8 +16,8 @@ struct TConversionSettings {
     bool ListingEnabled = true;
     std::string PreviewName;
     bool PreviewEnabled = false;
-    bool CArrayEnabled = false;     // a C header beside the listing
-    TPrepareOptions Preparation;    // off: sources are read as they are
+    bool CArrayEnabled = false;  // a C header beside the listing
+    TPrepareOptions Preparation; // off: sources are read as they are
 };
 
 enum : int { kFormatPcm = 0, kFormatAdpcm = 1 };

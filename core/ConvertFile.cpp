@@ -65,8 +65,8 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
     return coded;
 }
 
-TCoded CodePcm(const TConversionJob& job, const TWorkSamples& samples, const TWaveHeader& sourceHeader,
-               bool rawSource, const TPercentFn& progress) {
+TCoded CodePcm(const TConversionJob& job, const TWorkSamples& samples, const TWaveHeader& sourceHeader, bool rawSource,
+               const TPercentFn& progress) {
     TCoded coded;
     if (job.Resolution == 8) {
         coded.Binary = MakePcm8Bytes(samples.Samples8, progress);
@@ -103,7 +103,9 @@ std::string FileNameOf(const std::string& path) {
 // prepared sound then stands in for the source as the 16-bit wave holding it.
 std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& source,
                                       std::vector<std::uint8_t>& waveBytes) {
-    const auto failed = [&](const std::string& text) { return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text}; };
+    const auto failed = [&](const std::string& text) {
+        return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text};
+    };
     if (const std::optional<std::string> problem = PrepareOptionsProblem(job.Prepare))
         return failed("Can't prepare \"" + job.SourcePath + "\": " + *problem);
     TSoundFileResult read = ReadSoundFile(job.SourcePath, job.Prepare.Mono);
@@ -119,7 +121,8 @@ std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& 
 }
 
 // Writes the bytes and completes the file; the failure to report, if any.
-std::optional<TFailure> WriteCompletely(TOutputFile& file, const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<TFailure> WriteCompletely(TOutputFile& file, const std::string& path,
+                                        std::span<const std::uint8_t> bytes) {
     if (file.Write(bytes.data(), bytes.size()) && file.Complete()) return std::nullopt;
     file.Discard();
     return MakeFailure(TFailureKind::WriteFailed, path);
@@ -217,9 +220,9 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         source.Reader.reset();
         if (loaded != TLoadError::None) {
             binary.Discard();
-            result.Failures.push_back(MakeFailure(loaded == TLoadError::NotPcm ? TFailureKind::NotPcm
-                                                                              : TFailureKind::BadWidth,
-                                                  job.SourcePath, header.FormatTag));
+            result.Failures.push_back(
+                MakeFailure(loaded == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth,
+                            job.SourcePath, header.FormatTag));
             return result;
         }
         const std::size_t count = samples.Count(job.Resolution);

@@ -2,8 +2,7 @@
 
 #include <cctype>
 
-TPlaylistEntry& AppendPlaylistEntry(TPlaylist& playlist, const std::string& name,
-                                    const std::string& path) {
+TPlaylistEntry& AppendPlaylistEntry(TPlaylist& playlist, const std::string& name, const std::string& path) {
     TPlaylistEntry entry;
     entry.Checked = true;
     entry.SourceName = name;

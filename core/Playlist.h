@@ -18,8 +18,7 @@ struct TPlaylist {
 };
 
 // Appends a checked entry with a fresh Id and returns it.
-TPlaylistEntry& AppendPlaylistEntry(TPlaylist& playlist, const std::string& name,
-                                    const std::string& path);
+TPlaylistEntry& AppendPlaylistEntry(TPlaylist& playlist, const std::string& name, const std::string& path);
 
 // Position of the entry with this Id, or -1 when it is no longer there.
 int FindPlaylistEntry(const TPlaylist& playlist, std::uint64_t id);

@@ -4,8 +4,7 @@
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
 
-TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist)
-    : LastId(playlist.NextId > 0 ? playlist.NextId - 1 : 0) {}
+TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist) : LastId(playlist.NextId > 0 ? playlist.NextId - 1 : 0) {}
 
 const TPlaylistEntry* TPlaylistWalk::Next(const TPlaylist& playlist) {
     // Rows keep the order in which they were added, so Ids grow down the list:

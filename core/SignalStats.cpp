@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-TSignalStats CompareSignals(std::span<const std::int32_t> source,
-                            std::span<const std::int32_t> decoded) {
+TSignalStats CompareSignals(std::span<const std::int32_t> source, std::span<const std::int32_t> decoded) {
     TSignalStats stats;
     stats.Count = std::min(source.size(), decoded.size());
     // Exact integer sums: 16-bit squares over 2^31 samples still fit in 64 bits.
@@ -22,15 +21,13 @@ TSignalStats CompareSignals(std::span<const std::int32_t> source,
         errorSum += e;
         stats.PeakError = std::max(stats.PeakError, e);
     }
-    if (stats.Count > 0)
-        stats.MeanError = static_cast<double>(errorSum) / static_cast<double>(stats.Count);
+    if (stats.Count > 0) stats.MeanError = static_cast<double>(errorSum) / static_cast<double>(stats.Count);
     if (noisePower == 0)
         stats.SignalToNoiseDb = std::numeric_limits<double>::infinity();
     else if (signalPower == 0)
         stats.SignalToNoiseDb = -std::numeric_limits<double>::infinity();
     else
-        stats.SignalToNoiseDb = 10.0 * std::log10(static_cast<double>(signalPower) /
-                                                   static_cast<double>(noisePower));
+        stats.SignalToNoiseDb = 10.0 * std::log10(static_cast<double>(signalPower) / static_cast<double>(noisePower));
     return stats;
 }
 
@@ -41,7 +38,7 @@ std::string FormatSignalStats(const TSignalStats& stats) {
     else
         std::snprintf(snr, sizeof snr, "%.2f", stats.SignalToNoiseDb);
     char text[160];
-    std::snprintf(text, sizeof text, "SNR %s dB, peak error %lld, mean error %.3f (%zu samples)",
-                  snr, static_cast<long long>(stats.PeakError), stats.MeanError, stats.Count);
+    std::snprintf(text, sizeof text, "SNR %s dB, peak error %lld, mean error %.3f (%zu samples)", snr,
+                  static_cast<long long>(stats.PeakError), stats.MeanError, stats.Count);
     return text;
 }

@@ -13,8 +13,7 @@ struct TSignalStats {
 };
 
 // Compares the first min(source, decoded) samples.
-TSignalStats CompareSignals(std::span<const std::int32_t> source,
-                            std::span<const std::int32_t> decoded);
+TSignalStats CompareSignals(std::span<const std::int32_t> source, std::span<const std::int32_t> decoded);
 
 // "SNR 23.41 dB, peak error 12, mean error 2.345 (1000 samples)"
 std::string FormatSignalStats(const TSignalStats& stats);

@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kMaxSamples = 2048;
 
 template <typename Sample, typename Preview>
-void CheckRoundTrip(const std::vector<std::uint8_t>& stream, const std::vector<Preview>& preview,
-                    int resolution, std::size_t count) {
+void CheckRoundTrip(const std::vector<std::uint8_t>& stream, const std::vector<Preview>& preview, int resolution,
+                    std::size_t count) {
     const TDecodedStream decoded = DecodeAdpcmStream(stream, resolution);
     if (!decoded.Valid || !decoded.EndFound || decoded.Samples.size() < count) std::abort();
     for (std::size_t i = 0; i < count; ++i) {

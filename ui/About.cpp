@@ -26,8 +26,8 @@ QIcon CheckMarkIcon() {
 } // namespace
 
 TAboutDialog::TAboutDialog(TWindowServices& services, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
       Services(services) {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(QStringLiteral("About..."));
@@ -49,9 +49,9 @@ TAboutDialog::TAboutDialog(TWindowServices& services, QWidget* parent)
     Bevel1->setFrameShadow(QFrame::Sunken);
     auto* lines = new QVBoxLayout(Bevel1);
     lines->setContentsMargins(12, 8, 12, 8);
-    for (const char* text : {"Zovirava 8 bit & 9 bit ADPCM Tool V1.09",
-                             "PCM wave files to 4-bit ADPCM streams and assembler listings",
-                             "Copyright (C) The Zovirava developers"}) {
+    for (const char* text :
+         {"Zovirava 8 bit & 9 bit ADPCM Tool V1.09", "PCM wave files to 4-bit ADPCM streams and assembler listings",
+          "Copyright (C) The Zovirava developers"}) {
         auto* line = new QLabel(QString::fromUtf8(text), Bevel1);
         line->setAlignment(Qt::AlignCenter);
         lines->addWidget(line);

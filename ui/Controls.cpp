@@ -17,9 +17,7 @@ void TPageTabBar::mousePressEvent(QMouseEvent* event) {
     emit MousePressed(event->button());
 }
 
-TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), Bar(new TPageTabBar) {
-    setTabBar(Bar);
-}
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), Bar(new TPageTabBar) { setTabBar(Bar); }
 
 TFileListBox::TFileListBox(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -251,9 +251,7 @@ void TForm1::PushSettingsToControls() {
     if (File2Disable->isChecked() == Settings.PreviewEnabled) File2Disable->setChecked(!Settings.PreviewEnabled);
 }
 
-void TForm1::FormCreate() {
-    Settings.FollowSourceFolder = true;
-}
+void TForm1::FormCreate() { Settings.FollowSourceFolder = true; }
 
 void TForm1::ComboBox1Select() {
     const bool adpcm = ComboBox1->currentIndex() == kFormatAdpcm;
@@ -313,7 +311,8 @@ void TForm1::Predict_LevelClick() { DeriveNamesFor(CurrentEntryItem()); }
 void TForm1::Button1Click() {
     // The picker opens on the destination when that folder exists.
     const QString current = Edit2->text().trimmed();
-    const QString start = !current.isEmpty() && QDir(current).exists() ? QDir(current).absolutePath() : QDir::rootPath();
+    const QString start =
+        !current.isEmpty() && QDir(current).exists() ? QDir(current).absolutePath() : QDir::rootPath();
     const std::optional<QString> chosen = Services.PickFolder(this, start);
     if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
     Settings.FollowSourceFolder = false;

@@ -48,7 +48,8 @@ TEntryFigures ReadEntryFigures(const std::string& path) {
         figures.Bits = header.BitsPerSample;
         const std::uint64_t present = layout.FileSize > layout.DataOffset ? layout.FileSize - layout.DataOffset : 0;
         const std::uint64_t bytes = std::min<std::uint64_t>(header.DataSize, present);
-        if (header.BitsPerSample == 8 || header.BitsPerSample == 16) figures.Samples = bytes / (header.BitsPerSample / 8);
+        if (header.BitsPerSample == 8 || header.BitsPerSample == 16)
+            figures.Samples = bytes / (header.BitsPerSample / 8);
         const char* layoutName = header.Channels == 1 ? "mono" : header.Channels == 2 ? "stereo" : "multi";
         std::snprintf(text, sizeof text, "%u-bit %s %u Hz", header.BitsPerSample, layoutName, header.SampleRate);
     }
@@ -85,4 +86,3 @@ std::string FormatDuration(const TEntryFigures& figures) {
                       seconds - 60 * static_cast<int>(seconds / 60));
     return text;
 }
-

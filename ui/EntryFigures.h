@@ -9,13 +9,13 @@
 // What the playlist shows of an entry before a run, read from the source's
 // header only, so that adding a long file costs no more than a short one.
 struct TEntryFigures {
-    bool Readable = false;      // the header could be read
-    bool Raw = false;           // not a wave: headerless signed 8-bit data
-    std::uint64_t Samples = 0;  // all channels, as the loader would deliver them
+    bool Readable = false;     // the header could be read
+    bool Raw = false;          // not a wave: headerless signed 8-bit data
+    std::uint64_t Samples = 0; // all channels, as the loader would deliver them
     std::uint32_t SampleRate = 0;
     std::uint16_t Channels = 0;
     std::uint16_t Bits = 0;
-    std::string FormatText;     // "16-bit mono 8000 Hz"
+    std::string FormatText; // "16-bit mono 8000 Hz"
 };
 
 TEntryFigures ReadEntryFigures(const std::string& path);
@@ -31,4 +31,3 @@ std::uint64_t PreparedSamples(const TEntryFigures& figures, const TPrepareOption
 
 // Seconds of sound, "" when unknown.
 std::string FormatDuration(const TEntryFigures& figures);
-

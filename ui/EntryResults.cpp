@@ -99,9 +99,12 @@ std::map<std::uint64_t, TEntryStatus> TRunTally::Finish() const {
 std::string RunSummary(const std::map<std::uint64_t, TEntryStatus>& statuses) {
     std::size_t converted = 0, failed = 0, skipped = 0;
     for (const auto& [id, status] : statuses) {
-        if (status.State == TEntryState::Converted) ++converted;
-        else if (status.State == TEntryState::Failed) ++failed;
-        else ++skipped;
+        if (status.State == TEntryState::Converted)
+            ++converted;
+        else if (status.State == TEntryState::Failed)
+            ++failed;
+        else
+            ++skipped;
     }
     std::string text = std::to_string(converted) + " converted, " + std::to_string(failed) + " failed";
     if (skipped) text += ", " + std::to_string(skipped) + " skipped";

@@ -15,8 +15,7 @@ void ShowEscapedException(TWindowServices& services, QWidget* owner, std::except
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         message = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     services.ShowError(owner, QString::fromStdString(ExceptionDisplayText(message)));
 }
 

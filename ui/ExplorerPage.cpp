@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QTimer>
-#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -45,9 +45,8 @@ QStringList VolumeRoots() {
 QString VolumeOf(const QStringList& roots, const QString& folder) {
     QString best = QDir::rootPath();
     for (const QString& root : roots) {
-        const QString withSep = root.endsWith(QLatin1Char('/')) || root.endsWith(QLatin1Char('\\'))
-                                    ? root
-                                    : root + QLatin1Char('/');
+        const QString withSep =
+            root.endsWith(QLatin1Char('/')) || root.endsWith(QLatin1Char('\\')) ? root : root + QLatin1Char('/');
         if ((folder == root || folder.startsWith(withSep, Qt::CaseInsensitive)) && root.size() > best.size())
             best = root;
     }
@@ -145,15 +144,15 @@ void TForm1::BuildExplorerPage() {
     };
     connect(DirectoryListBox1, &QAbstractItemView::clicked, this, openFolder);
     connect(DirectoryListBox1, &QAbstractItemView::activated, this, openFolder);
-    connect(FilterComboBox1, &QComboBox::activated, this,
-            [this](int) { FileSystem->setNameFilters(FilterComboBox1->currentData().toString().split(QLatin1Char(' '))); });
+    connect(FilterComboBox1, &QComboBox::activated, this, [this](int) {
+        FileSystem->setNameFilters(FilterComboBox1->currentData().toString().split(QLatin1Char(' ')));
+    });
     // At start the tree fills in as the folders are read: keep the current
     // folder in view until the user moves the tree.
     auto follow = std::make_shared<QMetaObject::Connection>();
     // The model sorts and the tree lays out new rows on later turns.
-    *follow = connect(FolderSystem, &QFileSystemModel::directoryLoaded, this, [this] {
-        QTimer::singleShot(50, DirectoryListBox1, [this] { ScrollToCurrentFolder(); });
-    });
+    *follow = connect(FolderSystem, &QFileSystemModel::directoryLoaded, this,
+                      [this] { QTimer::singleShot(50, DirectoryListBox1, [this] { ScrollToCurrentFolder(); }); });
     const auto stopFollowing = [follow] { QObject::disconnect(*follow); };
     connect(DirectoryListBox1, &QAbstractItemView::pressed, this, stopFollowing);
     connect(DirectoryListBox1->verticalScrollBar(), &QScrollBar::sliderPressed, this, stopFollowing);
@@ -209,8 +208,7 @@ bool TForm1::ListView1DragOver(QObject*, QObject* source) {
 }
 
 void TForm1::FileListBox1DragDrop(QObject* sender, QObject* source) {
-    if (!qobject_cast<TPlaylistView*>(sender) || !source || qobject_cast<TFileListBox*>(source) != FileListBox1)
-        return;
+    if (!qobject_cast<TPlaylistView*>(sender) || !source || qobject_cast<TFileListBox*>(source) != FileListBox1) return;
     const std::string folder = WithTrailingSeparator(S(FileListFolder()));
     const QModelIndex root = FileListBox1->rootIndex();
     // The count is taken anew at every step: adding lets the window work.

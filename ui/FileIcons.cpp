@@ -34,8 +34,8 @@ QIcon DrawSoundFile() {
     p.setBrush(Qt::white);
     p.drawPath(page);
     p.setPen(QPen(QColor(128, 0, 128), 1.3));
-    p.drawPolyline(QPolygonF({QPointF(4.5, 9), QPointF(6, 5.5), QPointF(7.5, 12), QPointF(9, 6.5),
-                              QPointF(10.5, 10), QPointF(11.5, 9)}));
+    p.drawPolyline(QPolygonF(
+        {QPointF(4.5, 9), QPointF(6, 5.5), QPointF(7.5, 12), QPointF(9, 6.5), QPointF(10.5, 10), QPointF(11.5, 9)}));
     return QIcon(pixmap);
 }
 

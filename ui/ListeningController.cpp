@@ -3,9 +3,9 @@
 #include <QThread>
 #include <algorithm>
 
+#include "audio/WaveHeader.h"
 #include "core/ConvertFile.h"
 #include "core/SourceSamples.h"
-#include "audio/WaveHeader.h"
 #include "ui/ListeningFigures.h"
 #include "ui/ListeningPanel.h"
 
@@ -105,7 +105,8 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
             if (!loaded.Failure && !loaded.Values.empty()) {
                 const bool raw = !IsWaveHeader(loaded.Header);
                 const int channels = raw ? 1 : std::max<int>(1, loaded.Header.Channels);
-                const int rate = raw ? static_cast<int>(kRawSourceSampleRate) : static_cast<int>(loaded.Header.SampleRate);
+                const int rate =
+                    raw ? static_cast<int>(kRawSourceSampleRate) : static_cast<int>(loaded.Header.SampleRate);
                 auto source = MakeWaveSignal(std::move(loaded.Values), channels, rate, FullScaleOf(job.Resolution));
                 post([this, source] {
                     if (!Panel->View()->Source()) Panel->SetSource(source);
@@ -125,16 +126,17 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
             return;
         }
         const int channels = std::max<int>(1, result.Channels);
-        const TListeningFigures figures = ComputeListeningFigures(result.WorkSamples, result.PlayedSamples,
-                                                                  result.BinarySize, static_cast<int>(result.SampleRate),
-                                                                  channels);
+        const TListeningFigures figures = ComputeListeningFigures(
+            result.WorkSamples, result.PlayedSamples, result.BinarySize, static_cast<int>(result.SampleRate), channels);
         const QString text = QString::fromStdString(FormatListeningFigures(figures));
         const int scale = FullScaleOf(job.Resolution);
-        auto source = MakeWaveSignal(std::move(result.WorkSamples), channels, static_cast<int>(result.SampleRate), scale);
+        auto source =
+            MakeWaveSignal(std::move(result.WorkSamples), channels, static_cast<int>(result.SampleRate), scale);
         // What the chip plays may run on by the end marker's codes; the lanes
         // compare the frames both have.
         result.PlayedSamples.resize(std::min(result.PlayedSamples.size(), source->Samples.size()));
-        auto played = MakeWaveSignal(std::move(result.PlayedSamples), channels, static_cast<int>(result.SampleRate), scale);
+        auto played =
+            MakeWaveSignal(std::move(result.PlayedSamples), channels, static_cast<int>(result.SampleRate), scale);
         const quint64 bytes = result.BinarySize;
         post([this, source, played, text, entryId, bytes] {
             auto shown = Panel->View()->Source();
@@ -149,10 +151,13 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
         });
     });
     Workers.push_back(worker);
-    connect(worker, &QThread::finished, this, [this, worker] {
-        worker->wait();
-        Workers.erase(std::remove(Workers.begin(), Workers.end(), worker), Workers.end());
-        delete worker;
-    }, Qt::QueuedConnection);
+    connect(
+        worker, &QThread::finished, this,
+        [this, worker] {
+            worker->wait();
+            Workers.erase(std::remove(Workers.begin(), Workers.end(), worker), Workers.end());
+            delete worker;
+        },
+        Qt::QueuedConnection);
     worker->start(QThread::LowPriority);
 }

@@ -17,8 +17,7 @@ struct TListeningFigures {
 
 // source and played in the same scale (the run's work samples); played may be
 // longer (the end marker's nibbles), only the source's length counts.
-TListeningFigures ComputeListeningFigures(std::span<const std::int32_t> source,
-                                          std::span<const std::int32_t> played,
+TListeningFigures ComputeListeningFigures(std::span<const std::int32_t> source, std::span<const std::int32_t> played,
                                           std::size_t outputBytes, int sampleRate, int channels);
 
 // "SNR 23.41 dB, peak error 12, mean error 2.345 (1000 samples) · 517 bytes · 0.125 s"

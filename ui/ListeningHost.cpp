@@ -23,7 +23,8 @@ void TForm1::BuildListeningPanel() {
     PlaylistSplitter->addWidget(ListeningPanel1);
     PlaylistSplitter->setStretchFactor(0, 1);
     PlaylistSplitter->setStretchFactor(1, 2);
-    ListeningControl = new TListeningController(ListeningPanel1, [this] { return ListeningRequest(); }, this);
+    ListeningControl = new TListeningController(
+        ListeningPanel1, [this] { return ListeningRequest(); }, this);
 
     // The space bar plays or stops the lane chosen last, wherever the focus is,
     // except where it types (edit boxes take it first) or presses a button.

@@ -68,8 +68,7 @@ void TListeningPanel::SetSource(std::shared_ptr<const TWaveSignal> source) {
 }
 
 void TListeningPanel::SetResult(std::shared_ptr<const TWaveSignal> result,
-                                std::shared_ptr<const TWaveDifference> difference,
-                                const QString& figures) {
+                                std::shared_ptr<const TWaveDifference> difference, const QString& figures) {
     if (PlayingLaneValid && PlayingLane == TLane::Result) StopPlayback();
     WaveView->SetSignals(WaveView->Source(), std::move(result), std::move(difference));
     SetComputing(-1);
@@ -77,9 +76,7 @@ void TListeningPanel::SetResult(std::shared_ptr<const TWaveSignal> result,
     UpdateButtons();
 }
 
-void TListeningPanel::ClearResult() {
-    SetResult(nullptr, nullptr, QString());
-}
+void TListeningPanel::ClearResult() { SetResult(nullptr, nullptr, QString()); }
 
 void TListeningPanel::Clear() {
     StopPlayback();
@@ -96,9 +93,7 @@ void TListeningPanel::SetComputing(int percent) {
     WaveView->SetResultNote(text);
 }
 
-void TListeningPanel::SetFigures(const QString& text) {
-    Figures->setText(text);
-}
+void TListeningPanel::SetFigures(const QString& text) { Figures->setText(text); }
 
 std::shared_ptr<const TWaveSignal> TListeningPanel::SignalOf(TLane lane) const {
     return lane == TLane::Source ? WaveView->Source() : WaveView->Result();
@@ -119,9 +114,7 @@ void TListeningPanel::TogglePlayback() {
         Play(Lane);
 }
 
-void TListeningPanel::StopPlayback() {
-    Player->Stop();
-}
+void TListeningPanel::StopPlayback() { Player->Stop(); }
 
 void TListeningPanel::PlaybackFinished() {
     PlayingLaneValid = false;

@@ -22,8 +22,8 @@ public:
     // A new entry: shows its source, drops the result and the figures.
     void SetSource(std::shared_ptr<const TWaveSignal> source);
     // The chip's result for the current settings; difference may be null.
-    void SetResult(std::shared_ptr<const TWaveSignal> result,
-                   std::shared_ptr<const TWaveDifference> difference, const QString& figures);
+    void SetResult(std::shared_ptr<const TWaveSignal> result, std::shared_ptr<const TWaveDifference> difference,
+                   const QString& figures);
     // Settings changed: the old result no longer holds.
     void ClearResult();
     // Nothing selected.

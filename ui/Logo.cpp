@@ -34,8 +34,8 @@ QImage MakeLogoImage() {
     for (int x = 6; x < 66; x += 6) {
         const double y = midY - 16.0 * std::sin((x + 3 - 6) * 0.21) * std::exp(-(x + 3 - 6) / 90.0);
         const double level = std::round((y - midY) / 4.0) * 4.0;
-        const QRectF bar = level < 0 ? QRectF(x + 1, midY + level, 4, -level)
-                                     : QRectF(x + 1, midY, 4, std::max(level, 1.0));
+        const QRectF bar =
+            level < 0 ? QRectF(x + 1, midY + level, 4, -level) : QRectF(x + 1, midY, 4, std::max(level, 1.0));
         p.drawRect(bar);
     }
 
@@ -53,8 +53,7 @@ QImage MakeLogoImage() {
     tag.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     p.setFont(tag);
     p.setPen(QColor(255, 196, 64));
-    p.drawText(QRect(78, 33, 166, 14), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("ADPCM SOUND TOOLS"));
+    p.drawText(QRect(78, 33, 166, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ADPCM SOUND TOOLS"));
     p.end();
     return image;
 }

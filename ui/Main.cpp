@@ -1,7 +1,7 @@
 #include "ui/Main.h"
 
-#include <QAction>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileSystemModel>
@@ -105,8 +105,8 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     connect(PageControl1->PageTabBar(), &TPageTabBar::MousePressed, this,
             [this] { Guarded([this] { PageControl1MouseDown(); }); });
 
-    Runner = new TRunController(Settings, Playlist, *this,
-                                [this](const std::function<void()>& step) { Guarded(step); }, this);
+    Runner = new TRunController(
+        Settings, Playlist, *this, [this](const std::function<void()>& step) { Guarded(step); }, this);
     connect(Runner, &TRunController::Progress, this, [this](int percent) { SetProgress(percent); });
     connect(Runner, &TRunController::EntryConverted, this,
             [this](quint64 id, const TConversionResult& result, const std::optional<TSignalStats>& stats) {
@@ -234,7 +234,6 @@ void TForm1::ShowDescription(const TSourceDescription& description) {
     StatusPanel1->setText(Q(description.FormatText));
     StatusPanel2->setText(Q(description.DetailText));
 }
-
 
 // ---- Settings kept between starts -------------------------------------
 

@@ -112,8 +112,17 @@ public:
     void SaveSettings();
 
     // The playlist's columns.
-    enum : int { kColumnCheck, kColumnName, kColumnPath, kColumnDuration, kColumnFormat, kColumnSize,
-                 kColumnStatus, kColumnSnr, kColumnCount };
+    enum : int {
+        kColumnCheck,
+        kColumnName,
+        kColumnPath,
+        kColumnDuration,
+        kColumnFormat,
+        kColumnSize,
+        kColumnStatus,
+        kColumnSnr,
+        kColumnCount
+    };
     QFileSystemModel* FileModel() const { return FileSystem; }
 
     // Controls, under their component names.
@@ -155,7 +164,7 @@ public:
     TCGauge* CGauge1;
     QPushButton* Button2;
     QPushButton* StopButton; // ends a run
-    QCheckBox* CArrayBox;     // a C header beside the listing
+    QCheckBox* CArrayBox;    // a C header beside the listing
     TPreparationGroup* PrepareGroup;
     QSplitter* PlaylistSplitter; // the playlist above the listening panel
     TListeningPanel* ListeningPanel1;
@@ -214,8 +223,8 @@ private:
     bool Pushing = false;         // settings are being written to the controls
     bool RemovingRow = false;     // a row is being deleted
     TListeningController* ListeningControl = nullptr;
-    std::map<std::uint64_t, TEntryFigures> EntryFigures;   // read when the entry was added
-    std::map<std::uint64_t, TEntryStatus> EntryStatuses;   // of the last run
+    std::map<std::uint64_t, TEntryFigures> EntryFigures; // read when the entry was added
+    std::map<std::uint64_t, TEntryStatus> EntryStatuses; // of the last run
     TRunTally Tally;
     std::unique_ptr<QSettings> Store;
 };

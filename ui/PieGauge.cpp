@@ -4,9 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-TCGauge::TCGauge(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+TCGauge::TCGauge(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
 
 void TCGauge::SetProgress(int percent) {
     percent = std::clamp(percent, 0, 100);

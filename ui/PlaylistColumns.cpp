@@ -12,7 +12,9 @@
 
 namespace {
 
-QString Bytes(std::uint64_t bytes) { return QLocale::c().toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" B"); }
+QString Bytes(std::uint64_t bytes) {
+    return QLocale::c().toString(static_cast<qulonglong>(bytes)) + QStringLiteral(" B");
+}
 
 } // namespace
 
@@ -40,7 +42,8 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
     }
     const std::uint64_t samples = PreparedSamples(figures, Settings.Preparation);
     const std::uint64_t bytes = StreamBytes(samples, Settings.OutputFormat, resolution);
-    const bool bound = Settings.OutputFormat == kFormatAdpcm || (Settings.Preparation.Enabled && Settings.Preparation.TrimDbfs);
+    const bool bound =
+        Settings.OutputFormat == kFormatAdpcm || (Settings.Preparation.Enabled && Settings.Preparation.TrimDbfs);
     item->setText(kColumnSize, (bound ? QStringLiteral("\u2264 ") : QString()) + Bytes(bytes));
     item->setToolTip(kColumnSize, bound ? QStringLiteral("At most this many bytes: the end of the stream depends on "
                                                          "where the coder ends")
@@ -83,15 +86,16 @@ void TForm1::ShowRunStatuses() {
         if (!item) continue;
         item->setText(kColumnStatus, Q(status.Text));
         item->setToolTip(kColumnStatus, Q(status.Tooltip));
-        const QColor colour = status.State == TEntryState::Failed    ? QColor(176, 0, 0)
-                              : status.State == TEntryState::Converted ? QColor(0, 110, 0)
-                                                                       : palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor colour = status.State == TEntryState::Failed ? QColor(176, 0, 0)
+                              : status.State == TEntryState::Converted
+                                  ? QColor(0, 110, 0)
+                                  : palette().color(QPalette::Disabled, QPalette::Text);
         item->setForeground(kColumnStatus, colour);
         QString snr;
         if (status.Stats)
-            snr = std::isinf(status.Stats->SignalToNoiseDb) ? QStringLiteral("exact")
-                                                           : QString::number(status.Stats->SignalToNoiseDb, 'f', 2) +
-                                                                 QStringLiteral(" dB");
+            snr = std::isinf(status.Stats->SignalToNoiseDb)
+                      ? QStringLiteral("exact")
+                      : QString::number(status.Stats->SignalToNoiseDb, 'f', 2) + QStringLiteral(" dB");
         item->setText(kColumnSnr, snr);
         item->setTextAlignment(kColumnSnr, Qt::AlignRight | Qt::AlignVCenter);
         ShowEntryFigures(item);

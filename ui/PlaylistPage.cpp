@@ -49,7 +49,8 @@ void TForm1::BuildPlaylistPage() {
         ListView1->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     // The long path goes last, so that the figures stay in view.
     ListView1->header()->moveSection(ListView1->header()->visualIndex(kColumnPath), kColumnCount - 1);
-    ListView1->headerItem()->setToolTip(kColumnSize, QStringLiteral("Bytes of the binary: what the chip's ROM must hold"));
+    ListView1->headerItem()->setToolTip(kColumnSize,
+                                        QStringLiteral("Bytes of the binary: what the chip's ROM must hold"));
     // The selected row stays highlighted when the list loses the focus.
     QPalette keep = ListView1->palette();
     keep.setColor(QPalette::Inactive, QPalette::Highlight, keep.color(QPalette::Active, QPalette::Highlight));

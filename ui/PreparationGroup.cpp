@@ -43,7 +43,8 @@ TPreparationGroup::TPreparationGroup(QWidget* parent) : QGroupBox(QStringLiteral
     Rate->setEditable(true);
     Rate->addItems({QLatin1String(kKeepRate), QStringLiteral("8000"), QStringLiteral("11025"), QStringLiteral("16000"),
                     QStringLiteral("22050"), QStringLiteral("32000")});
-    Rate->setValidator(new QIntValidator(static_cast<int>(kMinPrepareRateHz), static_cast<int>(kMaxPrepareRateHz), Rate));
+    Rate->setValidator(
+        new QIntValidator(static_cast<int>(kMinPrepareRateHz), static_cast<int>(kMaxPrepareRateHz), Rate));
     Rate->setInsertPolicy(QComboBox::NoInsert);
     Rate->setFixedWidth(86);
     Mono = Check(this, "PrepareMono", QStringLiteral("Mono"));

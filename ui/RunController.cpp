@@ -43,7 +43,8 @@ void TRunController::Step() {
         job.Cancel = &Cancel;
         job.KeepSamples = true; // for the entry's figures in the playlist
         job.Progress = [this](int percent) {
-            QMetaObject::invokeMethod(this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
         };
         Worker = QThread::create([this] {
             Result = ConvertOpenedSource(Current->Job, Current->Source, *Current->Binary);

@@ -15,9 +15,9 @@
 
 #include "ui/About.h"
 #include "ui/Controls.h"
-#include "ui/Main.h"
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
+#include "ui/Main.h"
 #include "ui/PieGauge.h"
 #include "ui/RunController.h"
 #include "ui/WindowServices.h"
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         const char* name;
         double frequency;
         std::uint16_t bits;
-    } files[] = {{"drum_loop.wav", 80, 16}, {"engine_hum.wav", 120, 8}, {"jingle.wav", 660, 16},
+    } files[] = {{"drum_loop.wav", 80, 16}, {"engine_hum.wav", 120, 8},   {"jingle.wav", 660, 16},
                  {"laser.WAV", 1200, 8},    {"voice_intro.wav", 300, 16}, {"notes.txt", 0, 0}};
     for (const auto& file : files) {
         const QString path = demo + QLatin1Char('/') + QString::fromUtf8(file.name);

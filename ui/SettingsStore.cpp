@@ -24,14 +24,19 @@ void ReadStoredSettings(QSettings& store, TConversionSettings& settings) {
     store.beginGroup(QStringLiteral("Conversion"));
     const int format = store.value(QStringLiteral("Format"), settings.OutputFormat).toInt();
     if (format == kFormatPcm || format == kFormatAdpcm) settings.OutputFormat = format;
-    const QString resolution = store.value(QStringLiteral("Resolution"), QString::fromStdString(settings.Resolution)).toString();
+    const QString resolution =
+        store.value(QStringLiteral("Resolution"), QString::fromStdString(settings.Resolution)).toString();
     // PCM keeps "9" only when it came from ADPCM; both are possible values.
-    if (resolution == QLatin1String("8") || resolution == QLatin1String("9")) settings.Resolution = resolution.toStdString();
+    if (resolution == QLatin1String("8") || resolution == QLatin1String("9"))
+        settings.Resolution = resolution.toStdString();
     const int mode = store.value(QStringLiteral("Mode"), settings.Mode).toInt();
     if (mode >= kModeFast && mode <= kModeBest) settings.Mode = mode;
     settings.DestinationFolder =
-        store.value(QStringLiteral("Destination"), QString::fromStdString(settings.DestinationFolder)).toString().toStdString();
-    settings.FollowSourceFolder = store.value(QStringLiteral("FollowSourceFolder"), settings.FollowSourceFolder).toBool();
+        store.value(QStringLiteral("Destination"), QString::fromStdString(settings.DestinationFolder))
+            .toString()
+            .toStdString();
+    settings.FollowSourceFolder =
+        store.value(QStringLiteral("FollowSourceFolder"), settings.FollowSourceFolder).toBool();
     settings.ListingEnabled = store.value(QStringLiteral("Listing"), settings.ListingEnabled).toBool();
     settings.PreviewEnabled = store.value(QStringLiteral("Preview"), settings.PreviewEnabled).toBool();
     settings.CArrayEnabled = store.value(QStringLiteral("CArray"), settings.CArrayEnabled).toBool();
@@ -41,7 +46,8 @@ void ReadStoredSettings(QSettings& store, TConversionSettings& settings) {
     TPrepareOptions& prepare = settings.Preparation;
     prepare.Enabled = store.value(QStringLiteral("Enabled"), prepare.Enabled).toBool();
     prepare.RateHz = store.value(QStringLiteral("RateHz"), prepare.RateHz).toUInt();
-    if (prepare.RateHz != 0 && (prepare.RateHz < kMinPrepareRateHz || prepare.RateHz > kMaxPrepareRateHz)) prepare.RateHz = 0;
+    if (prepare.RateHz != 0 && (prepare.RateHz < kMinPrepareRateHz || prepare.RateHz > kMaxPrepareRateHz))
+        prepare.RateHz = 0;
     prepare.Mono = store.value(QStringLiteral("Mono"), prepare.Mono).toBool();
     prepare.NormalizeDbfs = ReadLevel(store, QStringLiteral("NormalizeDbfs"));
     prepare.GainDb = ReadLevel(store, QStringLiteral("GainDb"));

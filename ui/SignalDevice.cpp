@@ -4,17 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-TSignalDevice::TSignalDevice(std::shared_ptr<const TWaveSignal> signal, qint64 startFrame,
-                             int outputRate, int outputChannels, QObject* parent)
+TSignalDevice::TSignalDevice(std::shared_ptr<const TWaveSignal> signal, qint64 startFrame, int outputRate,
+                             int outputChannels, QObject* parent)
     : QIODevice(parent), Signal(std::move(signal)), OutputChannels(std::max(outputChannels, 1)) {
     Position = static_cast<double>(std::clamp<qint64>(startFrame, 0, static_cast<qint64>(Signal->Frames())));
-    if (outputRate > 0 && Signal->SampleRate > 0)
-        Step = static_cast<double>(Signal->SampleRate) / outputRate;
+    if (outputRate > 0 && Signal->SampleRate > 0) Step = static_cast<double>(Signal->SampleRate) / outputRate;
 }
 
-bool TSignalDevice::atEnd() const {
-    return Position >= static_cast<double>(Signal->Frames());
-}
+bool TSignalDevice::atEnd() const { return Position >= static_cast<double>(Signal->Frames()); }
 
 qint64 TSignalDevice::bytesAvailable() const {
     const double left = std::max(static_cast<double>(Signal->Frames()) - Position, 0.0);

@@ -13,8 +13,8 @@
 class TSignalDevice : public QIODevice {
     Q_OBJECT
 public:
-    TSignalDevice(std::shared_ptr<const TWaveSignal> signal, qint64 startFrame, int outputRate,
-                  int outputChannels, QObject* parent = nullptr);
+    TSignalDevice(std::shared_ptr<const TWaveSignal> signal, qint64 startFrame, int outputRate, int outputChannels,
+                  QObject* parent = nullptr);
 
     bool isSequential() const override { return true; }
     bool atEnd() const override;

@@ -32,13 +32,9 @@ TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent), HasOutput(OutputA
     connect(&Ticker, &QTimer::timeout, this, &TSoundPlayer::ReportPosition);
 }
 
-TSoundPlayer::~TSoundPlayer() {
-    Release();
-}
+TSoundPlayer::~TSoundPlayer() { Release(); }
 
-bool TSoundPlayer::OutputAvailable() {
-    return !QMediaDevices::defaultAudioOutput().isNull();
-}
+bool TSoundPlayer::OutputAvailable() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
 bool TSoundPlayer::Play(std::shared_ptr<const TWaveSignal> signal, qint64 startFrame) {
     Release();
@@ -55,8 +51,7 @@ bool TSoundPlayer::Play(std::shared_ptr<const TWaveSignal> signal, qint64 startF
     // does not wait for it.
     Sink->setBufferSize(Format.bytesForDuration(250'000));
     // Queued: the handler may delete the sink that emits.
-    connect(Sink, &QAudioSink::stateChanged, this, &TSoundPlayer::SinkStateChanged,
-            Qt::QueuedConnection);
+    connect(Sink, &QAudioSink::stateChanged, this, &TSoundPlayer::SinkStateChanged, Qt::QueuedConnection);
     Sink->start(Device);
     if (Sink->error() != QAudio::NoError) {
         Release();
@@ -107,8 +102,8 @@ void TSoundPlayer::SinkStateChanged() {
     // Idle before that is an underrun and playing goes on.
     if (state == QAudio::IdleState && Device && Device->atEnd() && !Draining) {
         Draining = true;
-        DrainDeadlineMs = QDateTime::currentMSecsSinceEpoch() + 500 +
-                          Format.durationForBytes(Sink->bufferSize()) / 1000;
+        DrainDeadlineMs =
+            QDateTime::currentMSecsSinceEpoch() + 500 + Format.durationForBytes(Sink->bufferSize()) / 1000;
     } else if (state == QAudio::StoppedState && Sink->error() != QAudio::NoError) {
         Stop();
     }

@@ -29,8 +29,8 @@ struct TWaveDifference {
 };
 
 // Builds the summary (a full scan): call it on the worker that made the samples.
-std::shared_ptr<const TWaveSignal> MakeWaveSignal(std::vector<std::int32_t> samples, int channels,
-                                                  int sampleRate, int fullScale);
+std::shared_ptr<const TWaveSignal> MakeWaveSignal(std::vector<std::int32_t> samples, int channels, int sampleRate,
+                                                  int fullScale);
 // Null when the two differ in channel count or scale.
 std::shared_ptr<const TWaveDifference> MakeWaveDifference(std::shared_ptr<const TWaveSignal> source,
                                                           std::shared_ptr<const TWaveSignal> result);

@@ -6,8 +6,7 @@
 namespace {
 
 // A fixed block length lets the compiler unroll and vectorise the scan.
-template <std::size_t N, class Value>
-TMinMax BlockMinMaxFixed(std::size_t first, const Value& value) {
+template <std::size_t N, class Value> TMinMax BlockMinMaxFixed(std::size_t first, const Value& value) {
     std::int32_t lo = value(first);
     std::int32_t hi = lo;
     for (std::size_t i = 1; i < N; ++i) {
@@ -18,8 +17,7 @@ TMinMax BlockMinMaxFixed(std::size_t first, const Value& value) {
     return {lo, hi};
 }
 
-template <class Value>
-TMinMax SamplesMinMax(std::size_t first, std::size_t last, const Value& value) {
+template <class Value> TMinMax SamplesMinMax(std::size_t first, std::size_t last, const Value& value) {
     TMinMax r;
     for (std::size_t i = first; i < last; ++i) {
         const std::int32_t v = value(i);
@@ -31,8 +29,7 @@ TMinMax SamplesMinMax(std::size_t first, std::size_t last, const Value& value) {
 
 // value(i) gives interleaved sample i; the finest level is the only full scan.
 template <std::size_t Channels, class Value>
-void BuildFinest(std::size_t frames, std::size_t channels, const Value& value,
-                 std::vector<TMinMax>& out) {
+void BuildFinest(std::size_t frames, std::size_t channels, const Value& value, std::vector<TMinMax>& out) {
     constexpr std::size_t block = TWaveSummary::kFinestBlock;
     const std::size_t fullBlocks = frames / block;
     out.resize((frames + block - 1) / block);
@@ -42,12 +39,10 @@ void BuildFinest(std::size_t frames, std::size_t channels, const Value& value,
         else
             out[b] = SamplesMinMax(b * block * channels, (b + 1) * block * channels, value);
     }
-    if (fullBlocks < out.size())
-        out.back() = SamplesMinMax(fullBlocks * block * channels, frames * channels, value);
+    if (fullBlocks < out.size()) out.back() = SamplesMinMax(fullBlocks * block * channels, frames * channels, value);
 }
 
-template <class Value>
-TWaveSummary BuildSummary(std::size_t frames, int channels, const Value& value) {
+template <class Value> TWaveSummary BuildSummary(std::size_t frames, int channels, const Value& value) {
     TWaveSummary summary;
     summary.Frames = frames;
     if (frames == 0 || channels < 1) {
@@ -75,8 +70,7 @@ TWaveSummary BuildSummary(std::size_t frames, int channels, const Value& value) 
     return summary;
 }
 
-template <class T>
-TRawScan MakeRawScan(std::span<const T> samples, int channels) {
+template <class T> TRawScan MakeRawScan(std::span<const T> samples, int channels) {
     const auto ch = static_cast<std::size_t>(std::max(channels, 1));
     return [samples, ch](std::size_t first, std::size_t last) {
         return SamplesMinMax(first * ch, std::min(last * ch, samples.size()),
@@ -84,11 +78,9 @@ TRawScan MakeRawScan(std::span<const T> samples, int channels) {
     };
 }
 
-TMinMax RangeAt(const TWaveSummary& summary, const TRawScan& raw, std::size_t first,
-                std::size_t last, int level) {
+TMinMax RangeAt(const TWaveSummary& summary, const TRawScan& raw, std::size_t first, std::size_t last, int level) {
     if (first >= last) return {};
-    while (level >= 0 && summary.BlockFrames(static_cast<std::size_t>(level)) > last - first)
-        --level;
+    while (level >= 0 && summary.BlockFrames(static_cast<std::size_t>(level)) > last - first) --level;
     if (level < 0) return raw(first, last);
     const std::size_t size = summary.BlockFrames(static_cast<std::size_t>(level));
     const std::size_t from = (first + size - 1) / size;
@@ -123,8 +115,8 @@ TWaveSummary BuildWaveSummary(std::span<const std::int32_t> interleaved, int cha
     return BuildSummary(frames, channels, [data](std::size_t i) { return data[i]; });
 }
 
-TWaveSummary BuildDifferenceSummary(std::span<const std::int32_t> source,
-                                    std::span<const std::int32_t> result, int channels) {
+TWaveSummary BuildDifferenceSummary(std::span<const std::int32_t> source, std::span<const std::int32_t> result,
+                                    int channels) {
     const std::size_t samples = std::min(source.size(), result.size());
     const std::size_t frames = channels > 0 ? samples / static_cast<std::size_t>(channels) : 0;
     const std::int32_t* s = source.data();
@@ -140,8 +132,7 @@ TRawScan RawScanOf(std::span<const std::int32_t> interleaved, int channels) {
     return MakeRawScan(interleaved, channels);
 }
 
-TRawScan DifferenceScanOf(std::span<const std::int32_t> source,
-                          std::span<const std::int32_t> result, int channels) {
+TRawScan DifferenceScanOf(std::span<const std::int32_t> source, std::span<const std::int32_t> result, int channels) {
     const auto ch = static_cast<std::size_t>(std::max(channels, 1));
     const std::size_t samples = std::min(source.size(), result.size());
     return [source, result, ch, samples](std::size_t first, std::size_t last) {
@@ -150,14 +141,13 @@ TRawScan DifferenceScanOf(std::span<const std::int32_t> source,
     };
 }
 
-TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_t first,
-                    std::size_t last) {
+TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_t first, std::size_t last) {
     last = std::min(last, summary.Frames);
     return RangeAt(summary, raw, first, last, static_cast<int>(summary.Levels.size()) - 1);
 }
 
-std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw,
-                                      double firstFrame, double framesPerColumn, int columns) {
+std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw, double firstFrame,
+                                      double framesPerColumn, int columns) {
     std::vector<TMinMax> out(static_cast<std::size_t>(std::max(columns, 0)));
     const double frames = static_cast<double>(summary.Frames);
     // Bounds are clamped as doubles first: a far-off view must not overflow.
@@ -173,8 +163,8 @@ std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawSca
         first = std::max<std::int64_t>(first, 0);
         last = std::min<std::int64_t>(last, static_cast<std::int64_t>(summary.Frames));
         if (first >= last) continue;
-        out[static_cast<std::size_t>(c)] = RangeMinMax(summary, raw, static_cast<std::size_t>(first),
-                                                       static_cast<std::size_t>(last));
+        out[static_cast<std::size_t>(c)] =
+            RangeMinMax(summary, raw, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
     }
     return out;
 }

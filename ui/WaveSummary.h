@@ -38,22 +38,20 @@ using TRawScan = std::function<TMinMax(std::size_t first, std::size_t last)>;
 TWaveSummary BuildWaveSummary(std::span<const std::int16_t> interleaved, int channels);
 TWaveSummary BuildWaveSummary(std::span<const std::int32_t> interleaved, int channels);
 // Of result - source, frame by frame, over the frames both have.
-TWaveSummary BuildDifferenceSummary(std::span<const std::int32_t> source,
-                                    std::span<const std::int32_t> result, int channels);
+TWaveSummary BuildDifferenceSummary(std::span<const std::int32_t> source, std::span<const std::int32_t> result,
+                                    int channels);
 
 TRawScan RawScanOf(std::span<const std::int16_t> interleaved, int channels);
 TRawScan RawScanOf(std::span<const std::int32_t> interleaved, int channels);
-TRawScan DifferenceScanOf(std::span<const std::int32_t> source,
-                          std::span<const std::int32_t> result, int channels);
+TRawScan DifferenceScanOf(std::span<const std::int32_t> source, std::span<const std::int32_t> result, int channels);
 
 // Exact min/max of frames [first, last): whole blocks from the coarsest level
 // that fits, the cut edges from finer levels and at last from the raw frames.
-TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_t first,
-                    std::size_t last);
+TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_t first, std::size_t last);
 
 // Column c covers the frames [floor(x_c), floor(x_{c+1})) with
 // x_c = firstFrame + c * framesPerColumn, so neighbouring columns share no
 // frame and miss none. A column narrower than one frame shows the frame it
 // lies on; a column wholly outside the signal is empty.
-std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw,
-                                      double firstFrame, double framesPerColumn, int columns);
+std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw, double firstFrame,
+                                      double framesPerColumn, int columns);

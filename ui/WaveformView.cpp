@@ -36,8 +36,7 @@ double RulerStep(double pixelsPerSecond) {
 QString RulerLabel(double seconds, double step) {
     if (step >= 60 || seconds >= 60) {
         const auto whole = static_cast<long long>(std::llround(seconds));
-        if (step >= 1)
-            return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+        if (step >= 1) return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
     }
     const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
     return QString::number(seconds, 'f', decimals) + QStringLiteral(" s");
@@ -56,8 +55,7 @@ TWaveformView::TWaveformView(QWidget* parent) : QWidget(parent) {
     SyncScrollBar();
 }
 
-void TWaveformView::SetSignals(std::shared_ptr<const TWaveSignal> source,
-                               std::shared_ptr<const TWaveSignal> result,
+void TWaveformView::SetSignals(std::shared_ptr<const TWaveSignal> source, std::shared_ptr<const TWaveSignal> result,
                                std::shared_ptr<const TWaveDifference> difference) {
     const qint64 before = TotalFrames();
     SourceSignal = std::move(source);
@@ -74,9 +72,7 @@ void TWaveformView::SetSignals(std::shared_ptr<const TWaveSignal> source,
     }
 }
 
-void TWaveformView::ClearSignals() {
-    SetSignals(nullptr, nullptr, nullptr);
-}
+void TWaveformView::ClearSignals() { SetSignals(nullptr, nullptr, nullptr); }
 
 void TWaveformView::SetResultNote(const QString& note) {
     if (note == Note) return;
@@ -117,9 +113,7 @@ void TWaveformView::ZoomAt(int x, double factor) {
     SetView(anchor - x * std::max(scale, kMinFramesPerPixel), scale);
 }
 
-void TWaveformView::ShowAll() {
-    SetView(0, static_cast<double>(TotalFrames()) / std::max(width(), 1));
-}
+void TWaveformView::ShowAll() { SetView(0, static_cast<double>(TotalFrames()) / std::max(width(), 1)); }
 
 // Zoomed out, the whole signal fills the width; zoomed in, 64 pixels a frame.
 void TWaveformView::ClampView() {
@@ -132,9 +126,7 @@ void TWaveformView::ClampView() {
 
 // Scroll bar steps are pixels when zoomed out and frames when zoomed in, so
 // an hour at the closest zoom still fits the bar's int range.
-double TWaveformView::ScrollUnit() const {
-    return std::max(Scale, 1.0);
-}
+double TWaveformView::ScrollUnit() const { return std::max(Scale, 1.0); }
 
 void TWaveformView::SyncScrollBar() {
     const double unit = ScrollUnit();
@@ -155,9 +147,7 @@ void TWaveformView::ScrollBarMoved(int value) {
     update();
 }
 
-int TWaveformView::CanvasHeight() const {
-    return height() - Bar->sizeHint().height();
-}
+int TWaveformView::CanvasHeight() const { return height() - Bar->sizeHint().height(); }
 
 void TWaveformView::resizeEvent(QResizeEvent* event) {
     const int barHeight = Bar->sizeHint().height();
@@ -181,8 +171,7 @@ void TWaveformView::LayOutLanes(TLane& source, TLane& result, TLane& difference)
                             std::max(CanvasHeight() - result.Area.bottom() - 1 - kLaneGap, 1));
     source.Label = tr("Source");
     result.Label = tr("Chip");
-    difference.Label = Difference ? tr("Difference ±%1").arg(Difference->PeakMagnitude)
-                                  : tr("Difference");
+    difference.Label = Difference ? tr("Difference ±%1").arg(Difference->PeakMagnitude) : tr("Difference");
 }
 
 void TWaveformView::paintEvent(QPaintEvent*) {
@@ -200,15 +189,15 @@ void TWaveformView::paintEvent(QPaintEvent*) {
         p.drawLine(0, mid, w - 1, mid);
     }
     if (SourceSignal)
-        PaintColumns(p, lanes[0].Area, SourceSignal->Summary, SourceSignal->RawScan(),
-                     SourceSignal->FullScale, kSourceColor);
+        PaintColumns(p, lanes[0].Area, SourceSignal->Summary, SourceSignal->RawScan(), SourceSignal->FullScale,
+                     kSourceColor);
     if (ResultSignal)
-        PaintColumns(p, lanes[1].Area, ResultSignal->Summary, ResultSignal->RawScan(),
-                     ResultSignal->FullScale, kResultColor);
+        PaintColumns(p, lanes[1].Area, ResultSignal->Summary, ResultSignal->RawScan(), ResultSignal->FullScale,
+                     kResultColor);
     // The error is small beside the signal: its lane is scaled to its own peak.
     if (Difference && Difference->PeakMagnitude > 0)
-        PaintColumns(p, lanes[2].Area, Difference->Summary, Difference->RawScan(),
-                     Difference->PeakMagnitude, kDifferenceColor);
+        PaintColumns(p, lanes[2].Area, Difference->Summary, Difference->RawScan(), Difference->PeakMagnitude,
+                     kDifferenceColor);
 
     QFont small = font();
     small.setPointSizeF(std::max(small.pointSizeF() - 1, 6.0));
@@ -249,16 +238,14 @@ void TWaveformView::PaintRuler(QPainter& p, int width) const {
         const bool major = std::fmod(k, 1.0) == 0.0;
         p.drawLine(x, kRulerHeight - (major ? 7 : 4), x, kRulerHeight - 2);
         if (major)
-            p.drawText(x + 3, 0, 200, kRulerHeight - 3, Qt::AlignLeft | Qt::AlignVCenter,
-                       RulerLabel(seconds, step));
+            p.drawText(x + 3, 0, 200, kRulerHeight - 3, Qt::AlignLeft | Qt::AlignVCenter, RulerLabel(seconds, step));
     }
 }
 
 // One vertical line per column from its min to its max, reaching over to the
 // neighbour's range so that a zoomed-in trace stays connected.
-void TWaveformView::PaintColumns(QPainter& p, const QRect& area, const TWaveSummary& summary,
-                                 const TRawScan& raw, double fullScale,
-                                 const QColor& color) const {
+void TWaveformView::PaintColumns(QPainter& p, const QRect& area, const TWaveSummary& summary, const TRawScan& raw,
+                                 double fullScale, const QColor& color) const {
     const int columns = area.width();
     const std::vector<TMinMax> ranges = MinMaxForColumns(summary, raw, First, Scale, columns);
     const double half = (area.height() - 1) / 2.0;

@@ -18,8 +18,7 @@ public:
 
     // Keeps the view where it was when the source keeps its length (a new
     // result for the same entry); otherwise shows the whole signal.
-    void SetSignals(std::shared_ptr<const TWaveSignal> source,
-                    std::shared_ptr<const TWaveSignal> result,
+    void SetSignals(std::shared_ptr<const TWaveSignal> source, std::shared_ptr<const TWaveSignal> result,
                     std::shared_ptr<const TWaveDifference> difference);
     void ClearSignals();
     // Shown in the result lane while it has no signal ("Computing… 40%").
@@ -65,8 +64,8 @@ private:
     int CanvasHeight() const;
     void LayOutLanes(TLane& source, TLane& result, TLane& difference) const;
     void PaintRuler(QPainter& p, int width) const;
-    void PaintColumns(QPainter& p, const QRect& area, const TWaveSummary& summary,
-                      const TRawScan& raw, double fullScale, const QColor& color) const;
+    void PaintColumns(QPainter& p, const QRect& area, const TWaveSummary& summary, const TRawScan& raw,
+                      double fullScale, const QColor& color) const;
     void PaintMark(QPainter& p, qint64 frame, const QColor& color) const;
     void ClampView();
     void SyncScrollBar();

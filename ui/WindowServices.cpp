@@ -26,10 +26,10 @@ protected:
     void accept() override {
         const QStringList chosen = selectedFiles();
         if (!chosen.isEmpty() && !QFileInfo(chosen.first()).exists()) {
-            const auto answer = QMessageBox::question(
-                this, QString::fromUtf8(kApplicationTitle),
-                QStringLiteral("The specified directory does not exist. Create it?"),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            const auto answer =
+                QMessageBox::question(this, QString::fromUtf8(kApplicationTitle),
+                                      QStringLiteral("The specified directory does not exist. Create it?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes) return;
             QDir().mkpath(chosen.first());
         }
@@ -40,14 +40,12 @@ protected:
 } // namespace
 
 void TDesktopServices::ShowMessage(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text,
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, owner);
     box.exec();
 }
 
 void TDesktopServices::ShowError(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text,
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), text, QMessageBox::Ok, owner);
     box.exec();
 }
 

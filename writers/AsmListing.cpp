@@ -47,8 +47,7 @@ std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::st
     return out;
 }
 
-bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName,
-                     TOutputFile& listing) {
+bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName, TOutputFile& listing) {
     const std::string text = FormatAsmListing(binary, listingName);
     return listing.Write(text.data(), text.size());
 }

@@ -13,5 +13,4 @@ std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::st
 
 // Writes the listing of the binary's bytes into an open output; false when a
 // write failed.
-bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName,
-                     TOutputFile& listing);
+bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName, TOutputFile& listing);

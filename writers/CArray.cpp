@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr const char* kKeywords[] = {
-    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
-    "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
-    "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
-    "volatile", "while"};
+constexpr const char* kKeywords[] = {"auto",    "break",  "case",     "char",   "const",    "continue", "default",
+                                     "do",      "double", "else",     "enum",   "extern",   "float",    "for",
+                                     "goto",    "if",     "inline",   "int",    "long",     "register", "restrict",
+                                     "return",  "short",  "signed",   "sizeof", "static",   "struct",   "switch",
+                                     "typedef", "union",  "unsigned", "void",   "volatile", "while"};
 
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }

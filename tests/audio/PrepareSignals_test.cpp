@@ -17,7 +17,8 @@ constexpr double kPi = std::numbers::pi;
 std::vector<std::int16_t> Tone(int rate, double seconds) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(rate * seconds));
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * kPi * 1000 * static_cast<double>(i) / rate)));
+        out[i] =
+            static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * kPi * 1000 * static_cast<double>(i) / rate)));
     return out;
 }
 

@@ -40,7 +40,8 @@ int Peak(const std::vector<std::int16_t>& samples) {
 } // namespace
 
 TEST(Prepare, NothingAskedRoundsTo16BitsOnly) {
-    const TPrepareResult r = PrepareSound(Sound({0.0f, 0.5f, -0.5f, -1.0f, 1.0f, 1.5f, 100 / 32768.0f}, 2, 44100), On(), 8);
+    const TPrepareResult r =
+        PrepareSound(Sound({0.0f, 0.5f, -0.5f, -1.0f, 1.0f, 1.5f, 100 / 32768.0f}, 2, 44100), On(), 8);
     ASSERT_TRUE(r);
     EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, 16384, -16384, -32768, 32767, 32767, 100}));
     EXPECT_EQ(r.Sound.SampleRate, 44100u);
@@ -76,10 +77,10 @@ TEST(Prepare, GainIsExactAndSaturates) {
         float In;
         std::int16_t Out;
     } const cases[] = {
-        {20 * std::log10(2.0), 0.1f, 6554},   // 0.2 * 32768 = 6553.6
-        {-20.0, 0.5f, 1638},                   // 0.05 * 32768 = 1638.4
+        {20 * std::log10(2.0), 0.1f, 6554}, // 0.2 * 32768 = 6553.6
+        {-20.0, 0.5f, 1638},                // 0.05 * 32768 = 1638.4
         {-20.0, -0.5f, -1638},
-        {12.0, 0.5f, 32767},                   // beyond full scale: saturated
+        {12.0, 0.5f, 32767}, // beyond full scale: saturated
         {12.0, -0.5f, -32768},
     };
     for (const auto& c : cases) {
@@ -115,8 +116,8 @@ TEST(Prepare, TrimCutsOnlyLeadingAndTrailingFramesBelowTheThreshold) {
     const float below = 0.0099f, at = 0.0101f;
     // Stereo: a frame stays when either channel reaches the threshold; the
     // quiet frame inside the sound stays too.
-    const TPrepareResult r = PrepareSound(
-        Sound({0, 0, below, -below, 0, -at, 0.5f, 0.5f, 0, 0, 0.25f, 0, below, 0, 0, 0}, 2), o, 16);
+    const TPrepareResult r =
+        PrepareSound(Sound({0, 0, below, -below, 0, -at, 0.5f, 0.5f, 0, 0, 0.25f, 0, below, 0, 0, 0}, 2), o, 16);
     ASSERT_TRUE(r);
     EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, -331, 16384, 16384, 0, 0, 8192, 0}));
 
@@ -194,12 +195,8 @@ TEST(Prepare, OptionProblems) {
         TPrepareOptions Options;
         bool Accepted;
     } cases[] = {
-        {"defaults", On(), true},
-        {"normalize and gain", On(), false},
-        {"rate too low", On(), false},
-        {"rate at the lowest", On(), true},
-        {"normalize above 0", On(), false},
-        {"gain not a number", On(), false},
+        {"defaults", On(), true},           {"normalize and gain", On(), false}, {"rate too low", On(), false},
+        {"rate at the lowest", On(), true}, {"normalize above 0", On(), false},  {"gain not a number", On(), false},
         {"trim above 0", On(), false},
     };
     cases[1].Options.NormalizeDbfs = -1.0;

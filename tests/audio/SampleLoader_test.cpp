@@ -97,13 +97,19 @@ TEST_F(SampleLoaderTest, RefusesWidthsAndFormatsItCannotConvert) {
         {"24-bit PCM", MakeWave(1, 8000, 24, data), true, 1},
         {"32-bit PCM", MakeWave(1, 8000, 32, data), true, 1},
         {"4-bit PCM", MakeWave(1, 8000, 4, data), true, 1},
-        {"24-bit extensible PCM", RiffWave({Chunk("fmt ", ExtensibleFmtBody(1, 8000, 24, 1)), Chunk("data", data)}), true, 1},
-        {"IEEE float", RiffWave({Chunk("fmt ", FmtBody(3, 1, 8000, 32, Le16(0))), Chunk("fact", Le32(6)), Chunk("data", data)}), false, 3},
+        {"24-bit extensible PCM", RiffWave({Chunk("fmt ", ExtensibleFmtBody(1, 8000, 24, 1)), Chunk("data", data)}),
+         true, 1},
+        {"IEEE float",
+         RiffWave({Chunk("fmt ", FmtBody(3, 1, 8000, 32, Le16(0))), Chunk("fact", Le32(6)), Chunk("data", data)}),
+         false, 3},
         {"16-bit IEEE float tag", MakeWave(1, 8000, 16, data, 3), false, 3},
         {"A-law", MakeWave(1, 8000, 8, data, 6), false, 6},
         {"mu-law", MakeWave(1, 8000, 8, data, 7), false, 7},
-        {"IMA ADPCM", RiffWave({Chunk("fmt ", FmtBody(0x11, 1, 8000, 4, Concat({Le16(2), Le16(505)}))), Chunk("data", data)}), false, 0x11},
-        {"extensible float", RiffWave({Chunk("fmt ", ExtensibleFmtBody(1, 8000, 32, 3)), Chunk("data", data)}), false, 0xFFFE},
+        {"IMA ADPCM",
+         RiffWave({Chunk("fmt ", FmtBody(0x11, 1, 8000, 4, Concat({Le16(2), Le16(505)}))), Chunk("data", data)}), false,
+         0x11},
+        {"extensible float", RiffWave({Chunk("fmt ", ExtensibleFmtBody(1, 8000, 32, 3)), Chunk("data", data)}), false,
+         0xFFFE},
         {"RIFF/WAVE saying format 0", MakeWave(1, 8000, 8, data, 0), false, 0},
     };
     for (const auto& c : cases) {
@@ -136,8 +142,8 @@ TEST_F(SampleLoaderTest, RawSourceIsEveryByteOfTheFileFromTheFirst) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     // A raw file that happens to begin like a wave header is raw all the same
     // once the wave test has failed.
-    const TBytes lookalike = Concat({TBytes{'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E', 'x'},
-                                     TBytes(40, 0x90)});
+    const TBytes lookalike =
+        Concat({TBytes{'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E', 'x'}, TBytes(40, 0x90)});
     for (const TBytes& file : {bytes, lookalike}) {
         for (int resolution : {8, 9}) {
             SCOPED_TRACE(std::to_string(file.size()) + " bytes at " + std::to_string(resolution));
@@ -172,8 +178,10 @@ TEST_F(SampleLoaderTest, NeverDeliversOrAllocatesSamplesTheFileDoesNotHold) {
         ASSERT_EQ(LoadSamples(*source, layout, header, resolution, context), TLoadError::None);
         EXPECT_EQ(context.Count(resolution), 3u);
         EXPECT_LE(std::max(context.Samples8.capacity(), context.Samples16.capacity()), 64u);
-        if (resolution == 9) EXPECT_EQ(context.Samples16, (std::vector<std::int16_t>{100, 200, 300}));
-        else EXPECT_EQ(context.Samples8, S8({0, 0, 1}));
+        if (resolution == 9)
+            EXPECT_EQ(context.Samples16, (std::vector<std::int16_t>{100, 200, 300}));
+        else
+            EXPECT_EQ(context.Samples8, S8({0, 0, 1}));
     }
 }
 
@@ -192,7 +200,8 @@ TEST(UpdateWaveHeader, ZeroKeepsAFieldAndAlignAndRateAreAlwaysRecomputed) {
         {"rate only", 0, 8000, 0, 0, CanonicalHeaderBytes(1, 2, 8000, 16, 1000)},
         {"size only", 0, 0, 0, 77, CanonicalHeaderBytes(1, 2, 22050, 16, 77)},
         {"everything", 6, 48000, 24, 12, CanonicalHeaderBytes(1, 6, 48000, 24, 12)},
-        {"largest fields, no overflow", 65535, 4294967295u, 65535, 0, [] {
+        {"largest fields, no overflow", 65535, 4294967295u, 65535, 0,
+         [] {
              TBytes b = CanonicalHeaderBytes(1, 65535, 4294967295u, 65535, 1000);
              const TBytes rate = Le32(16383), align = Le16(49152); // both kept modulo their width
              std::copy(rate.begin(), rate.end(), b.begin() + 28);

@@ -15,7 +15,8 @@ std::vector<std::int16_t> TwinSamples() {
     std::vector<std::int16_t> out;
     for (int i = 0; i < 24000; ++i) {
         const double t = i / 48000.0;
-        out.push_back(static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * std::numbers::pi * 440 * t) + 6000 * std::sin(2 * std::numbers::pi * 1234 * t))));
+        out.push_back(static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * std::numbers::pi * 440 * t) +
+                                                            6000 * std::sin(2 * std::numbers::pi * 1234 * t))));
         out.push_back(static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * std::numbers::pi * 660 * t))));
     }
     return out;
@@ -67,8 +68,8 @@ TEST_F(SoundFileReaderTest, EachKindReadsAsItsSixteenBitTwin) {
         const char* Tool;
         std::string Command; // {out} is the file to make
         const char* File;
-        int MaxDifference;   // for the lossless kinds
-        double MinSnrDb;     // for the lossy ones (0: lossless)
+        int MaxDifference; // for the lossless kinds
+        double MinSnrDb;   // for the lossy ones (0: lossless)
     } const cases[] = {
         {"16-bit WAV", "sox", "", "twin.wav", 0, 0},
         {"8-bit WAV", "sox", "sox -D " + in + " -b 8 -e unsigned-integer {out}", "u8.wav", 128, 0},
@@ -144,7 +145,8 @@ TEST_F(SoundFileReaderTest, FailuresNameTheFile) {
         TSoundFileErrorKind Kind;
         std::string Message;
     } cases[] = {
-        {missing, TSoundFileErrorKind::CantOpen, "Can't read \"" + missing + "\": System error: No such file or directory."},
+        {missing, TSoundFileErrorKind::CantOpen,
+         "Can't read \"" + missing + "\": System error: No such file or directory."},
         {text, TSoundFileErrorKind::CantOpen, "Can't read \"" + text + "\": Format not recognised."},
         {empty, TSoundFileErrorKind::NoSamples, "Can't read \"" + empty + "\": it holds no samples."},
         {Dir.Folder(), TSoundFileErrorKind::CantOpen, ""},
@@ -181,9 +183,9 @@ TEST_F(SoundFileReaderTest, DescriptionOfAFlacFile) {
     ASSERT_TRUE(RunTool("flac -s -f -o " + Quoted(flac) + " " + Quoted(twin)));
     const TSoundFileDescription d = DescribeSoundFile(flac);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d.Lines, (std::vector<std::string>{"Format: FLAC (Free Lossless Audio Codec)", "Encoding: Signed 16 bit PCM",
-                                                 "Sample rate: 48000 Hz", "Channels: 2 (Stereo)", "Frames: 24000",
-                                                 "Duration: 0:00.500"}));
+    EXPECT_EQ(d.Lines, (std::vector<std::string>{"Format: FLAC (Free Lossless Audio Codec)",
+                                                 "Encoding: Signed 16 bit PCM", "Sample rate: 48000 Hz",
+                                                 "Channels: 2 (Stereo)", "Frames: 24000", "Duration: 0:00.500"}));
 }
 
 TEST_F(SoundFileReaderTest, MixingWhileReadingGivesTheMeanOfTheChannels) {

@@ -29,10 +29,8 @@ TEST_F(SoxSourcesTest, PcmFilesLoadExactlyWhatSoxDecodes) {
         const char* Options;
         const char* Detail;
     } const cases[] = {
-        {"-b 16 -c 1", "8000 ?16-bits ?Mono"},
-        {"-b 8 -c 1", "8000 ?8-bits ?Mono"},
-        {"-b 16 -c 2", "8000 ?16-bits ?Stereo"},
-        {"-b 8 -c 2", "8000 ?8-bits ?Stereo"},
+        {"-b 16 -c 1", "8000 ?16-bits ?Mono"},   {"-b 8 -c 1", "8000 ?8-bits ?Mono"},
+        {"-b 16 -c 2", "8000 ?16-bits ?Stereo"}, {"-b 8 -c 2", "8000 ?8-bits ?Stereo"},
         {"-b 16 -c 4", "8000 ?16-bits ?4"}, // extensible fmt and a fact chunk
         {"-b 8 -c 3", "8000 ?8-bits ?3"},
     };
@@ -54,8 +52,7 @@ TEST_F(SoxSourcesTest, PcmFilesLoadExactlyWhatSoxDecodes) {
         const TLoadedSource at8 = Load(wave, 8);
         ASSERT_TRUE(at8.Loaded);
         ASSERT_EQ(at8.Context.Samples8.size(), reference.size());
-        for (std::size_t i = 0; i < reference.size(); ++i)
-            ASSERT_EQ(at8.Context.Samples8[i], reference[i] >> 8) << i;
+        for (std::size_t i = 0; i < reference.size(); ++i) ASSERT_EQ(at8.Context.Samples8[i], reference[i] >> 8) << i;
         EXPECT_TRUE(Host.Messages.empty());
     }
 }
@@ -66,12 +63,9 @@ TEST_F(SoxSourcesTest, OtherFormatsAreRefusedByName) {
         std::uint16_t Tag;
         bool WidthMessage;
     } const cases[] = {
-        {"-e floating-point -b 32", 3, false},
-        {"-e a-law -b 8", 6, false},
-        {"-e mu-law -b 8", 7, false},
-        {"-e ima-adpcm -b 4", 0x11, false},
-        {"-e ms-adpcm -b 4", 2, false},
-        {"-e signed-integer -b 24", 1, true}, // extensible PCM, but 24 bits wide
+        {"-e floating-point -b 32", 3, false}, {"-e a-law -b 8", 6, false},
+        {"-e mu-law -b 8", 7, false},          {"-e ima-adpcm -b 4", 0x11, false},
+        {"-e ms-adpcm -b 4", 2, false},        {"-e signed-integer -b 24", 1, true}, // extensible PCM, but 24 bits wide
         {"-e signed-integer -b 32", 1, true},
     };
     for (const auto& c : cases) {

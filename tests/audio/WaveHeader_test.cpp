@@ -65,13 +65,10 @@ TEST(IsWaveHeader, LooksOnlyAtBytesEightToFourteen) {
         const char* Riff;
         bool Expected;
     } const cases[] = {
-        {"WAVEfmt ", "RIFF", true},
-        {"WAVEfmtX", "RIFF", true}, // the blank is not examined
-        {"WAVEfmt ", "RIFX", true}, // nor is the RIFF id
-        {"wavefmt ", "RIFF", false},
-        {"WAVEFMT ", "RIFF", false},
-        {"WAVEfm  ", "RIFF", false},
-        {"WAVELIST", "RIFF", false},
+        {"WAVEfmt ", "RIFF", true},  {"WAVEfmtX", "RIFF", true}, // the blank is not examined
+        {"WAVEfmt ", "RIFX", true},                              // nor is the RIFF id
+        {"wavefmt ", "RIFF", false}, {"WAVEFMT ", "RIFF", false},
+        {"WAVEfm  ", "RIFF", false}, {"WAVELIST", "RIFF", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Riff) + " " + c.At8);
@@ -87,8 +84,13 @@ TEST(GetEntrySource, TypeIsTheLastThreeCharactersAsTheyStand) {
         const char* Name;
         const char* Type;
     } const cases[] = {
-        {"song.wav", "wav"}, {"Song.Wav", "Wav"}, {"drum.SAM", "SAM"}, {"a.b.wave", "ave"},
-        {"abc", "abc"},      {"ab", "ab"},        {"", ""},
+        {"song.wav", "wav"},
+        {"Song.Wav", "Wav"},
+        {"drum.SAM", "SAM"},
+        {"a.b.wave", "ave"},
+        {"abc", "abc"},
+        {"ab", "ab"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -173,26 +175,28 @@ TEST_F(WaveReaderTest, ChunkedLayoutsGiveTheCanonicalHeaderAndTheirRealData) {
     const std::vector<std::int16_t> samples = {0, 1000, -1000, 32767, -32768, 7};
     const TBytes data = Samples16Bytes(samples);
     const TBytes fmt = FmtBody(1, 1, 16000, 16);
-    const TBytes list = Chunk("LIST", Concat({TBytes{'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T'}, Le32(5),
-                                              TBytes{'s', 'o', 'x', '!', 0}}));
+    const TBytes list =
+        Chunk("LIST", Concat({TBytes{'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T'}, Le32(5), TBytes{'s', 'o', 'x', '!', 0}}));
     struct {
         const char* Name;
         TBytes File;
         std::uint16_t Channels;
         std::uint64_t DataOffset;
     } const cases[] = {
-        {"LIST between fmt and data", RiffWave({Chunk("fmt ", fmt), list, Chunk("data", data)}), 1, 12 + 24 + list.size() + 8},
+        {"LIST between fmt and data", RiffWave({Chunk("fmt ", fmt), list, Chunk("data", data)}), 1,
+         12 + 24 + list.size() + 8},
         {"18-byte fmt and a fact chunk",
          RiffWave({Chunk("fmt ", FmtBody(1, 1, 16000, 16, Le16(0))), Chunk("fact", Le32(6)), Chunk("data", data)}), 1,
          12 + 26 + 12 + 8},
         {"odd JUNK before fmt, padded", RiffWave({Chunk("JUNK", {1, 2, 3}), Chunk("fmt ", fmt), Chunk("data", data)}),
          1, 12 + 12 + 24 + 8},
-        {"extensible PCM, 40-byte fmt", RiffWave({Chunk("fmt ", ExtensibleFmtBody(2, 16000, 16, 1)), Chunk("data", data)}),
-         2, 12 + 48 + 8},
+        {"extensible PCM, 40-byte fmt",
+         RiffWave({Chunk("fmt ", ExtensibleFmtBody(2, 16000, 16, 1)), Chunk("data", data)}), 2, 12 + 48 + 8},
         {"data before fmt", RiffWave({Chunk("data", data), Chunk("fmt ", fmt)}), 1, 12 + 8},
         {"odd bext after fmt", RiffWave({Chunk("fmt ", fmt), Chunk("bext", {9, 9, 9, 9, 9}), Chunk("data", data)}), 1,
          12 + 24 + 14 + 8},
-        {"wrong RIFF size", [&] {
+        {"wrong RIFF size",
+         [&] {
              TBytes f = RiffWave({Chunk("fmt ", fmt), list, Chunk("data", data)});
              const TBytes bad = Le32(0xFFFFFFFF);
              std::copy(bad.begin(), bad.end(), f.begin() + 4);

@@ -66,9 +66,9 @@ TEST_F(PrepareTest, FlacIsPreparedAndTheCHeaderHoldsTheStream) {
     EXPECT_EQ(run.OutLines(), (std::vector<std::string>{"song_8N.adp", "song_8N.asm", "song_8N.h", "song_8N.wav"}));
     const std::vector<std::uint8_t> preview = ReadBytes(Path("song_8N.wav"));
     ASSERT_GE(preview.size(), 44u);
-    EXPECT_EQ(preview[22], 1);                                   // mono
-    EXPECT_EQ(preview[24] | preview[25] << 8, 8000);             // the prepared rate
-    EXPECT_EQ(preview.size() - 44, 4000u);                       // 0.5 s at 8 kHz, one byte each
+    EXPECT_EQ(preview[22], 1);                       // mono
+    EXPECT_EQ(preview[24] | preview[25] << 8, 8000); // the prepared rate
+    EXPECT_EQ(preview.size() - 44, 4000u);           // 0.5 s at 8 kHz, one byte each
 
     // The header compiles in strict C and holds exactly the stream's bytes.
     WriteBytes(Path("dump.c"), [] {
@@ -77,7 +77,8 @@ TEST_F(PrepareTest, FlacIsPreparedAndTheCHeaderHoldsTheStream) {
                                  "putchar(song_8N[i]); return 0; }\n";
         return std::vector<std::uint8_t>(text.begin(), text.end());
     }());
-    const TCliRun compile = RunShell(Dir.Folder(), "{ gcc -Wall -Wextra -pedantic -std=c99 -Werror dump.c -o dump && ./dump > dumped.bin; }");
+    const TCliRun compile = RunShell(
+        Dir.Folder(), "{ gcc -Wall -Wextra -pedantic -std=c99 -Werror dump.c -o dump && ./dump > dumped.bin; }");
     ASSERT_EQ(compile.Status, 0) << compile.Err;
     EXPECT_EQ(ReadBytes(Path("dumped.bin")), ReadBytes(Path("song_8N.adp")));
 

@@ -42,8 +42,8 @@ TCliRun RunShell(const std::string& folder, const std::string& commandLine) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     const std::string out = base + ".cli-out";
     const std::string err = base + ".cli-err";
-    const std::string command = "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) +
-                                " 2>" + Quoted(err) + " </dev/null";
+    const std::string command =
+        "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err) + " </dev/null";
     const int raw = std::system(command.c_str());
     TCliRun run;
     run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

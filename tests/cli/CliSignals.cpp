@@ -16,7 +16,6 @@ std::vector<std::int16_t> TestSignal16(std::size_t count, unsigned seed) {
 
 std::vector<std::uint8_t> TestSignal8(std::size_t count, unsigned seed) {
     std::vector<std::uint8_t> samples;
-    for (std::int16_t s : TestSignal16(count, seed))
-        samples.push_back(static_cast<std::uint8_t>((s >> 8) + 128));
+    for (std::int16_t s : TestSignal16(count, seed)) samples.push_back(static_cast<std::uint8_t>((s >> 8) + 128));
     return samples;
 }

@@ -52,13 +52,11 @@ TEST_F(ConvertTest, ParallelJobsWriteWhatASequentialRunWrites) {
         EXPECT_EQ(parallel.Status, sequential.Status);
         EXPECT_EQ(parallel.Err, sequential.Err);
         EXPECT_EQ(parallel.Out, Replaced(sequential.Out, "seq/", "par/"));
-        EXPECT_NE(sequential.Err.find("wide.wav: The bits per sample must be 16 or 8 bits."),
-                  std::string::npos);
+        EXPECT_NE(sequential.Err.find("wide.wav: The bits per sample must be 16 or 8 bits."), std::string::npos);
         const auto seq = FolderContents(Path("seq"));
         EXPECT_GE(seq.size(), 6u);
         EXPECT_EQ(FolderContents(Path("par")), seq);
     }
-
 }
 
 TEST_F(ConvertTest, SharedOutputNamesKeepTheInputOrderWhateverTheJobs) {
@@ -125,16 +123,26 @@ TEST_F(ConvertTest, ExitStatusAndMessages) {
         const char* ErrPart;               // must occur in stderr when set
     } cases[] = {
         {"convert missing.wav", 1, {"Can't find file \"missing.wav\".", "0 converted, 1 failed"}, nullptr},
-        {"convert good.wav missing.wav --output-dir out", 1,
-         {"Can't find file \"missing.wav\".", "1 converted, 1 failed"}, nullptr},
-        {"convert good.wav --output-dir /dev/full/x", 1,
-         {"good.wav: Can't creat file \"/dev/full/x/good_8N.adp\".", "0 converted, 1 failed"}, nullptr},
-        {"convert good.wav --output-dir good.wav/sub", 1,
-         {"good.wav: Can't creat file \"good.wav/sub/good_8N.adp\".", "0 converted, 1 failed"}, nullptr},
-        {"convert good.wav --format pcm --output-dir /dev/full/x", 1,
-         {"good.wav: Can't creat file \"/dev/full/x/good_8P.pcm\".", "0 converted, 1 failed"}, nullptr},
-        {"convert wide.wav good.wav --output-dir out", 1,
-         {"wide.wav: The bits per sample must be 16 or 8 bits.", "1 converted, 1 failed"}, nullptr},
+        {"convert good.wav missing.wav --output-dir out",
+         1,
+         {"Can't find file \"missing.wav\".", "1 converted, 1 failed"},
+         nullptr},
+        {"convert good.wav --output-dir /dev/full/x",
+         1,
+         {"good.wav: Can't creat file \"/dev/full/x/good_8N.adp\".", "0 converted, 1 failed"},
+         nullptr},
+        {"convert good.wav --output-dir good.wav/sub",
+         1,
+         {"good.wav: Can't creat file \"good.wav/sub/good_8N.adp\".", "0 converted, 1 failed"},
+         nullptr},
+        {"convert good.wav --format pcm --output-dir /dev/full/x",
+         1,
+         {"good.wav: Can't creat file \"/dev/full/x/good_8P.pcm\".", "0 converted, 1 failed"},
+         nullptr},
+        {"convert wide.wav good.wav --output-dir out",
+         1,
+         {"wide.wav: The bits per sample must be 16 or 8 bits.", "1 converted, 1 failed"},
+         nullptr},
         {"convert -q good.wav --output-dir out", 0, {}, nullptr},
         {"convert good.wav --output-dir out", 0, {"1 converted, 0 failed"}, nullptr},
         {"convert --resolution 7 good.wav", 2, {}, "--resolution"},
@@ -181,8 +189,8 @@ TEST_F(ConvertTest, HelpAndVersion) {
         EXPECT_NE(help.Out.find(command), std::string::npos) << command;
     const TCliRun convertHelp = Run("convert --help");
     EXPECT_EQ(convertHelp.Status, 0);
-    for (const char* option : {"--format", "--resolution", "--mode", "--output-dir", "--no-listing",
-                               "--preview", "--jobs", "--dry-run", "--report", "--quiet", "--verbose"})
+    for (const char* option : {"--format", "--resolution", "--mode", "--output-dir", "--no-listing", "--preview",
+                               "--jobs", "--dry-run", "--report", "--quiet", "--verbose"})
         EXPECT_NE(convertHelp.Out.find(option), std::string::npos) << option;
     const TCliRun version = Run("--version");
     EXPECT_EQ(version.Status, 0);
@@ -202,8 +210,7 @@ TEST_F(ConvertTest, ProgressOnlyOnATerminal) {
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "-q" : "default");
         // script runs the program on a pseudo-terminal and copies what it shows.
-        const std::string inner = Quoted(CliPath()) + (quiet ? " convert -q" : " convert") +
-                                  " t.wav --output-dir out";
+        const std::string inner = Quoted(CliPath()) + (quiet ? " convert -q" : " convert") + " t.wav --output-dir out";
         const TCliRun run = RunShell(Dir.Folder(), "script -qefc " + Quoted(inner) + " /dev/null");
         EXPECT_EQ(run.Status, 0);
         const bool shown = run.Out.find("[0/1] t.wav 0%") != std::string::npos;

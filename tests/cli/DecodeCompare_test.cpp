@@ -28,18 +28,14 @@ TEST_F(DecodeTest, DecodingEveryWrittenStreamReproducesThePreview) {
         const char* Suffix;
         int BytesPerSample;
     } cases[] = {
-        {"--resolution 8 --mode fast", "_8F", 1},
-        {"--resolution 8 --mode normal", "_8N", 1},
-        {"--resolution 9 --mode fast", "_9F", 2},
-        {"--resolution 9 --mode normal", "_9N", 2},
-        {"--resolution 8 --mode best", "_8B", 1},
-        {"--resolution 9 --mode best", "_9B", 2},
+        {"--resolution 8 --mode fast", "_8F", 1}, {"--resolution 8 --mode normal", "_8N", 1},
+        {"--resolution 9 --mode fast", "_9F", 2}, {"--resolution 9 --mode normal", "_9N", 2},
+        {"--resolution 8 --mode best", "_8B", 1}, {"--resolution 9 --mode best", "_9B", 2},
     };
     for (const TCase& c : cases) {
-        ASSERT_EQ(Run(std::string("convert mono16.wav stereo8.wav one.wav --preview --output-dir out ") +
-                      c.Settings)
-                      .Status,
-                  0);
+        ASSERT_EQ(
+            Run(std::string("convert mono16.wav stereo8.wav one.wav --preview --output-dir out ") + c.Settings).Status,
+            0);
         for (const char* source : {"mono16", "stereo8", "one"}) {
             const std::string stem = std::string("out/") + source + c.Suffix;
             SCOPED_TRACE(stem);
@@ -144,10 +140,11 @@ TEST_F(CompareTest, ConvertReportAgreesWithComparingThePreview) {
     for (const char* resolution : {"8", "9"}) {
         SCOPED_TRACE(resolution);
         const TCliRun convert = Run(std::string("convert v.wav --report --preview --mode fast "
-                                                "--output-dir out --resolution ") + resolution);
+                                                "--output-dir out --resolution ") +
+                                    resolution);
         ASSERT_EQ(convert.Status, 0) << convert.Err;
-        const TCliRun compare = Run(std::string("compare v.wav out/v_") + resolution +
-                                    "F.wav --resolution " + resolution);
+        const TCliRun compare =
+            Run(std::string("compare v.wav out/v_") + resolution + "F.wav --resolution " + resolution);
         ASSERT_EQ(compare.Status, 0) << compare.Err;
         ASSERT_EQ(convert.OutLines().size(), 1u);
         ASSERT_EQ(compare.OutLines().size(), 1u);

@@ -25,8 +25,8 @@ TEST_F(InfoTest, DescribesRealFilesAsTheStatusBarDoes) {
     };
     std::string names;
     for (const TCase& c : cases) {
-        const std::string command = std::string("sox -q -n ") + c.SoxFormat + " " +
-                                    Quoted(Path(c.Name)) + " synth " + c.Length + " sine 440";
+        const std::string command =
+            std::string("sox -q -n ") + c.SoxFormat + " " + Quoted(Path(c.Name)) + " synth " + c.Length + " sine 440";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         names += std::string(" ") + c.Name;
     }

@@ -26,9 +26,11 @@ TEST_F(InterruptTest, SignalStopsConvertAndLeavesTheEarlierOutput) {
         SCOPED_TRACE(c.Signal);
         WriteBytes(Path("out/long_9N.adp"), earlier);
         const std::string script =
-            "{ " + Quoted(CliPath()) + " convert -j 1 --resolution 9 --output-dir out long.wav next.wav & pid=$!\n"
+            "{ " + Quoted(CliPath()) +
+            " convert -j 1 --resolution 9 --output-dir out long.wav next.wav & pid=$!\n"
             "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
-            "kill -" + std::string(c.Signal) + " $pid; wait $pid; echo $?\n}";
+            "kill -" +
+            std::string(c.Signal) + " $pid; wait $pid; echo $?\n}";
         const TCliRun run = RunShell(Dir.Folder(), script);
         EXPECT_EQ(run.OutLines(), std::vector<std::string>{std::to_string(c.Status)});
         EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"interrupted"});

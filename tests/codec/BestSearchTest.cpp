@@ -20,8 +20,8 @@ struct TExhaustive {
     const TCodecTables& Tables;
     std::uint64_t Best = std::numeric_limits<std::uint64_t>::max();
 
-    void Walk8(std::span<const std::int8_t> s, std::size_t k, std::int8_t value, std::int8_t step, std::uint64_t total)
-    {
+    void Walk8(std::span<const std::int8_t> s, std::size_t k, std::int8_t value, std::int8_t step,
+               std::uint64_t total) {
         if (k == s.size()) {
             Best = std::min(Best, total);
             return;
@@ -34,16 +34,14 @@ struct TExhaustive {
     }
 
     void Walk9(std::span<const std::int16_t> s, std::size_t k, std::int16_t value, std::int8_t step,
-               std::uint64_t total)
-    {
+               std::uint64_t total) {
         if (k == s.size()) {
             Best = std::min(Best, total);
             return;
         }
         for (int code = 0; code < 16; ++code) {
             const std::int32_t next = Reconstruct9(Tables, value, step, code);
-            if (next > 32767 || next < -32768)
-                continue;
+            if (next > 32767 || next < -32768) continue;
             const std::int64_t e = s[k] - next;
             Walk9(s, k + 1, static_cast<std::int16_t>(next), AdaptStepIndex(Tables, step, code / 2),
                   total + static_cast<std::uint64_t>(e * e));
@@ -52,12 +50,10 @@ struct TExhaustive {
 };
 
 // Every build and width this machine runs, with the default traceback.
-std::vector<TBestOptions> AllBuilds()
-{
+std::vector<TBestOptions> AllBuilds() {
     std::vector<TBestOptions> builds;
     for (TSearchIsa isa : {TSearchIsa::Portable, TSearchIsa::Sse41, TSearchIsa::Avx2}) {
-        if (!SearchIsaAvailable(isa))
-            continue;
+        if (!SearchIsaAvailable(isa)) continue;
         for (TBestWidth width : {TBestWidth::Auto, TBestWidth::W16, TBestWidth::W32, TBestWidth::W64}) {
             TBestOptions options;
             options.Isa = isa;
@@ -68,13 +64,11 @@ std::vector<TBestOptions> AllBuilds()
     return builds;
 }
 
-std::string Describe(const TBestOptions& o)
-{
+std::string Describe(const TBestOptions& o) {
     return std::string(SearchIsaName(o.Isa)) + " width " + std::to_string(static_cast<int>(o.Width));
 }
 
-TEST(BestSearch, ShortInputsReachTheEnumeratedMinimum)
-{
+TEST(BestSearch, ShortInputsReachTheEnumeratedMinimum) {
     std::mt19937 random(5);
     // Values near the 8-bit wrap and the 16-bit limits, and anything at all.
     const int edges[] = {-32768, -32700, -200, 0, 150, 32600, 32767};
@@ -83,7 +77,7 @@ TEST(BestSearch, ShortInputsReachTheEnumeratedMinimum)
         std::vector<std::int16_t> s16(length);
         for (auto& v : s16)
             v = static_cast<std::int16_t>(random() % 3 == 0 ? edges[random() % 7]
-                                                              : static_cast<int>(random() % 65536) - 32768);
+                                                            : static_cast<int>(random() % 65536) - 32768);
         const std::vector<std::int8_t> s8 = To8(s16);
         SCOPED_TRACE(testing::Message() << "round " << round << " length " << length);
 
@@ -106,8 +100,7 @@ TEST(BestSearch, ShortInputsReachTheEnumeratedMinimum)
     }
 }
 
-TEST(BestSearch, TiesFollowTheDocumentedOrder)
-{
+TEST(BestSearch, TiesFollowTheDocumentedOrder) {
     // Silence: every path staying at 0 is optimal; the smallest code (0, add
     // magnitude 0) wins at every step, and StepIndex stays 0.
     const std::vector<std::int8_t> silence(9, 0);
@@ -120,8 +113,7 @@ TEST(BestSearch, TiesFollowTheDocumentedOrder)
 // Every build and width, and every way of keeping the decisions: merged paths
 // committed early (the default), one traceback over the whole file, and the
 // checkpoint fallback with a ring so small that it runs several levels deep.
-TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
-{
+TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
     std::vector<TSignal> signals;
     for (const TSignal& s : SignalSet(100))
         if (s.Name == "noise3" || s.Name == "noise" || s.Name == "square" || s.Name == "sweep" ||
@@ -142,8 +134,7 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
         for (TBestOptions o : AllBuilds()) {
             // Tracebacks do not depend on the build: two builds are enough.
             const bool pair = o.Isa == TSearchIsa::Portable || o.Isa == PreferredSearchIsa();
-            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair)
-                continue;
+            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair) continue;
             o.RingSteps = 64; // commits as paths merge, the ring wrapping round
             variants.push_back(o);
             o.RingSteps = 40; // no merging: checkpoints three levels deep
@@ -154,8 +145,7 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
         }
         for (const TBestOptions& o : variants) {
             TBestStats stats8, stats9;
-            if (!o.MergeCommits && s8.size() <= o.RingSteps)
-                continue;
+            if (!o.MergeCommits && s8.size() <= o.RingSteps) continue;
             EXPECT_EQ(FindOptimalCodes8With(o, kCodecTables8, s8, {}, nullptr, &stats8).Codes, want8)
                 << Describe(o) << " ring " << o.RingSteps;
             EXPECT_EQ(FindOptimalCodes9With(o, kCodecTables9, signal.Samples16, {}, nullptr, &stats9).Codes, want9)
@@ -168,8 +158,7 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
     }
 }
 
-std::uint64_t PreviewError8(std::span<const std::int8_t> s, const std::vector<std::uint8_t>& preview)
-{
+std::uint64_t PreviewError8(std::span<const std::int8_t> s, const std::vector<std::uint8_t>& preview) {
     std::uint64_t total = 0;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const std::int64_t e = s[k] - (preview[k] - 128);
@@ -178,8 +167,7 @@ std::uint64_t PreviewError8(std::span<const std::int8_t> s, const std::vector<st
     return total;
 }
 
-std::uint64_t PreviewError9(std::span<const std::int16_t> s, const std::vector<std::int16_t>& preview)
-{
+std::uint64_t PreviewError9(std::span<const std::int16_t> s, const std::vector<std::int16_t>& preview) {
     std::uint64_t total = 0;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const std::int64_t e = s[k] - preview[k];
@@ -190,13 +178,11 @@ std::uint64_t PreviewError9(std::span<const std::int16_t> s, const std::vector<s
 
 // The streams decode to their previews, end with a marker, and never have more
 // squared error than either look-ahead mode's.
-TEST(BestSearch, StreamsDecodeToThePreviewAndBeatTheLookAheadModes)
-{
+TEST(BestSearch, StreamsDecodeToThePreviewAndBeatTheLookAheadModes) {
     std::vector<TSignal> signals = SignalSet(400);
     signals.push_back({"speech-like", Bursts16(1000, 4)});
     for (const TSignal& signal : signals) {
-        if (signal.Samples16.empty())
-            continue;
+        if (signal.Samples16.empty()) continue;
         SCOPED_TRACE(signal.Name);
         const std::vector<std::int8_t> s8 = To8(signal.Samples16);
         std::vector<std::uint8_t> stream, preview8;
@@ -204,15 +190,13 @@ TEST(BestSearch, StreamsDecodeToThePreviewAndBeatTheLookAheadModes)
         ASSERT_TRUE(EncodeAdpcmBest8(kCodecTables8, s8, stream, preview8, {}, nullptr));
         TDecodedStream decoded = DecodeAdpcmStream(stream, 8);
         ASSERT_TRUE(decoded.EndFound);
-        for (std::size_t k = 0; k < s8.size(); ++k)
-            ASSERT_EQ(decoded.Samples[k] + 128, preview8[k]) << k;
+        for (std::size_t k = 0; k < s8.size(); ++k) ASSERT_EQ(decoded.Samples[k] + 128, preview8[k]) << k;
         const std::uint64_t best8 = PreviewError8(s8, preview8);
 
         ASSERT_TRUE(EncodeAdpcmBest9(kCodecTables9, signal.Samples16, stream, preview9, {}, nullptr));
         decoded = DecodeAdpcmStream(stream, 9);
         ASSERT_TRUE(decoded.EndFound);
-        for (std::size_t k = 0; k < signal.Samples16.size(); ++k)
-            ASSERT_EQ(decoded.Samples[k], preview9[k]) << k;
+        for (std::size_t k = 0; k < signal.Samples16.size(); ++k) ASSERT_EQ(decoded.Samples[k], preview9[k]) << k;
         const std::uint64_t best9 = PreviewError9(signal.Samples16, preview9);
 
         for (int depth : {1, 2}) {
@@ -226,22 +210,26 @@ TEST(BestSearch, StreamsDecodeToThePreviewAndBeatTheLookAheadModes)
     }
 }
 
-TEST(BestSearch, ProgressRisesToHundredAndCancelStops)
-{
+TEST(BestSearch, ProgressRisesToHundredAndCancelStops) {
     const std::vector<std::int16_t> s16 = Bursts16(1500, 6);
     std::vector<int> seen;
-    const TBestCodes done = FindOptimalCodes9(kCodecTables9, s16, [&](int p) { seen.push_back(p); }, nullptr);
+    const TBestCodes done = FindOptimalCodes9(
+        kCodecTables9, s16, [&](int p) { seen.push_back(p); }, nullptr);
     EXPECT_FALSE(done.Cancelled);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);
-    for (std::size_t k = 1; k < seen.size(); ++k)
-        EXPECT_GT(seen[k], seen[k - 1]);
+    for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_GT(seen[k], seen[k - 1]);
 
     // Set from the progress callback, as a window's stop button would be.
     std::atomic<bool> cancel{false};
     int last = 0;
     const TBestCodes stopped = FindOptimalCodes9(
-        kCodecTables9, s16, [&](int p) { last = p; cancel = p >= 20; }, &cancel);
+        kCodecTables9, s16,
+        [&](int p) {
+            last = p;
+            cancel = p >= 20;
+        },
+        &cancel);
     EXPECT_TRUE(stopped.Cancelled);
     EXPECT_TRUE(stopped.Codes.empty());
     EXPECT_LT(last, 100);

@@ -9,8 +9,7 @@ namespace {
 
 const TCodecTables* const kBoth[] = {&kCodecTables8, &kCodecTables9};
 
-TEST(CodecTables, LevelRowsNeverDecreaseWithMagnitude)
-{
+TEST(CodecTables, LevelRowsNeverDecreaseWithMagnitude) {
     for (const TCodecTables* tables : kBoth)
         for (int row = 0; row < 32; ++row)
             for (int m = 1; m < 8; ++m) {
@@ -19,8 +18,7 @@ TEST(CodecTables, LevelRowsNeverDecreaseWithMagnitude)
             }
 }
 
-TEST(CodecTables, MagnitudeZeroReconstructsNothingOnlyInRowsZeroToTwo)
-{
+TEST(CodecTables, MagnitudeZeroReconstructsNothingOnlyInRowsZeroToTwo) {
     for (const TCodecTables* tables : kBoth)
         for (int row = 0; row < 32; ++row) {
             SCOPED_TRACE(row);
@@ -31,8 +29,7 @@ TEST(CodecTables, MagnitudeZeroReconstructsNothingOnlyInRowsZeroToTwo)
         }
 }
 
-TEST(CodecTables, TopRowsRepeatTheirTopValue)
-{
+TEST(CodecTables, TopRowsRepeatTheirTopValue) {
     for (int row = 30; row < 32; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(kCodecTables8.LevelTable[row][7], 127);
@@ -42,8 +39,7 @@ TEST(CodecTables, TopRowsRepeatTheirTopValue)
     }
 }
 
-TEST(CodecTables, LevelValuesFitTheirResolution)
-{
+TEST(CodecTables, LevelValuesFitTheirResolution) {
     for (int row = 0; row < 32; ++row)
         for (int m = 0; m < 8; ++m) {
             SCOPED_TRACE(testing::Message() << "row " << row << " m " << m);
@@ -54,8 +50,7 @@ TEST(CodecTables, LevelValuesFitTheirResolution)
         }
 }
 
-TEST(CodecTables, AdaptColumnsMoveTheStepAsDocumented)
-{
+TEST(CodecTables, AdaptColumnsMoveTheStepAsDocumented) {
     for (int row = 0; row < 32; ++row) {
         SCOPED_TRACE(row);
         const std::int8_t* a = kCodecTables8.AdaptTable[row];
@@ -77,8 +72,7 @@ TEST(CodecTables, AdaptColumnsMoveTheStepAsDocumented)
     }
 }
 
-TEST(CodecTables, AdaptTablesAreEqualAndLevelTablesDifferInEveryRow)
-{
+TEST(CodecTables, AdaptTablesAreEqualAndLevelTablesDifferInEveryRow) {
     for (int row = 0; row < 32; ++row) {
         SCOPED_TRACE(row);
         bool differ = false;
@@ -91,8 +85,7 @@ TEST(CodecTables, AdaptTablesAreEqualAndLevelTablesDifferInEveryRow)
 }
 
 // Rows typed again from the chip's documentation, independently of the source.
-TEST(CodecTables, SpotRowsMatchTheChip)
-{
+TEST(CodecTables, SpotRowsMatchTheChip) {
     using TRow = std::array<int, 8>;
     struct TCase {
         const TCodecTables* Tables;
@@ -128,8 +121,7 @@ TEST(CodecTables, SpotRowsMatchTheChip)
     }
 }
 
-TEST(CodecTables, LoadReplacesBothTablesAndIgnoresOtherResolutions)
-{
+TEST(CodecTables, LoadReplacesBothTablesAndIgnoresOtherResolutions) {
     TCodecTables working{};
     LoadCodecTables(working, 7);
     EXPECT_EQ(working.LevelTable[31][7], 0);
@@ -147,8 +139,7 @@ TEST(CodecTables, LoadReplacesBothTablesAndIgnoresOtherResolutions)
     EXPECT_EQ(working.LevelTable[31][7], 127);
 }
 
-TEST(CodecTables, AdaptStepIndexClampsToTheTable)
-{
+TEST(CodecTables, AdaptStepIndexClampsToTheTable) {
     struct TCase {
         int Step, Magnitude, Expected;
     };
@@ -162,38 +153,43 @@ TEST(CodecTables, AdaptStepIndexClampsToTheTable)
         }
 }
 
-TEST(CodecTables, Reconstruct8WrapsAroundAndMagnitudeZeroIsSilentAtLowRows)
-{
+TEST(CodecTables, Reconstruct8WrapsAroundAndMagnitudeZeroIsSilentAtLowRows) {
     struct TCase {
         int Previous, Step, Code, Expected;
     };
     const TCase cases[] = {
-        {5, 2, 0, 5},      {5, 2, 1, 5},     {5, 0, 1, 5},    {5, 3, 1, 4},    {5, 3, 0, 6},
-        {120, 0, 10, -128}, {-128, 0, 3, 127}, {0, 31, 14, 127}, {0, 31, 15, -127}, {127, 31, 14, -2},
+        {5, 2, 0, 5},
+        {5, 2, 1, 5},
+        {5, 0, 1, 5},
+        {5, 3, 1, 4},
+        {5, 3, 0, 6},
+        {120, 0, 10, -128},
+        {-128, 0, 3, 127},
+        {0, 31, 14, 127},
+        {0, 31, 15, -127},
+        {127, 31, 14, -2},
         {-100, 12, 15, -177 + 256},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Previous << "," << c.Step << "," << c.Code);
-        EXPECT_EQ(Reconstruct8(kCodecTables8, static_cast<std::int8_t>(c.Previous),
-                               static_cast<std::int8_t>(c.Step), c.Code),
-                  c.Expected);
+        EXPECT_EQ(
+            Reconstruct8(kCodecTables8, static_cast<std::int8_t>(c.Previous), static_cast<std::int8_t>(c.Step), c.Code),
+            c.Expected);
     }
 }
 
-TEST(CodecTables, Reconstruct9ScalesLevelsAndReportsOutOfRangeValues)
-{
+TEST(CodecTables, Reconstruct9ScalesLevelsAndReportsOutOfRangeValues) {
     struct TCase {
         int Previous, Step, Code, Expected;
     };
     const TCase cases[] = {
-        {0, 3, 1, -128},          {32640, 31, 0, 36480}, {0, 31, 14, 32512},
-        {-32768, 0, 1, -32768},   {-32768, 31, 15, -65280}, {256, 2, 0, 256},
-        {256, 2, 1, 256},         {1024, 12, 15, 1024 - 160 * 128},
+        {0, 3, 1, -128},          {32640, 31, 0, 36480}, {0, 31, 14, 32512}, {-32768, 0, 1, -32768},
+        {-32768, 31, 15, -65280}, {256, 2, 0, 256},      {256, 2, 1, 256},   {1024, 12, 15, 1024 - 160 * 128},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Previous << "," << c.Step << "," << c.Code);
-        EXPECT_EQ(Reconstruct9(kCodecTables9, static_cast<std::int16_t>(c.Previous),
-                               static_cast<std::int8_t>(c.Step), c.Code),
+        EXPECT_EQ(Reconstruct9(kCodecTables9, static_cast<std::int16_t>(c.Previous), static_cast<std::int8_t>(c.Step),
+                               c.Code),
                   c.Expected);
     }
 }

@@ -17,16 +17,19 @@ struct TDecodeCase {
     bool EndFound, Valid;
 };
 
-TEST(Decoder, KnownStreams)
-{
+TEST(Decoder, KnownStreams) {
     const TDecodeCase cases[] = {
         {"one sample", 8, {0x00, 0x08}, {0}, true, true},
         {"marker in the high half", 8, {0x00, 0x80}, {0, 0}, true, true},
         {"wrap", 8, {0x78, 0x85}, {120, -128}, true, true},
         {"dip", 8, {0x00, 0x3F, 0x88, 0x08}, {0, -11, -1, -2, -3}, true, true},
         // The marker's nibbles at rows 12..3 move the value, as on the chip.
-        {"long marker", 8, {0x00, 0x7F, 0x87, 0x88, 0x88, 0x88, 0x88, 0x88},
-         {0, -11, 12, 54, 52, 50, 48, 47, 46, 45, 44, 43, 42, 41}, true, true},
+        {"long marker",
+         8,
+         {0x00, 0x7F, 0x87, 0x88, 0x88, 0x88, 0x88, 0x88},
+         {0, -11, 12, 54, 52, 50, 48, 47, 46, 45, 44, 43, 42, 41},
+         true,
+         true},
         {"padding after the marker", 8, {0x05, 0x08, 0x77}, {5}, true, true},
         {"no marker", 8, {0x05, 0x77}, {5, 16, 39}, false, true},
         {"first sample only", 8, {0x05}, {5}, false, true},
@@ -50,15 +53,12 @@ TEST(Decoder, KnownStreams)
     }
 }
 
-TEST(Decoder, AnyBytesDecodeWithoutHarm)
-{
+TEST(Decoder, AnyBytesDecodeWithoutHarm) {
     std::mt19937 random(99);
     for (int round = 0; round < 2000; ++round) {
         TBytes bytes(std::uniform_int_distribution<int>(0, 40)(random));
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(random());
-        if (!bytes.empty() && round % 2 == 0)
-            bytes[0] = 0x81;
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+        if (!bytes.empty() && round % 2 == 0) bytes[0] = 0x81;
         for (int resolution : {8, 9}) {
             const TDecodedStream decoded = DecodeAdpcmStream(bytes, resolution);
             const std::size_t lead = resolution == 8 ? 1 : 2;

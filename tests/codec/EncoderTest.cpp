@@ -18,8 +18,7 @@ struct TStreamCase {
     std::vector<int> Preview;
 };
 
-TEST(Encoder, KnownStreams)
-{
+TEST(Encoder, KnownStreams) {
     const TStreamCase cases[] = {
         {"one sample", 8, 0, {0}, {0x00, 0x08}, {128}},
         {"two zeros", 8, 0, {0, 0}, {0x00, 0x80}, {128, 128}},
@@ -29,19 +28,16 @@ TEST(Encoder, KnownStreams)
         {"wrap down", 8, 0, {-128, 127}, {0x80, 0x89}, {0, 255}},
         {"dip", 8, 0, {0, -128, 0}, {0x00, 0x3F, 0x88, 0x08}, {128, 117, 127}},
         {"climb fast", 8, 1, {0, 0, 0, 60}, {0x00, 0x70, 0x87, 0x88, 0x88, 0x88}, {128, 128, 139, 162}},
-        {"climb normal", 8, 2, {0, 0, 0, 60},
-         {0x00, 0x7F, 0x87, 0x88, 0x88, 0x88, 0x88, 0x88}, {128, 117, 140, 182}},
+        {"climb normal", 8, 2, {0, 0, 0, 60}, {0x00, 0x7F, 0x87, 0x88, 0x88, 0x88, 0x88, 0x88}, {128, 117, 140, 182}},
         {"one sample", 9, 0, {0}, {0x81, 0x00, 0x08}, {0}},
         {"two zeros", 9, 0, {0, 0}, {0x81, 0x00, 0x80}, {0, 0}},
         {"negative first", 9, 0, {-129, 0}, {0x81, 0xFF, 0x82}, {-256, 0}},
         {"full-scale fall", 9, 0, {32767, 0}, {0x81, 0x7F, 0x8F, 0x88}, {32512, 30848}},
-        {"alternating", 9, 0, {1000, -1000, 1000, -1000}, {0x81, 0x03, 0x3F, 0x8B, 0x88},
-         {768, -896, 1024, -896}},
+        {"alternating", 9, 0, {1000, -1000, 1000, -1000}, {0x81, 0x03, 0x3F, 0x8B, 0x88}, {768, -896, 1024, -896}},
     };
     for (const TStreamCase& c : cases)
         for (int depth = 1; depth <= 2; ++depth) {
-            if (c.Depth != 0 && c.Depth != depth)
-                continue;
+            if (c.Depth != 0 && c.Depth != depth) continue;
             SCOPED_TRACE(testing::Message() << c.Name << " resolution " << c.Resolution << " depth " << depth);
             TBytes stream;
             std::vector<int> preview;
@@ -61,8 +57,7 @@ TEST(Encoder, KnownStreams)
         }
 }
 
-TEST(Encoder, EndMarkerLengthFollowsTheFinalStepIndex)
-{
+TEST(Encoder, EndMarkerLengthFollowsTheFinalStepIndex) {
     const int expected[32] = {1,  1,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                               15, 16, 17, 18, 18, 19, 19, 20, 20, 21, 21, 22, 22, 23, 23, 23};
     for (const TCodecTables* tables : {&kCodecTables8, &kCodecTables9})
@@ -72,26 +67,23 @@ TEST(Encoder, EndMarkerLengthFollowsTheFinalStepIndex)
         }
 }
 
-TEST(Encoder, EndMarkerEndsEvenWithTablesThatNeverReachASilentRow)
-{
+TEST(Encoder, EndMarkerEndsEvenWithTablesThatNeverReachASilentRow) {
     TCodecTables stuck = kCodecTables8;
-    for (auto& row : stuck.AdaptTable)
-        row[0] = 0;
+    for (auto& row : stuck.AdaptTable) row[0] = 0;
     EXPECT_EQ(EndMarkerLength(stuck, 0), 1);
     const int length = EndMarkerLength(stuck, 10);
     EXPECT_GT(length, 23);
     EXPECT_LE(length, 32);
 }
 
-TEST(Encoder, FirstSample9ShiftsThenHalvesTowardZero)
-{
+TEST(Encoder, FirstSample9ShiftsThenHalvesTowardZero) {
     struct TCase {
         int Sample, First;
     };
     const TCase cases[] = {
-        {0, 0},       {255, 0},     {256, 1},     {-128, 0},     {-129, -1},   {-384, -1},
-        {-385, -2},   {-640, -2},   {-641, -3},   {32767, 127},  {32512, 127}, {32511, 126},
-        {-32768, -128}, {-32641, -128}, {-32640, -127}, {1000, 3},  {-1000, -4},
+        {0, 0},         {255, 0},       {256, 1},       {-128, 0},    {-129, -1},   {-384, -1},
+        {-385, -2},     {-640, -2},     {-641, -3},     {32767, 127}, {32512, 127}, {32511, 126},
+        {-32768, -128}, {-32641, -128}, {-32640, -127}, {1000, 3},    {-1000, -4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Sample);
@@ -99,8 +91,7 @@ TEST(Encoder, FirstSample9ShiftsThenHalvesTowardZero)
     }
 }
 
-TEST(Encoder, ProgressIsReportedOnlyWhenThePercentageChanges)
-{
+TEST(Encoder, ProgressIsReportedOnlyWhenThePercentageChanges) {
     struct TCase {
         std::size_t Count;
         std::vector<int> Expected; // empty: computed below
@@ -112,8 +103,7 @@ TEST(Encoder, ProgressIsReportedOnlyWhenThePercentageChanges)
         if (expected.empty() && c.Count > 1)
             for (std::size_t k = 1; k < c.Count; ++k) {
                 const int percent = static_cast<int>((k + 1) * 100 / c.Count);
-                if (expected.empty() || expected.back() != percent)
-                    expected.push_back(percent);
+                if (expected.empty() || expected.back() != percent) expected.push_back(percent);
             }
         for (int resolution : {8, 9}) {
             std::vector<int> reported;
@@ -124,16 +114,14 @@ TEST(Encoder, ProgressIsReportedOnlyWhenThePercentageChanges)
                 EncodeAdpcm8(kCodecTables8, std::vector<std::int8_t>(c.Count, 3), 1, stream, preview, record);
             } else {
                 std::vector<std::int16_t> preview;
-                EncodeAdpcm9(kCodecTables9, std::vector<std::int16_t>(c.Count, 300), 1, stream, preview,
-                             record);
+                EncodeAdpcm9(kCodecTables9, std::vector<std::int16_t>(c.Count, 300), 1, stream, preview, record);
             }
             EXPECT_EQ(reported, expected) << "resolution " << resolution;
         }
     }
 }
 
-TEST(Encoder, NoSamplesGiveAnEmptyStream)
-{
+TEST(Encoder, NoSamplesGiveAnEmptyStream) {
     TBytes stream{1, 2, 3};
     TBytes preview8{4};
     std::vector<std::int16_t> preview16{5};

@@ -11,8 +11,7 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-int CodeAt(const TBytes& stream, std::size_t lead, std::size_t k)
-{
+int CodeAt(const TBytes& stream, std::size_t lead, std::size_t k) {
     const std::uint8_t byte = stream[lead + (k - 1) / 2];
     const int nibble = k % 2 == 1 ? byte & 0x0F : byte >> 4;
     return (nibble & 7) * 2 + (nibble >> 3);
@@ -21,8 +20,7 @@ int CodeAt(const TBytes& stream, std::size_t lead, std::size_t k)
 // Everything a finished stream must satisfy, whatever the signal.
 template <class TSample, class TPreview>
 void CheckStream(const TCodecTables& tables, int resolution, int depth, const std::vector<TSample>& samples,
-                 const TBytes& stream, const std::vector<TPreview>& preview, bool replayWithReference)
-{
+                 const TBytes& stream, const std::vector<TPreview>& preview, bool replayWithReference) {
     const std::size_t count = samples.size();
     const std::size_t lead = resolution == 8 ? 1 : 2;
     ASSERT_EQ(preview.size(), count);
@@ -49,12 +47,14 @@ void CheckStream(const TCodecTables& tables, int resolution, int depth, const st
         if (replayWithReference) {
             const TSearchResult want =
                 resolution == 8
-                    ? ReferenceFindBestCode8(tables, std::span(reinterpret_cast<const std::int8_t*>(samples.data()), count),
-                                             static_cast<std::int8_t>(value), step,
-                                             static_cast<std::int16_t>(depth), static_cast<std::int32_t>(k))
-                    : ReferenceFindBestCode9(tables, std::span(reinterpret_cast<const std::int16_t*>(samples.data()), count),
-                                             static_cast<std::int16_t>(value), step,
-                                             static_cast<std::int16_t>(depth), static_cast<std::int32_t>(k));
+                    ? ReferenceFindBestCode8(tables,
+                                             std::span(reinterpret_cast<const std::int8_t*>(samples.data()), count),
+                                             static_cast<std::int8_t>(value), step, static_cast<std::int16_t>(depth),
+                                             static_cast<std::int32_t>(k))
+                    : ReferenceFindBestCode9(tables,
+                                             std::span(reinterpret_cast<const std::int16_t*>(samples.data()), count),
+                                             static_cast<std::int16_t>(value), step, static_cast<std::int16_t>(depth),
+                                             static_cast<std::int32_t>(k));
             ASSERT_EQ(code, want.Code) << "sample " << k;
         }
         value = resolution == 8 ? static_cast<int>(preview[k]) - 128 : preview[k];
@@ -69,12 +69,11 @@ void CheckStream(const TCodecTables& tables, int resolution, int depth, const st
     }
 }
 
-void CheckSignals(std::size_t longLength, bool replayWithReference)
-{
+void CheckSignals(std::size_t longLength, bool replayWithReference) {
     for (const TSignal& signal : SignalSet(longLength))
         for (int depth = 1; depth <= 2; ++depth) {
-            SCOPED_TRACE(testing::Message() << signal.Name << " (" << signal.Samples16.size()
-                                            << " samples) depth " << depth);
+            SCOPED_TRACE(testing::Message()
+                         << signal.Name << " (" << signal.Samples16.size() << " samples) depth " << depth);
             const std::vector<std::int8_t> samples8 = To8(signal.Samples16);
             TBytes stream;
             TBytes preview8;
@@ -87,21 +86,14 @@ void CheckSignals(std::size_t longLength, bool replayWithReference)
 
             // An 8-bit source widened to 16 bits, as the loader does at resolution 9.
             std::vector<std::int16_t> widened(samples8.begin(), samples8.end());
-            for (auto& s : widened)
-                s = static_cast<std::int16_t>(s * 256);
+            for (auto& s : widened) s = static_cast<std::int16_t>(s * 256);
             EncodeAdpcm9(kCodecTables9, widened, depth, stream, preview16, nullptr);
             CheckStream(kCodecTables9, 9, depth, widened, stream, preview16, replayWithReference);
         }
 }
 
-TEST(RoundTrip, ShortSignalsMatchThePlainSearchAndDecodeToThePreview)
-{
-    CheckSignals(301, true);
-}
+TEST(RoundTrip, ShortSignalsMatchThePlainSearchAndDecodeToThePreview) { CheckSignals(301, true); }
 
-TEST(RoundTrip, LongSignalsDecodeToThePreview)
-{
-    CheckSignals(20001, false);
-}
+TEST(RoundTrip, LongSignalsDecodeToThePreview) { CheckSignals(20001, false); }
 
 } // namespace

@@ -12,12 +12,9 @@ namespace {
 
 // Walks a whole signal the way the encoder does, following the plain search's
 // choices, and asks every build of the fast search at each step.
-template <class TSample>
-void CheckWholeSignal(const std::vector<TSample>& samples, int depth)
-{
+template <class TSample> void CheckWholeSignal(const std::vector<TSample>& samples, int depth) {
     constexpr bool eight = sizeof(TSample) == 1;
-    if (samples.empty())
-        return; // the encoder makes no search call
+    if (samples.empty()) return; // the encoder makes no search call
     const TCodecTables& tables = eight ? kCodecTables8 : kCodecTables9;
     const std::vector<TSearchFunctions> searches = SearchFunctionsUnderTest();
     int value = eight ? samples[0] : samples[0] / 256 * 256;
@@ -47,8 +44,7 @@ void CheckWholeSignal(const std::vector<TSample>& samples, int depth)
     }
 }
 
-void CheckBothResolutions(const std::vector<std::int16_t>& samples16)
-{
+void CheckBothResolutions(const std::vector<std::int16_t>& samples16) {
     const std::vector<std::int8_t> samples8 = To8(samples16);
     for (int depth = 1; depth <= 2; ++depth) {
         SCOPED_TRACE(testing::Message() << "depth " << depth);
@@ -57,8 +53,7 @@ void CheckBothResolutions(const std::vector<std::int16_t>& samples16)
     }
 }
 
-TEST(SearchStream, EveryBuildFollowsThePlainSearchOnSyntheticSignals)
-{
+TEST(SearchStream, EveryBuildFollowsThePlainSearchOnSyntheticSignals) {
     for (const TSignal& signal : SignalSet(401)) {
         SCOPED_TRACE(signal.Name);
         CheckBothResolutions(signal.Samples16);
@@ -66,11 +61,9 @@ TEST(SearchStream, EveryBuildFollowsThePlainSearchOnSyntheticSignals)
 }
 
 // A spoken word from the system's sound files, when they are installed.
-TEST(SearchStream, EveryBuildFollowsThePlainSearchOnARecording)
-{
+TEST(SearchStream, EveryBuildFollowsThePlainSearchOnARecording) {
     std::ifstream in("/usr/share/sounds/alsa/Front_Center.wav", std::ios::binary);
-    if (!in)
-        GTEST_SKIP() << "alsa-utils sound files not installed";
+    if (!in) GTEST_SKIP() << "alsa-utils sound files not installed";
     in.seekg(44 + 2 * 20000); // into the word, past the leading quiet
     std::vector<std::int16_t> samples;
     unsigned char pair[2];

@@ -17,22 +17,18 @@ struct TSearchCase {
     int Code, Cost;
 };
 
-TSearchResult RunCase(const TSearchFunctions& search, const TSearchCase& c)
-{
+TSearchResult RunCase(const TSearchFunctions& search, const TSearchCase& c) {
     if (c.Resolution == 8) {
         std::vector<std::int8_t> samples(c.Samples.begin(), c.Samples.end());
         return search.Find8(kCodecTables8, samples, static_cast<std::int8_t>(c.Previous),
-                            static_cast<std::int8_t>(c.Step), static_cast<std::int16_t>(c.Depth),
-                            c.Position);
+                            static_cast<std::int8_t>(c.Step), static_cast<std::int16_t>(c.Depth), c.Position);
     }
     std::vector<std::int16_t> samples(c.Samples.begin(), c.Samples.end());
-    return search.Find9(kCodecTables9, samples, static_cast<std::int16_t>(c.Previous),
-                        static_cast<std::int8_t>(c.Step), static_cast<std::int16_t>(c.Depth),
-                        c.Position);
+    return search.Find9(kCodecTables9, samples, static_cast<std::int16_t>(c.Previous), static_cast<std::int8_t>(c.Step),
+                        static_cast<std::int16_t>(c.Depth), c.Position);
 }
 
-TEST(Search, KnownCases)
-{
+TEST(Search, KnownCases) {
     const TSearchCase cases[] = {
         {"silence 9", 9, {0, 0, 0, 0}, 0, 0, 0, 1, 0, 0},
         {"silence 9 fast", 9, {0, 0, 0, 0}, 0, 0, 1, 1, 0, 0},
@@ -61,8 +57,7 @@ TEST(Search, KnownCases)
 // Random states that stress the corners: every StepIndex, previous values at
 // and next to the 8-bit wrap and the 9-bit range limits, targets near the
 // previous value and far from it, paths cut short by the end of the buffer.
-template <class TSample>
-struct TRandomState {
+template <class TSample> struct TRandomState {
     std::vector<TSample> Samples;
     TSample Previous;
     std::int8_t Step;
@@ -70,15 +65,25 @@ struct TRandomState {
     std::int32_t Position;
 };
 
-template <class TSample>
-TRandomState<TSample> MakeState(std::mt19937& random, int depth)
-{
+template <class TSample> TRandomState<TSample> MakeState(std::mt19937& random, int depth) {
     constexpr bool eight = sizeof(TSample) == 1;
     constexpr int lo = eight ? -128 : -32768;
     constexpr int hi = eight ? 127 : 32767;
-    const int edges[] = {lo, lo + 1, lo + 2, hi, hi - 1, hi - 2, 0, -1, 1,
-                         eight ? 120 : 32640, eight ? -120 : -32640, eight ? 100 : 32512,
-                         eight ? -100 : -32512, eight ? 64 : 30000, eight ? -64 : -30000};
+    const int edges[] = {lo,
+                         lo + 1,
+                         lo + 2,
+                         hi,
+                         hi - 1,
+                         hi - 2,
+                         0,
+                         -1,
+                         1,
+                         eight ? 120 : 32640,
+                         eight ? -120 : -32640,
+                         eight ? 100 : 32512,
+                         eight ? -100 : -32512,
+                         eight ? 64 : 30000,
+                         eight ? -64 : -30000};
     auto pick = [&](int near) {
         const int kind = std::uniform_int_distribution<int>(0, 5)(random);
         const int spread = eight ? 12 : 3000;
@@ -109,24 +114,23 @@ TRandomState<TSample> MakeState(std::mt19937& random, int depth)
     return s;
 }
 
-TEST(Search, FastSearchEqualsThePlainSearchOnRandomStates)
-{
+TEST(Search, FastSearchEqualsThePlainSearchOnRandomStates) {
     std::mt19937 random(1234);
     for (const TSearchFunctions& search : SearchFunctionsUnderTest())
         for (int depth = 0; depth <= 2; ++depth) {
             const int rounds = depth == 2 ? 1500 : 6000;
             for (int round = 0; round < rounds; ++round) {
                 const auto s8 = MakeState<std::int8_t>(random, depth);
-                const TSearchResult want8 = ReferenceFindBestCode8(
-                    kCodecTables8, s8.Samples, s8.Previous, s8.Step, s8.Depth, s8.Position);
+                const TSearchResult want8 =
+                    ReferenceFindBestCode8(kCodecTables8, s8.Samples, s8.Previous, s8.Step, s8.Depth, s8.Position);
                 const TSearchResult got8 =
                     search.Find8(kCodecTables8, s8.Samples, s8.Previous, s8.Step, s8.Depth, s8.Position);
                 ASSERT_EQ(got8.Code, want8.Code) << search.Name << " 8-bit depth " << depth << " round " << round;
                 ASSERT_EQ(got8.Cost, want8.Cost) << search.Name << " 8-bit depth " << depth << " round " << round;
 
                 const auto s9 = MakeState<std::int16_t>(random, depth);
-                const TSearchResult want9 = ReferenceFindBestCode9(
-                    kCodecTables9, s9.Samples, s9.Previous, s9.Step, s9.Depth, s9.Position);
+                const TSearchResult want9 =
+                    ReferenceFindBestCode9(kCodecTables9, s9.Samples, s9.Previous, s9.Step, s9.Depth, s9.Position);
                 const TSearchResult got9 =
                     search.Find9(kCodecTables9, s9.Samples, s9.Previous, s9.Step, s9.Depth, s9.Position);
                 ASSERT_EQ(got9.Code, want9.Code) << search.Name << " 9-bit depth " << depth << " round " << round;
@@ -137,22 +141,21 @@ TEST(Search, FastSearchEqualsThePlainSearchOnRandomStates)
 
 // Ties everywhere: a flat signal and a table pair without levels make every
 // code cost the same, so only the order 0..15 decides.
-TEST(Search, TiesGoToTheFirstCodeEvenWithDegenerateTables)
-{
+TEST(Search, TiesGoToTheFirstCodeEvenWithDegenerateTables) {
     const TCodecTables zero{};
     TCodecTables flat = kCodecTables8;
     for (auto& row : flat.LevelTable)
-        for (auto& level : row)
-            level = 5;
+        for (auto& level : row) level = 5;
     const std::vector<std::int8_t> s8 = {0, 3, -7, 9, 1};
     const std::vector<std::int16_t> s9 = {0, 300, -700, 900, 100};
     for (const TSearchFunctions& search : SearchFunctionsUnderTest())
-        for (const TCodecTables* tables : {static_cast<const TCodecTables*>(&zero), static_cast<const TCodecTables*>(&flat), &kCodecTables8, &kCodecTables9})
+        for (const TCodecTables* tables : {static_cast<const TCodecTables*>(&zero),
+                                           static_cast<const TCodecTables*>(&flat), &kCodecTables8, &kCodecTables9})
             for (int depth = 0; depth <= 3; ++depth)
                 for (int step : {0, 2, 3, 17, 31})
                     for (int previous : {-128, -1, 0, 127}) {
-                        SCOPED_TRACE(testing::Message() << search.Name << " depth " << depth << " step "
-                                                        << step << " previous " << previous);
+                        SCOPED_TRACE(testing::Message() << search.Name << " depth " << depth << " step " << step
+                                                        << " previous " << previous);
                         const auto st = static_cast<std::int8_t>(step);
                         const auto d = static_cast<std::int16_t>(depth);
                         const TSearchResult want8 =
@@ -171,8 +174,7 @@ TEST(Search, TiesGoToTheFirstCodeEvenWithDegenerateTables)
 
 // The search must not depend on the shape of the tables: unsorted rows,
 // negative and oversized levels, adaptations that run off both ends.
-TEST(Search, FastSearchEqualsThePlainSearchWithAnyTables)
-{
+TEST(Search, FastSearchEqualsThePlainSearchWithAnyTables) {
     std::mt19937 random(77);
     for (int round = 0; round < 40; ++round) {
         TCodecTables tables{};
@@ -188,15 +190,15 @@ TEST(Search, FastSearchEqualsThePlainSearchWithAnyTables)
                 for (int state = 0; state < 40; ++state) {
                     SCOPED_TRACE(testing::Message() << search.Name << " round " << round << " depth " << depth);
                     const auto s8 = MakeState<std::int8_t>(random, depth);
-                    const TSearchResult want8 = ReferenceFindBestCode8(tables, s8.Samples, s8.Previous, s8.Step,
-                                                                       s8.Depth, s8.Position);
+                    const TSearchResult want8 =
+                        ReferenceFindBestCode8(tables, s8.Samples, s8.Previous, s8.Step, s8.Depth, s8.Position);
                     const TSearchResult got8 =
                         search.Find8(tables, s8.Samples, s8.Previous, s8.Step, s8.Depth, s8.Position);
                     ASSERT_EQ(got8.Code, want8.Code);
                     ASSERT_EQ(got8.Cost, want8.Cost);
                     const auto s9 = MakeState<std::int16_t>(random, depth);
-                    const TSearchResult want9 = ReferenceFindBestCode9(tables, s9.Samples, s9.Previous, s9.Step,
-                                                                       s9.Depth, s9.Position);
+                    const TSearchResult want9 =
+                        ReferenceFindBestCode9(tables, s9.Samples, s9.Previous, s9.Step, s9.Depth, s9.Position);
                     const TSearchResult got9 =
                         search.Find9(tables, s9.Samples, s9.Previous, s9.Step, s9.Depth, s9.Position);
                     ASSERT_EQ(got9.Code, want9.Code);
@@ -207,8 +209,7 @@ TEST(Search, FastSearchEqualsThePlainSearchWithAnyTables)
 
 // Depths the encoder never asks for still give the plain search's answer,
 // including a negative one, which runs to the end of the buffer.
-TEST(Search, UnusualDepthsFollowThePlainSearch)
-{
+TEST(Search, UnusualDepthsFollowThePlainSearch) {
     const std::vector<std::int8_t> s8 = {0, 40, -30, 90, -128, 127};
     const std::vector<std::int16_t> s9 = {0, 4000, -3000, 9000, -32768, 32767};
     for (const TSearchFunctions& search : SearchFunctionsUnderTest())

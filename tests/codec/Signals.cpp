@@ -5,31 +5,23 @@
 #include <numbers>
 #include <random>
 
-std::vector<std::int16_t> Silence16(std::size_t count)
-{
-    return std::vector<std::int16_t>(count, 0);
-}
+std::vector<std::int16_t> Silence16(std::size_t count) { return std::vector<std::int16_t>(count, 0); }
 
-std::vector<std::int16_t> Square16(std::size_t count, std::size_t halfPeriod)
-{
+std::vector<std::int16_t> Square16(std::size_t count, std::size_t halfPeriod) {
     std::vector<std::int16_t> out(count);
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = (i / halfPeriod) % 2 == 0 ? 32767 : -32768;
+    for (std::size_t i = 0; i < count; ++i) out[i] = (i / halfPeriod) % 2 == 0 ? 32767 : -32768;
     return out;
 }
 
-std::vector<std::int16_t> Noise16(std::size_t count, std::uint32_t seed)
-{
+std::vector<std::int16_t> Noise16(std::size_t count, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> dist(-32768, 32767);
     std::vector<std::int16_t> out(count);
-    for (auto& s : out)
-        s = static_cast<std::int16_t>(dist(random));
+    for (auto& s : out) s = static_cast<std::int16_t>(dist(random));
     return out;
 }
 
-std::vector<std::int16_t> SineSweep16(std::size_t count, double amplitude)
-{
+std::vector<std::int16_t> SineSweep16(std::size_t count, double amplitude) {
     std::vector<std::int16_t> out(count);
     double phase = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -40,8 +32,7 @@ std::vector<std::int16_t> SineSweep16(std::size_t count, double amplitude)
     return out;
 }
 
-std::vector<std::int16_t> Bursts16(std::size_t count, std::uint32_t seed)
-{
+std::vector<std::int16_t> Bursts16(std::size_t count, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> jump(-20000, 20000);
     std::uniform_int_distribution<int> wiggle(-300, 300);
@@ -56,16 +47,13 @@ std::vector<std::int16_t> Bursts16(std::size_t count, std::uint32_t seed)
     return out;
 }
 
-std::vector<std::int8_t> To8(const std::vector<std::int16_t>& samples)
-{
+std::vector<std::int8_t> To8(const std::vector<std::int16_t>& samples) {
     std::vector<std::int8_t> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        out[i] = static_cast<std::int8_t>(samples[i] >> 8);
+    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<std::int8_t>(samples[i] >> 8);
     return out;
 }
 
-std::vector<TSignal> SignalSet(std::size_t longLength)
-{
+std::vector<TSignal> SignalSet(std::size_t longLength) {
     std::vector<TSignal> set;
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}})
         set.push_back({"noise" + std::to_string(n), Noise16(n, static_cast<std::uint32_t>(n + 11))});
@@ -76,8 +64,7 @@ std::vector<TSignal> SignalSet(std::size_t longLength)
     set.push_back({"noise", Noise16(odd, 7)});
     set.push_back({"quiet noise", [&] {
                        auto s = Noise16(longLength, 8);
-                       for (auto& v : s)
-                           v = static_cast<std::int16_t>(v / 64);
+                       for (auto& v : s) v = static_cast<std::int16_t>(v / 64);
                        return s;
                    }()});
     set.push_back({"sweep", SineSweep16(longLength, 30000)});

@@ -13,22 +13,15 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-template <class R>
-struct TEncoded {
+template <class R> struct TEncoded {
     TBytes Stream;
     std::vector<typename R::TPreview> Preview;
     std::vector<int> Progress;
 };
 
-template <class R>
-const TCodecTables& TablesOf()
-{
-    return R::Bits == 8 ? kCodecTables8 : kCodecTables9;
-}
+template <class R> const TCodecTables& TablesOf() { return R::Bits == 8 ? kCodecTables8 : kCodecTables9; }
 
-template <class R>
-TEncoded<R> EncodeWhole(const std::vector<typename R::TSample>& samples, int depth)
-{
+template <class R> TEncoded<R> EncodeWhole(const std::vector<typename R::TSample>& samples, int depth) {
     TEncoded<R> out;
     const TProgressFn record = [&](int percent) { out.Progress.push_back(percent); };
     if constexpr (R::Bits == 8)
@@ -39,13 +32,10 @@ TEncoded<R> EncodeWhole(const std::vector<typename R::TSample>& samples, int dep
 }
 
 // The stream written out by hand from the plain search, nibble by nibble.
-template <class R>
-TEncoded<R> EncodeWithPlainSearch(const std::vector<typename R::TSample>& samples, int depth)
-{
+template <class R> TEncoded<R> EncodeWithPlainSearch(const std::vector<typename R::TSample>& samples, int depth) {
     const TCodecTables& tables = TablesOf<R>();
     TEncoded<R> out;
-    if (samples.empty())
-        return out;
+    if (samples.empty()) return out;
     int value = 0;
     if constexpr (R::Bits == 8) {
         value = samples[0];
@@ -91,8 +81,7 @@ TEncoded<R> EncodeWithPlainSearch(const std::vector<typename R::TSample>& sample
 // that exactly the last `depth` samples are held back.
 template <class R>
 TEncoded<R> EncodeInBlocks(const std::vector<typename R::TSample>& samples, int depth,
-                           const std::vector<std::size_t>& sizes, std::mt19937& random)
-{
+                           const std::vector<std::size_t>& sizes, std::mt19937& random) {
     TEncoded<R> out;
     TAdpcmEncoder<R> encoder(TablesOf<R>(), depth, samples.size(),
                              [&](int percent) { out.Progress.push_back(percent); });
@@ -106,15 +95,16 @@ TEncoded<R> EncodeInBlocks(const std::vector<typename R::TSample>& samples, int 
         previewSeen += preview.size();
     };
     for (std::size_t i = 0; pushed < samples.size(); ++i) {
-        const std::size_t size = i < sizes.size() ? std::min(sizes[i], samples.size() - pushed)
-                                                  : samples.size() - pushed;
+        const std::size_t size =
+            i < sizes.size() ? std::min(sizes[i], samples.size() - pushed) : samples.size() - pushed;
         encoder.Push(std::span(samples).subspan(pushed, size));
         pushed += size;
         if (random() % 3 == 0 || pushed == samples.size()) {
             drain();
-            const std::size_t coded = pushed == 0 ? 0 : 1 + (pushed - 1 > static_cast<std::size_t>(depth)
-                                                                  ? pushed - 1 - static_cast<std::size_t>(depth)
-                                                                  : 0);
+            const std::size_t coded = pushed == 0 ? 0
+                                                  : 1 + (pushed - 1 > static_cast<std::size_t>(depth)
+                                                             ? pushed - 1 - static_cast<std::size_t>(depth)
+                                                             : 0);
             EXPECT_EQ(previewSeen, coded) << "after " << pushed << " samples";
         }
     }
@@ -123,14 +113,11 @@ TEncoded<R> EncodeInBlocks(const std::vector<typename R::TSample>& samples, int 
     return out;
 }
 
-template <class R>
-std::vector<std::vector<std::size_t>> CutPlans(std::size_t count, int depth, std::mt19937& random)
-{
+template <class R> std::vector<std::vector<std::size_t>> CutPlans(std::size_t count, int depth, std::mt19937& random) {
     auto randomSizes = [&](std::size_t low, std::size_t high) {
         std::uniform_int_distribution<std::size_t> size(low, high);
         std::vector<std::size_t> sizes;
-        for (std::size_t total = 0; total < count;)
-            total += sizes.emplace_back(size(random));
+        for (std::size_t total = 0; total < count;) total += sizes.emplace_back(size(random));
         return sizes;
     };
     return {
@@ -145,8 +132,7 @@ std::vector<std::vector<std::size_t>> CutPlans(std::size_t count, int depth, std
 
 template <class R>
 void CheckEveryCut(const std::vector<typename R::TSample>& samples, int depth, bool againstPlainSearch,
-                   std::mt19937& random)
-{
+                   std::mt19937& random) {
     const TEncoded<R> whole = EncodeWhole<R>(samples, depth);
     if (againstPlainSearch) {
         const TEncoded<R> plain = EncodeWithPlainSearch<R>(samples, depth);
@@ -162,8 +148,7 @@ void CheckEveryCut(const std::vector<typename R::TSample>& samples, int depth, b
     }
 }
 
-TEST(StreamEncoder, AnyCutGivesTheWholeBufferResultAndThePlainSearchStream)
-{
+TEST(StreamEncoder, AnyCutGivesTheWholeBufferResultAndThePlainSearchStream) {
     std::mt19937 random(5);
     for (const TSignal& signal : SignalSet(301))
         for (int depth = 1; depth <= 2; ++depth) {
@@ -174,8 +159,7 @@ TEST(StreamEncoder, AnyCutGivesTheWholeBufferResultAndThePlainSearchStream)
 }
 
 // A long signal cut into large blocks: the held-back samples cross many joins.
-TEST(StreamEncoder, LongSignalInBlocksGivesTheWholeBufferResult)
-{
+TEST(StreamEncoder, LongSignalInBlocksGivesTheWholeBufferResult) {
     std::mt19937 random(6);
     const std::vector<std::int16_t> samples = Bursts16(20001, 3);
     for (int depth = 1; depth <= 2; ++depth) {
@@ -187,8 +171,7 @@ TEST(StreamEncoder, LongSignalInBlocksGivesTheWholeBufferResult)
 
 // Depths the conversion never uses still hold back exactly what the search
 // reads; a negative one reads to the end, so nothing is coded before Finish.
-TEST(StreamEncoder, UnusualDepthsGiveTheWholeBufferResult)
-{
+TEST(StreamEncoder, UnusualDepthsGiveTheWholeBufferResult) {
     std::mt19937 random(7);
     const std::vector<std::int16_t> samples = Bursts16(40, 4);
     for (int depth : {0, 3, 6}) {
@@ -218,8 +201,7 @@ TEST(StreamEncoder, UnusualDepthsGiveTheWholeBufferResult)
     }
 }
 
-TEST(StreamEncoder, FinishClosesTheStreamOnce)
-{
+TEST(StreamEncoder, FinishClosesTheStreamOnce) {
     TAdpcmEncoder8 empty(kCodecTables8, 2, 0);
     empty.Push({});
     empty.Finish();

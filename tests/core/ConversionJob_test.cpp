@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/Paths.h"
 #include "core/ConvertFile.h"
 #include "core/OutputNaming.h"
-#include "base/Paths.h"
 #include "support/TestFiles.h"
 #include "writers/CArray.h"
 

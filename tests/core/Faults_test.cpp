@@ -121,7 +121,10 @@ TEST_P(FaultFixture, DataSizeBeyondTheFileIsCutToWhatTheFileHolds) {
 }
 
 TEST_P(FaultFixture, UnconvertibleSourcesAreRefusedAndTheRunGoesOn) {
-    const struct { const char* name; Bytes bytes; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
         {"deep24.wav", MakeWave(1, 8000, 24, Bytes(30, 7))},
         {"deep32.wav", MakeWave(1, 8000, 32, Bytes(40, 7))},
         {"float.wav", MakeWave(1, 8000, 32, Bytes(40, 0), 3)},
@@ -142,7 +145,8 @@ TEST_P(FaultFixture, UnconvertibleSourcesAreRefusedAndTheRunGoesOn) {
     }
     EXPECT_GE(host.Messages.size(), 1u);
     for (const auto& m : host.Messages) {
-        const bool known = m == "The bits per sample must be 16 or 8 bits." || m.find(dir.Folder()) != std::string::npos;
+        const bool known =
+            m == "The bits per sample must be 16 or 8 bits." || m.find(dir.Folder()) != std::string::npos;
         EXPECT_TRUE(known) << m;
     }
     EXPECT_TRUE(NoTemporaryFiles());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/OutputNaming.h"
 #include "base/Paths.h"
+#include "core/OutputNaming.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 
@@ -23,8 +23,12 @@ struct NamingFixture : ::testing::Test {
 
 TEST_F(NamingFixture, NamesFollowFormatResolutionAndMode) {
     const struct {
-        int format; const char* resolution; int mode;
-        const char* binary; const char* listing; const char* preview;
+        int format;
+        const char* resolution;
+        int mode;
+        const char* binary;
+        const char* listing;
+        const char* preview;
     } cases[] = {
         {1, "8", 1, "voice_8N.adp", "voice_8N.asm", "voice_8N.wav"},
         {1, "8", 0, "voice_8F.adp", "voice_8F.asm", "voice_8F.wav"},
@@ -49,7 +53,11 @@ TEST_F(NamingFixture, NamesFollowFormatResolutionAndMode) {
 }
 
 TEST_F(NamingFixture, BaseNameIsCutByLengthAndPreviewKeepsTheSourceType) {
-    const struct { const char* source; const char* binary; const char* preview; } cases[] = {
+    const struct {
+        const char* source;
+        const char* binary;
+        const char* preview;
+    } cases[] = {
         {"VOICE.WAV", "VOICE_8N.adp", "VOICE_8N.WAV"},
         {"a.b.wav", "a.b_8N.adp", "a.b_8N.wav"},
         {"drum.sam", "drum_8N.adp", "drum_8N.sam"},

@@ -4,14 +4,14 @@
 #include <functional>
 
 #include "audio/WaveHeader.h"
+#include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "core/Playlist.h"
-#include "writers/AsmListing.h"
-#include "base/OutputFile.h"
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
+#include "writers/AsmListing.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST_F(PcmRunTest, ResolutionEightGivesFramedUnsignedBytesAndTheirListing) {
         TBytes Source;
         TBytes Expected;
     } const cases[] = {
-        {"16-bit edge samples", MakeWave16(1, 8000, {0, 255, 256, -1, -32768, 32767}),
+        {"16-bit edge samples",
+         MakeWave16(1, 8000, {0, 255, 256, -1, -32768, 32767}),
          {0x80, 0x80, 0x80, 0x81, 0x7F, 0x01, 0xFF, 0x00, 0xFF}},
         {"8-bit bytes", MakeWave8(1, 8000, {0x00, 0x80, 0xFF}), {0x80, 0x01, 0x80, 0xFF, 0x00, 0xFF}},
         {"no data", MakeWave8(1, 8000, {}), {0x80, 0x00, 0xFF}},
@@ -99,7 +100,8 @@ TEST_F(PcmRunTest, ResolutionNineGivesASixteenBitWaveWithNineSignificantBits) {
         {"16-bit samples", staleRate, Wave9(1, 22050, {0x1200, 0x1280, -128, 32640})},
         {"8-bit mono", MakeWave8(1, 11025, {0, 128, 255}), Wave9(1, 11025, {-32768, 0, 32512})},
         {"8-bit stereo", MakeWave8(2, 11025, {0, 128, 255, 1}), Wave9(2, 11025, {-32768, 0, 32512, -32512})},
-        {"odd 16-bit data size", MakeWave(1, 8000, 16, {0xFF, 0x12, 0x80, 0x34, 0x56}), Wave9(1, 8000, {0x1280, 0x3480})},
+        {"odd 16-bit data size", MakeWave(1, 8000, 16, {0xFF, 0x12, 0x80, 0x34, 0x56}),
+         Wave9(1, 8000, {0x1280, 0x3480})},
         {"raw signed bytes", TBytes{0x00, 0x80, 0xFF, 0x7F}, Wave9(1, 8000, {0, -32768, -256, 32512})},
         {"no data", MakeWave16(2, 8000, {}), Wave9(2, 8000, {})},
         {"extensible 16-bit PCM",
@@ -127,16 +129,8 @@ TEST_F(PcmRunTest, ProgressIsSentOnlyWhenItChanges) {
         std::size_t Samples;
         std::vector<int> Expected;
     } const cases[] = {
-        {"8", 0, {100}},
-        {"9", 0, {}},
-        {"8", 1, {0, 100}},
-        {"9", 1, {100}},
-        {"8", 3, {0, 33, 66, 100}},
-        {"9", 3, {33, 66, 100}},
-        {"8", 200, every},
-        {"9", 200, every},
-        {"8", 1000, every},
-        {"9", 1000, every},
+        {"8", 0, {100}},         {"9", 0, {}},      {"8", 1, {0, 100}}, {"9", 1, {100}},    {"8", 3, {0, 33, 66, 100}},
+        {"9", 3, {33, 66, 100}}, {"8", 200, every}, {"9", 200, every},  {"8", 1000, every}, {"9", 1000, every},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Resolution) + ", " + std::to_string(c.Samples) + " samples");
@@ -165,12 +159,12 @@ TEST_F(PcmRunTest, EachEntryGoesThroughTheHostInTheRunsOrder) {
     Run();
     const std::string wave = "ShowDescription: Sound Format: PCM WAVE | 8000 ?8-bits ?Mono";
     const std::string sam = "ShowDescription: File Type:SAM | Unknow";
-    EXPECT_EQ(Host.Calls, (std::vector<std::string>{
-                              "SelectEntry: a.wav", wave, wave, "MarkEntrySelected: a.wav", "ProcessPendingMessages",
-                              "SelectEntry: c.sam", sam, sam, "MarkEntrySelected: c.sam", "ProcessPendingMessages"}));
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"SelectEntry: a.wav", wave, wave, "MarkEntrySelected: a.wav",
+                                                    "ProcessPendingMessages", "SelectEntry: c.sam", sam, sam,
+                                                    "MarkEntrySelected: c.sam", "ProcessPendingMessages"}));
     EXPECT_EQ(Host.SelectedName, "c.sam");
-    EXPECT_EQ(Dir.List(), (std::vector<std::string>{"a.wav", "a_8P.asm", "a_8P.pcm", "b.wav", "c.sam", "c_8P.asm",
-                                                    "c_8P.pcm"}));
+    EXPECT_EQ(Dir.List(),
+              (std::vector<std::string>{"a.wav", "a_8P.asm", "a_8P.pcm", "b.wav", "c.sam", "c_8P.asm", "c_8P.pcm"}));
 }
 
 // Whatever goes wrong with one entry, the run goes on with the next.
@@ -180,15 +174,18 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
         std::function<void(PcmRunTest&)> Prepare; // adds the failing entry
         std::function<std::vector<std::string>(PcmRunTest&)> Messages;
     } const cases[] = {
-        {"missing source",
-         [](PcmRunTest& t) { AppendPlaylistEntry(t.Playlist, "gone.wav", t.Dir.File("gone.wav")); },
-         [](PcmRunTest& t) { return std::vector<std::string>(3, "Can't find file \"" + t.Dir.File("gone.wav") + "\"."); }},
+        {"missing source", [](PcmRunTest& t) { AppendPlaylistEntry(t.Playlist, "gone.wav", t.Dir.File("gone.wav")); },
+         [](PcmRunTest& t) {
+             return std::vector<std::string>(3, "Can't find file \"" + t.Dir.File("gone.wav") + "\".");
+         }},
         {"source is a folder",
          [](PcmRunTest& t) {
              std::filesystem::create_directory(t.Dir.Path() / "dir.wav");
              AppendPlaylistEntry(t.Playlist, "dir.wav", t.Dir.File("dir.wav"));
          },
-         [](PcmRunTest& t) { return std::vector<std::string>(3, "Can't find file \"" + t.Dir.File("dir.wav") + "\"."); }},
+         [](PcmRunTest& t) {
+             return std::vector<std::string>(3, "Can't find file \"" + t.Dir.File("dir.wav") + "\".");
+         }},
         {"output cannot be created",
          [](PcmRunTest& t) {
              t.Add("blocked.wav", MakeWave8(1, 8000, {1}));
@@ -196,11 +193,9 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
              std::filesystem::create_directory(t.Dir.Path() / "blocked_9P.pcm");
          },
          [](PcmRunTest&) { return std::vector<std::string>{}; }},
-        {"24-bit source",
-         [](PcmRunTest& t) { t.Add("deep.wav", MakeWave(1, 8000, 24, TBytes(12, 1))); },
+        {"24-bit source", [](PcmRunTest& t) { t.Add("deep.wav", MakeWave(1, 8000, 24, TBytes(12, 1))); },
          [](PcmRunTest&) { return std::vector<std::string>{"The bits per sample must be 16 or 8 bits."}; }},
-        {"float source",
-         [](PcmRunTest& t) { t.Add("float.wav", MakeWave(1, 8000, 32, TBytes(12, 1), 3)); },
+        {"float source", [](PcmRunTest& t) { t.Add("float.wav", MakeWave(1, 8000, 32, TBytes(12, 1), 3)); },
          [](PcmRunTest& t) { return std::vector<std::string>{NotPcmMessage(t.Dir.File("float.wav"), 3)}; }},
     };
     for (const auto& c : cases) {
@@ -274,7 +269,8 @@ TEST_F(PcmRunTest, ResolutionAndNamesAreReadAfreshForEveryEntry) {
 TEST_F(PcmRunTest, EntriesRemovedWhileTheWindowWorksArePassedOver) {
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) Add(name, MakeWave8(1, 8000, {1}));
     Host.OnProcessMessages = [&] {
-        if (Playlist.Entries.size() == 3) Playlist.Entries.erase(Playlist.Entries.begin(), Playlist.Entries.begin() + 2);
+        if (Playlist.Entries.size() == 3)
+            Playlist.Entries.erase(Playlist.Entries.begin(), Playlist.Entries.begin() + 2);
     };
     Run();
     EXPECT_EQ(Host.CallsStartingWith("SelectEntry"),
@@ -349,8 +345,9 @@ TEST_F(PcmRunTest, RealWaveFilesFollowTheRules) {
         EXPECT_EQ(TBytes(out9.begin() + 44, out9.end()), Samples16Bytes(expected9));
         // sox reads what we wrote as the same samples
         const std::string back = Dir.File("back.raw");
-        ASSERT_TRUE(RunSox("-D \"" + Dir.File("tone_9P.pcm") + "\" -t raw -e signed-integer -b 16 -L \"" + back + "\"") ||
-                    RunSox("-D -t wav \"" + Dir.File("tone_9P.pcm") + "\" -t raw -e signed-integer -b 16 -L \"" + back + "\""));
+        ASSERT_TRUE(
+            RunSox("-D \"" + Dir.File("tone_9P.pcm") + "\" -t raw -e signed-integer -b 16 -L \"" + back + "\"") ||
+            RunSox("-D -t wav \"" + Dir.File("tone_9P.pcm") + "\" -t raw -e signed-integer -b 16 -L \"" + back + "\""));
         EXPECT_EQ(ReadBytes(back), Samples16Bytes(expected9));
         EXPECT_TRUE(Host.Messages.empty());
     }

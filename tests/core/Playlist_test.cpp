@@ -4,10 +4,12 @@
 #include "core/Playlist.h"
 
 TEST(Playlist, AcceptsNamesByTheirLastThreeLetters) {
-    const struct { const char* name; bool accepted; } cases[] = {
-        {"song.wav", true}, {"SONG.WAV", true}, {"loop.Sam", true}, {"wav", true},
-        {"x.wave", false},  {"ab", false},      {"", false},        {"notes.txt", false},
-        {"musicwav", true}, // no dot is needed
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"song.wav", true}, {"SONG.WAV", true}, {"loop.Sam", true},   {"wav", true},      {"x.wave", false},
+        {"ab", false},      {"", false},        {"notes.txt", false}, {"musicwav", true}, // no dot is needed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,15 +37,13 @@ struct RunFixture : ::testing::Test {
 TEST_F(RunFixture, EmptyPlaylistOnlyShowsTheMessage) {
     settings.DestinationFolder = "out";
     Run();
-    EXPECT_EQ(host.Calls, std::vector<std::string>{
-                              "ShowMessage: Please Drag a sound file to the \"File List\"."});
+    EXPECT_EQ(host.Calls, std::vector<std::string>{"ShowMessage: Please Drag a sound file to the \"File List\"."});
     EXPECT_EQ(settings.DestinationFolder, "out");
 
     settings.OutputFormat = kFormatPcm;
     host.Calls.clear();
     Run();
-    EXPECT_EQ(host.Calls, std::vector<std::string>{
-                              "ShowMessage: Please Drag a sound file to the \"File List\"."});
+    EXPECT_EQ(host.Calls, std::vector<std::string>{"ShowMessage: Please Drag a sound file to the \"File List\"."});
 }
 
 TEST_F(RunFixture, OneFileGoesThroughTheHostInOrderAndWritesStreamAndListing) {
@@ -54,8 +52,7 @@ TEST_F(RunFixture, OneFileGoesThroughTheHostInOrderAndWritesStreamAndListing) {
     Run();
     const std::string description = "ShowDescription: Sound Format: PCM WAVE | 8000 ?8-bits ?Mono";
     EXPECT_EQ(host.Calls, (std::vector<std::string>{"SelectEntry: ramp.wav", description, description,
-                                                     "MarkEntrySelected: ramp.wav",
-                                                     "ProcessPendingMessages"}));
+                                                    "MarkEntrySelected: ramp.wav", "ProcessPendingMessages"}));
     EXPECT_EQ(ReadBytes(dir.File("ramp_8N.adp")), kRampNormal);
     EXPECT_EQ(ReadText(dir.File("ramp_8N.asm")), FormatAsmListing(kRampNormal, "ramp_8N.asm"));
     EXPECT_FALSE(Exists("ramp_8N.wav"));
@@ -103,8 +100,9 @@ TEST_F(RunFixture, DestinationFolderGetsItsSeparator) {
     settings.FollowSourceFolder = false;
     Add("a.wav").Checked = false;
     const std::string sep(1, kPathSeparator);
-    const struct { std::string before, after; } cases[] = {
-        {sep + "out", sep + "out" + sep}, {sep + "out" + sep, sep + "out" + sep}, {"", sep}};
+    const struct {
+        std::string before, after;
+    } cases[] = {{sep + "out", sep + "out" + sep}, {sep + "out" + sep, sep + "out" + sep}, {"", sep}};
     for (const auto& c : cases) {
         settings.DestinationFolder = c.before;
         Run();
@@ -191,7 +189,11 @@ TEST_F(RunFixture, EntriesRemovedDuringTheRunArePassedOver) {
 }
 
 TEST_F(RunFixture, SourcesWithoutSamplesLeaveNoStreamAndTheRunGoesOn) {
-    const struct { const char* name; Bytes bytes; std::string message; } cases[] = {
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    } cases[] = {
         {"empty.wav", MakeWave8(1, 8000, {}), "The file \"" + dir.File("empty.wav") + "\" holds no samples."},
         {"zero.sam", Bytes{}, "The file \"" + dir.File("zero.sam") + "\" holds no samples."},
         {"deep.wav", MakeWave(1, 8000, 24, Bytes(30, 1)), "The bits per sample must be 16 or 8 bits."},
@@ -214,9 +216,8 @@ TEST_F(RunFixture, UncreatableListingOrPreviewIsReportedAndTheStreamStays) {
     std::filesystem::create_directories(dir.Path() / "b_8N.wav");
     settings.PreviewEnabled = true;
     Run();
-    EXPECT_EQ(host.Messages, (std::vector<std::string>{
-                                 "Can't creat file \"" + dir.File("a_8N.asm") + "\".",
-                                 "Can't creat file \"" + dir.File("b_8N.wav") + "\"."}));
+    EXPECT_EQ(host.Messages, (std::vector<std::string>{"Can't creat file \"" + dir.File("a_8N.asm") + "\".",
+                                                       "Can't creat file \"" + dir.File("b_8N.wav") + "\"."}));
     EXPECT_EQ(ReadBytes(dir.File("a_8N.adp")), kRampNormal);
     EXPECT_TRUE(Exists("a_8N.wav"));
     EXPECT_TRUE(Exists("b_8N.asm"));

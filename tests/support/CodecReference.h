@@ -12,7 +12,6 @@
 TSearchResult ReferenceFindBestCode8(const TCodecTables& tables, std::span<const std::int8_t> samples,
                                      std::int8_t previous, std::int8_t stepIndex, std::int16_t depth,
                                      std::int32_t position);
-TSearchResult ReferenceFindBestCode9(const TCodecTables& tables,
-                                     std::span<const std::int16_t> samples, std::int16_t previous,
-                                     std::int8_t stepIndex, std::int16_t depth,
+TSearchResult ReferenceFindBestCode9(const TCodecTables& tables, std::span<const std::int16_t> samples,
+                                     std::int16_t previous, std::int8_t stepIndex, std::int16_t depth,
                                      std::int32_t position);

@@ -25,8 +25,8 @@ public:
     std::vector<std::string> Messages; // the ShowMessage texts only
     std::vector<int> Progress;         // the SetProgress values only
     TSourceDescription LastDescription;
-    std::string SelectedName;          // SourceName of the last marked entry
-    bool RecordProgress = true;        // progress calls in Calls too
+    std::string SelectedName;   // SourceName of the last marked entry
+    bool RecordProgress = true; // progress calls in Calls too
     // Runs inside ProcessPendingMessages, as user input between two files would.
     std::function<void()> OnProcessMessages;
 

@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 TTempDir::TTempDir() {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    Root = fs::temp_directory_path() /
-           ("zovirava-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    Root = fs::temp_directory_path() / ("zovirava-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
     fs::create_directories(Root);
 }
 

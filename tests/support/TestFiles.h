@@ -24,9 +24,8 @@ private:
 };
 
 // A canonical 44-byte-header wave file image.
-std::vector<std::uint8_t> MakeWave(std::uint16_t channels, std::uint32_t rate,
-                                   std::uint16_t bits, const std::vector<std::uint8_t>& data,
-                                   std::uint16_t formatTag = 1);
+std::vector<std::uint8_t> MakeWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                                   const std::vector<std::uint8_t>& data, std::uint16_t formatTag = 1);
 std::vector<std::uint8_t> MakeWave16(std::uint16_t channels, std::uint32_t rate,
                                      const std::vector<std::int16_t>& samples);
 std::vector<std::uint8_t> MakeWave8(std::uint16_t channels, std::uint32_t rate,

@@ -42,24 +42,22 @@ TBytes RiffWave(const std::vector<TBytes>& chunks) {
     return Concat({Id("RIFF"), Le32(static_cast<std::uint32_t>(body.size() + 4)), Id("WAVE"), body});
 }
 
-TBytes FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-               const TBytes& extra) {
+TBytes FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const TBytes& extra) {
     const std::uint64_t align = static_cast<std::uint64_t>(channels) * bits / 8;
     return Concat({Le16(tag), Le16(channels), Le32(rate), Le32(static_cast<std::uint32_t>(rate * align)),
                    Le16(static_cast<std::uint16_t>(align)), Le16(bits), extra});
 }
 
-TBytes ExtensibleFmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                         std::uint16_t subFormat) {
+TBytes ExtensibleFmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint16_t subFormat) {
     const TBytes guidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     return FmtBody(0xFFFE, channels, rate, bits,
                    Concat({Le16(22), Le16(bits), Le32(channels == 2 ? 3 : 4), Le16(subFormat), guidTail}));
 }
 
-TBytes CanonicalHeaderBytes(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                            std::uint16_t bits, std::uint32_t dataSize) {
-    return Concat({Id("RIFF"), Le32(dataSize + 36), Id("WAVEfmt "), Le32(16),
-                   FmtBody(tag, channels, rate, bits), Id("data"), Le32(dataSize)});
+TBytes CanonicalHeaderBytes(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                            std::uint32_t dataSize) {
+    return Concat({Id("RIFF"), Le32(dataSize + 36), Id("WAVEfmt "), Le32(16), FmtBody(tag, channels, rate, bits),
+                   Id("data"), Le32(dataSize)});
 }
 
 #ifdef _WIN32

@@ -10,10 +10,7 @@ using TBytes = std::vector<std::uint8_t>;
 
 // A field of the packed header as a value: EXPECT_EQ binds references, and a
 // reference to a packed member may be misaligned.
-template <class T>
-T Field(T value) {
-    return value;
-}
+template <class T> T Field(T value) { return value; }
 
 TBytes Le16(std::uint16_t v);
 TBytes Le32(std::uint32_t v);
@@ -31,12 +28,11 @@ TBytes RiffWave(const std::vector<TBytes>& chunks);
 TBytes FmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                const TBytes& extra = {});
 // A 40-byte WAVE_FORMAT_EXTENSIBLE fmt body with the given sub-format tag.
-TBytes ExtensibleFmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                         std::uint16_t subFormat);
+TBytes ExtensibleFmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint16_t subFormat);
 
 // The 44 bytes of the canonical header that describes such a source.
-TBytes CanonicalHeaderBytes(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                            std::uint16_t bits, std::uint32_t dataSize);
+TBytes CanonicalHeaderBytes(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                            std::uint32_t dataSize);
 
 bool HaveSox();
 // Runs sox with the arguments (quoted by the caller where needed); true on exit 0.

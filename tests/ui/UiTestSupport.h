@@ -2,7 +2,6 @@
 // Helpers shared by the window's Qt Test programs (header only: every .cpp in
 // this folder is a program of its own).
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -11,9 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTabBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -72,8 +72,8 @@ inline std::unique_ptr<TForm1> ShownForm(TRecordingServices& services) {
 // Points the explorer at a folder and waits until its file list shows count files.
 inline bool ShowFolderAndWait(TForm1& form, const TTempDir& dir, int count) {
     form.ShowFolder(QString::fromStdString(dir.Folder()));
-    const bool listed = QTest::qWaitFor(
-        [&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; }, 20000);
+    const bool listed =
+        QTest::qWaitFor([&] { return form.FileModel()->rowCount(form.FileListBox1->rootIndex()) == count; }, 20000);
     QTest::qWait(50); // the model sorts new rows on its next turn
     return listed;
 }
@@ -108,7 +108,8 @@ inline void DoubleClickFile(TForm1& form, const std::string& name) {
 
 inline QStringList PlaylistNames(const TForm1& form) {
     QStringList names;
-    for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) names << QString::fromStdString(entry.SourceName);
+    for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries)
+        names << QString::fromStdString(entry.SourceName);
     return names;
 }
 

@@ -106,8 +106,8 @@ private slots:
         QVERIFY2(report.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + stats));
         QVERIFY(text.startsWith(stats));
         const auto written = dir.List();
-        const auto adp = std::find_if(written.begin(), written.end(),
-                                      [](const std::string& n) { return n.ends_with(".adp"); });
+        const auto adp =
+            std::find_if(written.begin(), written.end(), [](const std::string& n) { return n.ends_with(".adp"); });
         QVERIFY(adp != written.end());
         QCOMPARE(ReadBytes(dir.File(*adp)).size(), stream.size());
         QVERIFY(text.endsWith(QStringLiteral(" \u00b7 %1 bytes \u00b7 0.625 s").arg(stream.size())));

@@ -80,7 +80,7 @@ private slots:
             int rate, channels;
             std::vector<std::int16_t> frames;
         } cases[] = {
-            {8000, 2, {0, 25600, 16384, -16384, 32767, 0}},  // own format, 8 bits made 16
+            {8000, 2, {0, 25600, 16384, -16384, 32767, 0}},   // own format, 8 bits made 16
             {8000, 1, {12800, 0, 16384}},                     // mono: mean of the channels
             {16000, 1, {12800, 6400, 0, 8192, 16384, 16384}}, // twice the rate: halfway frames
             {4000, 2, {0, 25600, 32767, 0}},                  // half the rate: every other frame
@@ -109,10 +109,9 @@ private slots:
         QVERIFY(panel.PlayResult->isEnabled());
 
         QProcess recorder;
-        QStringList args{QStringLiteral("--device=") + qEnvironmentVariable("ZOVIRAVA_PULSE_SINK") +
-                             QStringLiteral(".monitor"),
-                         QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
-                         QStringLiteral("--channels=1")};
+        QStringList args{
+            QStringLiteral("--device=") + qEnvironmentVariable("ZOVIRAVA_PULSE_SINK") + QStringLiteral(".monitor"),
+            QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--channels=1")};
         recorder.start(QStringLiteral("parec"), args);
         QVERIFY(recorder.waitForStarted(5000));
         QTest::qWait(500); // the recording stream is connected

@@ -93,8 +93,8 @@ private slots:
         TTempDir other;
         WriteTestWave(other.File("a.wav"));
         form.ShowFolder(QString::fromStdString(other.Folder()));
-        QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "a.wav").isValid() && !FileIndex(form, "b.wav").isValid(); },
-                                20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return FileIndex(form, "a.wav").isValid() && !FileIndex(form, "b.wav").isValid(); }, 20000));
         DoubleClickFile(form, "a.wav");
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "A.wav", "b.wav"}));
         QCOMPARE(form.CurrentPlaylist().Entries.front().SourcePath, Dir->File("a.wav"));
@@ -128,13 +128,15 @@ private slots:
         auto* tree = Form->findChild<QTreeView*>("DirectoryListBox1");
         QVERIFY(tree);
         QModelIndex one;
-        QVERIFY(QTest::qWaitFor([&] {
-            const QModelIndex parent = tree->currentIndex().parent();
-            for (int row = 0; row < tree->model()->rowCount(parent); ++row)
-                if (tree->model()->index(row, 0, parent).data().toString() == "one")
-                    one = tree->model()->index(row, 0, parent);
-            return one.isValid();
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QModelIndex parent = tree->currentIndex().parent();
+                for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+                    if (tree->model()->index(row, 0, parent).data().toString() == "one")
+                        one = tree->model()->index(row, 0, parent);
+                return one.isValid();
+            },
+            20000));
         tree->scrollTo(one);
         // The tree scrolls sideways for long names: click on the name's start.
         const QRect row = tree->visualRect(one);
@@ -168,11 +170,16 @@ private slots:
         QTest::addColumn<QString>("source"); // object name of the drag source
         QTest::addColumn<QString>("current");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("file list, wave") << "FileListBox1" << "a.wav" << true;
-        QTest::newRow("file list, sam name") << "FileListBox1" << "drum.sam" << true;
-        QTest::newRow("file list, no current file") << "FileListBox1" << "" << false;
-        QTest::newRow("playlist entry") << "ListView1" << "a.wav" << false;
-        QTest::newRow("outside the window") << "" << "a.wav" << false;
+        QTest::newRow("file list, wave") << "FileListBox1"
+                                         << "a.wav" << true;
+        QTest::newRow("file list, sam name") << "FileListBox1"
+                                             << "drum.sam" << true;
+        QTest::newRow("file list, no current file") << "FileListBox1"
+                                                    << "" << false;
+        QTest::newRow("playlist entry") << "ListView1"
+                                        << "a.wav" << false;
+        QTest::newRow("outside the window") << ""
+                                            << "a.wav" << false;
     }
 
     void dragOverAcceptsOnlyTheFileList() {

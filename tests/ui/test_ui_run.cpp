@@ -56,11 +56,9 @@ private slots:
         QTest::addColumn<QString>("resolution");
         QTest::addColumn<QStringList>("written");
         QTest::addColumn<QString>("lastBinary");
-        QTest::newRow("ADPCM 8") << 1 << "8"
-                                 << QStringList{"one_8N.adp", "one_8N.asm", "three_8N.adp", "three_8N.asm"}
+        QTest::newRow("ADPCM 8") << 1 << "8" << QStringList{"one_8N.adp", "one_8N.asm", "three_8N.adp", "three_8N.asm"}
                                  << "three_8N.adp";
-        QTest::newRow("ADPCM 9") << 1 << "9"
-                                 << QStringList{"one_9N.adp", "one_9N.asm", "three_9N.adp", "three_9N.asm"}
+        QTest::newRow("ADPCM 9") << 1 << "9" << QStringList{"one_9N.adp", "one_9N.asm", "three_9N.adp", "three_9N.asm"}
                                  << "three_9N.adp";
         QTest::newRow("PCM 8") << 0 << "8" << QStringList{"one_8P.asm", "one_8P.pcm", "three_8P.asm", "three_8P.pcm"}
                                << "three_8P.pcm";

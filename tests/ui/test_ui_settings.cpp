@@ -69,7 +69,7 @@ private slots:
     }
 
     void formatSwitch_data() {
-        QTest::addColumn<bool>("viaPcm");      // switch to "PCM File" first
+        QTest::addColumn<bool>("viaPcm"); // switch to "PCM File" first
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("picked");   // resolution picked before the switch
         QTest::addColumn<bool>("userPreview"); // preview turned on before the switch
@@ -78,10 +78,14 @@ private slots:
         QTest::addColumn<QString>("header");
         QTest::addColumn<bool>("modeEnabled");
         const QStringList both{"8", "9"}, eight{"8"};
-        QTest::newRow("to PCM after 9") << false << 0 << "9" << true << eight << "9" << "PCM Output :" << false;
-        QTest::newRow("to PCM after 8") << false << 0 << "8" << false << eight << "8" << "PCM Output :" << false;
-        QTest::newRow("ADPCM picked again") << false << 1 << "9" << true << both << "8" << "Encoded Output :" << true;
-        QTest::newRow("PCM then ADPCM") << true << 1 << "8" << false << both << "8" << "Encoded Output :" << true;
+        QTest::newRow("to PCM after 9") << false << 0 << "9" << true << eight << "9"
+                                        << "PCM Output :" << false;
+        QTest::newRow("to PCM after 8") << false << 0 << "8" << false << eight << "8"
+                                        << "PCM Output :" << false;
+        QTest::newRow("ADPCM picked again") << false << 1 << "9" << true << both << "8"
+                                            << "Encoded Output :" << true;
+        QTest::newRow("PCM then ADPCM") << true << 1 << "8" << false << both << "8"
+                                        << "Encoded Output :" << true;
     }
 
     void formatSwitch() {
@@ -274,7 +278,8 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shown");
         const QString sep = QDir::separator();
-        QTest::newRow("bare folder") << "out" + sep + "snd" << "out" + sep + "snd" + sep;
+        QTest::newRow("bare folder") << "out" + sep + "snd"
+                                     << "out" + sep + "snd" + sep;
         QTest::newRow("folder with separator") << "out" + sep << "out" + sep;
     }
 

@@ -11,8 +11,8 @@
 namespace {
 
 // The columns as the view defines them, each scanned sample by sample.
-std::vector<TMinMax> DirectColumns(const std::vector<std::int32_t>& samples, int channels,
-                                   double first, double perColumn, int columns) {
+std::vector<TMinMax> DirectColumns(const std::vector<std::int32_t>& samples, int channels, double first,
+                                   double perColumn, int columns) {
     const auto frames = static_cast<std::int64_t>(samples.size()) / channels;
     std::vector<TMinMax> out(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
@@ -82,7 +82,9 @@ private slots:
                 const auto got = MinMaxForColumns(signal->Summary, signal->RawScan(), first, perColumn, 97);
                 const auto want = DirectColumns(samples, shape.channels, first, perColumn, 97);
                 QVERIFY2(SameColumns(got, want), qPrintable(QStringLiteral("frames %1, first %2, per column %3")
-                                                                .arg(shape.frames).arg(first).arg(perColumn)));
+                                                                .arg(shape.frames)
+                                                                .arg(first)
+                                                                .arg(perColumn)));
             }
         }
     }
@@ -93,8 +95,8 @@ private slots:
         std::vector<std::int32_t> source(20000), result(20010);
         for (auto& s : source) s = value(random);
         for (auto& s : result) s = value(random);
-        const auto difference = MakeWaveDifference(MakeWaveSignal(source, 2, 8000, 128),
-                                                   MakeWaveSignal(result, 2, 8000, 128));
+        const auto difference =
+            MakeWaveDifference(MakeWaveSignal(source, 2, 8000, 128), MakeWaveSignal(result, 2, 8000, 128));
         QVERIFY(difference);
         QCOMPARE(difference->Summary.Frames, std::size_t{10000});
         std::vector<std::int32_t> direct(source.size());
@@ -110,8 +112,8 @@ private slots:
     // a column's first or last frame or at a summary block's edge.
     void oneSampleSpikeIsSeenAtEveryZoom() {
         const std::size_t frames = 3'000'000;
-        for (std::size_t at : {std::size_t{0}, std::size_t{32 * 1024 - 1}, std::size_t{32 * 1024},
-                               std::size_t{1'234'567}, frames - 1}) {
+        for (std::size_t at :
+             {std::size_t{0}, std::size_t{32 * 1024 - 1}, std::size_t{32 * 1024}, std::size_t{1'234'567}, frames - 1}) {
             const auto signal = Spike(frames, at, -30000);
             for (int zoom = -6; zoom <= 22; ++zoom) {
                 const double perColumn = std::exp2(zoom);
@@ -122,8 +124,9 @@ private slots:
                     const bool inView = double(at) + 1 > first && double(at) < first + columns * perColumn;
                     const bool seen = std::any_of(ranges.begin(), ranges.end(),
                                                   [](const TMinMax& r) { return !r.Empty() && r.Min == -30000; });
-                    QVERIFY2(seen == inView, qPrintable(QStringLiteral("spike at %1, zoom 2^%2, first %3")
-                                                            .arg(at).arg(zoom).arg(first)));
+                    QVERIFY2(
+                        seen == inView,
+                        qPrintable(QStringLiteral("spike at %1, zoom 2^%2, first %3").arg(at).arg(zoom).arg(first)));
                 }
             }
         }
@@ -196,8 +199,8 @@ private slots:
         QCOMPARE(starts.at(0).at(0).toLongLong(), 22'500);
 
         QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
-        QMouseEvent move(QEvent::MouseMove, QPointF(400, 100), view.mapToGlobal(QPointF(400, 100)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(400, 100), view.mapToGlobal(QPointF(400, 100)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(400, 100));
         QCOMPARE(view.FirstFrame(), 21'000.0);

@@ -111,14 +111,22 @@ private slots:
     void exceptionText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Out of memory" << "Out of memory.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("digit") << "Error 5" << "Error 5.";
-        QTest::newRow("slash sorts after") << "a/" << "a/.";
-        QTest::newRow("minus sorts before") << "a-" << "a-";
-        QTest::newRow("bang sorts before") << "Stop!" << "Stop!";
-        QTest::newRow("blank") << "x " << "x ";
+        QTest::newRow("letter") << "Out of memory"
+                                << "Out of memory.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("digit") << "Error 5"
+                               << "Error 5.";
+        QTest::newRow("slash sorts after") << "a/"
+                                           << "a/.";
+        QTest::newRow("minus sorts before") << "a-"
+                                            << "a-";
+        QTest::newRow("bang sorts before") << "Stop!"
+                                           << "Stop!";
+        QTest::newRow("blank") << "x "
+                               << "x ";
     }
 
     void exceptionText() {

@@ -79,7 +79,8 @@ private slots:
             QTemporaryDir out;
             QProcess run;
             run.start(cli, {QStringLiteral("convert"), QStringLiteral("--report"), QStringLiteral("--no-listing"),
-                            QStringLiteral("-q"), QStringLiteral("--output-dir"), out.path(), QString::fromStdString(Dir->File("a.wav"))});
+                            QStringLiteral("-q"), QStringLiteral("--output-dir"), out.path(),
+                            QString::fromStdString(Dir->File("a.wav"))});
             QVERIFY(run.waitForFinished(30000));
             QCOMPARE(run.exitCode(), 0);
             const QString report = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
@@ -122,7 +123,8 @@ private slots:
         TForm1& form = FormWith({{"long.wav", 400000}});
         QVERIFY(WaitForResult(form));
         ClickRadio(form.ModeButtons->button(kModeBest));
-        QVERIFY(QTest::qWaitFor([&] { return form.ListeningPanel1->Computing->text().contains(QLatin1Char('%')); }, 10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return form.ListeningPanel1->Computing->text().contains(QLatin1Char('%')); }, 10000));
         QVERIFY(!form.ListeningPanel1->View()->Result());
         ClickRadio(form.ModeButtons->button(kModeFast));
         QElapsedTimer timer;
@@ -137,8 +139,8 @@ private slots:
     // Before a run: duration, format and the binary's size; after it, what
     // happened to each entry and the summary.
     void playlistShowsFiguresThenStatuses() {
-        TForm1& form = FormWith({{"good.wav", 4001}, {"listless.wav", 300}, {"gone.wav", 300}, {"after.wav", 300},
-                                 {"off.wav", 300}});
+        TForm1& form = FormWith(
+            {{"good.wav", 4001}, {"listless.wav", 300}, {"gone.wav", 300}, {"after.wav", 300}, {"off.wav", 300}});
         QTreeWidgetItem* good = form.ListView1->topLevelItem(0);
         QCOMPARE(good->text(TForm1::kColumnDuration), QStringLiteral("0.50 s"));
         QCOMPARE(good->text(TForm1::kColumnFormat), QStringLiteral("16-bit mono 8000 Hz"));
@@ -173,7 +175,8 @@ private slots:
         const TConversionResult coded = CodeInMemory(job);
         const TSignalStats stats = CompareSignals(
             coded.WorkSamples, std::span<const std::int32_t>(coded.PlayedSamples).first(coded.WorkSamples.size()));
-        QCOMPARE(good->text(TForm1::kColumnSnr), QString::number(stats.SignalToNoiseDb, 'f', 2) + QStringLiteral(" dB"));
+        QCOMPARE(good->text(TForm1::kColumnSnr),
+                 QString::number(stats.SignalToNoiseDb, 'f', 2) + QStringLiteral(" dB"));
         QVERIFY(form.ListView1->topLevelItem(2)->text(TForm1::kColumnSnr).isEmpty());
     }
 
@@ -258,10 +261,9 @@ private slots:
         const struct {
             const char* Name;
             bool Plain, Prepared;
-        } cases[] = {{"a.wav", true, true},     {"b.SAM", true, true},   {"c.flac", false, true},
-                     {"d.OGG", false, true},    {"e.opus", false, true}, {"f.mp3", false, true},
-                     {"g.aif", false, true},    {"h.aiff", false, true}, {"i.txt", false, false},
-                     {"flac", false, false}};
+        } cases[] = {{"a.wav", true, true},   {"b.SAM", true, true},  {"c.flac", false, true}, {"d.OGG", false, true},
+                     {"e.opus", false, true}, {"f.mp3", false, true}, {"g.aif", false, true},  {"h.aiff", false, true},
+                     {"i.txt", false, false}, {"flac", false, false}};
         for (const auto& c : cases) {
             QVERIFY2(IsAcceptedSourceFile(c.Name, false) == c.Plain, c.Name);
             QVERIFY2(IsAcceptedSourceFile(c.Name, true) == c.Prepared, c.Name);

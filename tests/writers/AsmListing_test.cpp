@@ -42,10 +42,15 @@ TEST(AsmListing, WorkedExample) {
 }
 
 TEST(AsmListing, LinesHoldTwentyEightItems) {
-    const struct { std::size_t size; std::size_t dataLines; std::size_t lastItems; const char* lengthLine; } cases[] = {
-        {0, 0, 0, ";DB 000H,000H,000H,000H"},   {1, 1, 1, ";DB 001H,000H,000H,000H"},
-        {28, 1, 28, ";DB 01CH,000H,000H,000H"}, {29, 2, 1, ";DB 01DH,000H,000H,000H"},
-        {56, 2, 28, ";DB 038H,000H,000H,000H"}, {300, 11, 20, ";DB 02CH,001H,000H,000H"},
+    const struct {
+        std::size_t size;
+        std::size_t dataLines;
+        std::size_t lastItems;
+        const char* lengthLine;
+    } cases[] = {
+        {0, 0, 0, ";DB 000H,000H,000H,000H"},        {1, 1, 1, ";DB 001H,000H,000H,000H"},
+        {28, 1, 28, ";DB 01CH,000H,000H,000H"},      {29, 2, 1, ";DB 01DH,000H,000H,000H"},
+        {56, 2, 28, ";DB 038H,000H,000H,000H"},      {300, 11, 20, ";DB 02CH,001H,000H,000H"},
         {70000, 2500, 0, ";DB 070H,011H,001H,000H"},
     };
     for (const auto& c : cases) {
@@ -76,8 +81,14 @@ TEST(AsmListing, LinesHoldTwentyEightItems) {
 }
 
 TEST(AsmListing, LabelIsTheNameUpToItsFirstDotCopiedLiterally) {
-    const struct { const char* name; const char* label; } cases[] = {
-        {"tone.mix.asm", "tone:"}, {"nodot", ":"}, {".asm", ":"}, {"%s%n%x.asm", "%s%n%x:"},
+    const struct {
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {"tone.mix.asm", "tone:"},
+        {"nodot", ":"},
+        {".asm", ":"},
+        {"%s%n%x.asm", "%s%n%x:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,15 +46,17 @@ TEST(CArray, IdentifierFromName) {
         const char* Identifier;
     } const cases[] = {
         {"bell_8A.adp", "bell_8A"},
-        {"/out/dir.x/bell_9N.adp", "bell_9N"},      // folder and its dots ignored
-        {"tone.mix.h", "tone"},                     // up to the first dot, like the listing's label
+        {"/out/dir.x/bell_9N.adp", "bell_9N"}, // folder and its dots ignored
+        {"tone.mix.h", "tone"},                // up to the first dot, like the listing's label
         {"my sound-1.h", "my_sound_1"},
-        {"8bit.h", "snd_8bit"},                     // no leading digit
-        {"_Voice.h", "snd__Voice"},                 // no reserved leading underscore
+        {"8bit.h", "snd_8bit"},     // no leading digit
+        {"_Voice.h", "snd__Voice"}, // no reserved leading underscore
         {"_voice.h", "snd__voice"},
-        {"int.h", "snd_int"},                       // no keyword
+        {"int.h", "snd_int"}, // no keyword
         {"Int.h", "Int"},
-        {"gr\xC3\xBC\xC3\x9F" "e.h", "gr____e"},    // each byte of a non-ASCII character
+        {"gr\xC3\xBC\xC3\x9F"
+         "e.h",
+         "gr____e"}, // each byte of a non-ASCII character
         {".hidden", "sound"},
         {"", "sound"},
     };
@@ -77,13 +79,14 @@ TEST(CArray, CompilesAndHoldsTheBinary) {
         const std::string id = CIdentifierFromName(c.Name);
         const std::string header = FormatCArray(c.Bytes, c.Name);
         WriteBytes(dir.File("sound.h"), std::vector<std::uint8_t>(header.begin(), header.end()));
-        const std::string main =
-            "#include <stdio.h>\n#include \"sound.h\"\n#include \"sound.h\"\n"
-            "int main(int argc, char **argv) {\n"
-            "    FILE *f;\n"
-            "    if (argc < 2 || (f = fopen(argv[1], \"wb\")) == NULL) return 1;\n"
-            "    fwrite(" + id + ", 1, " + id + "_LEN, f);\n"
-            "    return fclose(f) != 0;\n}\n";
+        const std::string main = "#include <stdio.h>\n#include \"sound.h\"\n#include \"sound.h\"\n"
+                                 "int main(int argc, char **argv) {\n"
+                                 "    FILE *f;\n"
+                                 "    if (argc < 2 || (f = fopen(argv[1], \"wb\")) == NULL) return 1;\n"
+                                 "    fwrite(" +
+                                 id + ", 1, " + id +
+                                 "_LEN, f);\n"
+                                 "    return fclose(f) != 0;\n}\n";
         const std::string other = "#include \"sound.h\"\nint other(void) { return 0; }\n";
         WriteBytes(dir.File("main.c"), std::vector<std::uint8_t>(main.begin(), main.end()));
         WriteBytes(dir.File("other.c"), std::vector<std::uint8_t>(other.begin(), other.end()));

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "support/TestFiles.h"
 #include "base/OutputFile.h"
+#include "support/TestFiles.h"
 
 TEST(OutputFile, ReplacesTheFinalNameOnlyOnCommit) {
     TTempDir dir;
@@ -36,8 +36,8 @@ TEST(OutputFile, ImpossiblePathsCannotBeCreated) {
     TTempDir dir;
     WriteBytes(dir.File("plain"), {1});
     std::filesystem::create_directories(dir.Path() / "folder");
-    for (const std::string& path : {dir.File("plain/x.adp"), dir.File("missing/x.adp"), dir.File("folder"),
-                                    dir.Folder(), std::string()}) {
+    for (const std::string& path :
+         {dir.File("plain/x.adp"), dir.File("missing/x.adp"), dir.File("folder"), dir.Folder(), std::string()}) {
         SCOPED_TRACE(path);
         TOutputFile out;
         EXPECT_FALSE(out.Create(path));
