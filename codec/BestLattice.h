@@ -25,6 +25,8 @@ struct TBestRes8 {
         const int level = static_cast<std::uint8_t>(tables.LevelTable[step][code / 2]);
         return code % 2 == 0 ? level : -level;
     }
+    // The value index with the smallest error.
+    static int Nearest(TSample target) { return target + 128; }
     // The cost of one sample: the squared error itself.
     static std::uint64_t Cost(TSample target, int index)
     {
@@ -46,6 +48,7 @@ struct TBestRes9 {
         const int level = tables.LevelTable[step][code / 2];
         return code % 2 == 0 ? level : -level;
     }
+    static int Nearest(TSample target) { return (target >> 7) + 256; }
     // With target = 128q + r (0 <= r < 128) and d = q - k for value 128k, the
     // squared error is 256 * d * (64d + r) + r^2. Within one sample r^2 is the
     // same for every state, so d * (64d + r) + 64 (at least 1, below 2^24)

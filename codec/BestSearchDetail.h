@@ -31,9 +31,6 @@ struct TBestOptions {
     // False: every state is computed at every sample (no skipping of states
     // whose error alone rules them out), for tests.
     bool SkipFarStates = true;
-    // True: a 16-bit pass that fails with states left out gives way to the
-    // 32-bit pass instead of searching the whole file again at 16 bits.
-    bool NarrowGivesWay = true;
 };
 
 struct TBestStats {

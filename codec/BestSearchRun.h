@@ -41,15 +41,15 @@ public:
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
         Errors.resize(V);
-        SkipRow.assign(RowsSize / 32, Cap);
         if (options.SkipFarStates)
             for (std::uint64_t error : TRes::SkipErrors)
                 if (error < Cap)
                     Levels.push_back(static_cast<TCost>(error));
         Levels.push_back(Cap); // errors saturated at the cap: leaving them out changes nothing
-        // 16-bit passes that fail with states left out hand over to the next
-        // width; wider ones search the whole file again without leaving any.
-        WholeRetry = sizeof(TCost) > 2 || !options.NarrowGivesWay;
+        // A pass that fails with states left out searches the whole file again
+        // without leaving any, except a 9-bit one at 16 bits, which mostly
+        // fails for want of width: it hands over to the next width.
+        WholeRetry = sizeof(TCost) > 2 || TRes::Wraps;
     }
 
     std::vector<std::uint8_t>& Result() { return Codes; }
@@ -61,13 +61,14 @@ public:
     TBestOutcome Run()
     {
         TCosts rows = StartRows();
-        std::vector<TCost> next(RowsSize, Cap);
+        TCosts next = StartRows();
         TKept ring(Ring + 1, States);
         Stamp.assign(States, 0);
         TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                    States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
         KeepAll(ring, 0, rows);
         TMerged merged{0, Start(), 0};
+        TMerged older = merged; // the merge before, where a failed stretch is searched again
         std::uint64_t offset = 0;
         std::size_t reached = 0;
         Progress.BeginPhase(Count);
@@ -82,12 +83,15 @@ public:
             TVerdict verdict = TVerdict::Pending;
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
-            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - merged.At == Ring)) {
+            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At == Ring)) {
+                const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
+                if (verdict == TVerdict::Merged)
+                    older = before;
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
             }
-            if (verdict == TVerdict::Pending && t - merged.At == Ring) {
+            if (verdict == TVerdict::Pending && t - older.At == Ring) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
                 Fallback = true;
@@ -100,12 +104,14 @@ public:
             }
             if (verdict == TVerdict::Done)
                 return TBestOutcome::Certified;
-            if (verdict == TVerdict::Merged)
-                Level = 0;
+            if (verdict == TVerdict::Merged && merged.At >= FailedAt)
+                Level = 0; // past the stretch that failed
             if (verdict == TVerdict::Failed) {
                 ++Retries;
+                FailedAt = std::max(FailedAt, t);
                 if (Level + 1 < Levels.size()) {
                     ++Level;
+                    merged = older;
                     t = merged.At;
                     offset = ring.At(t).Offset;
                     Restore(ring, t, rows);
@@ -114,12 +120,14 @@ public:
                     // earlier: the whole file again, nothing left out.
                     Levels.erase(Levels.begin(), Levels.end() - 1);
                     Level = 0;
+                    FailedAt = 0;
                     t = 0;
                     offset = 0;
                     merged = {0, Start(), 0};
+                    older = merged;
                     rows = StartRows();
                     KeepAll(ring, 0, rows);
-                    ring.At(0) = {0, V, 0, 0};
+                    ring.At(0).Offset = 0;
                 } else {
                     return TBestOutcome::NotCertified;
                 }
@@ -138,10 +146,15 @@ private:
         std::uint64_t Cost;
     };
 
-    // Padded cost rows and their smallest entry.
+    // Padded cost rows and their smallest entry. Filled: every value outside
+    // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
     struct TCosts {
         std::vector<TCost> Rows;
         TCost Least = 0;
+        bool Filled = false;
+        int Lo = 0;
+        int Hi = 0;
+        TCost Floor = 0;
     };
 
     int Start() const { return TRes::StartIndex(Samples); }
@@ -149,7 +162,7 @@ private:
 
     TCosts StartRows() const
     {
-        TCosts costs{std::vector<TCost>(RowsSize, Cap), 0};
+        TCosts costs{std::vector<TCost>(RowsSize, Cap)};
         const int start = Start();
         costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
         if (TRes::Wraps)
@@ -171,15 +184,24 @@ private:
         return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(Samples[t], index), Cap));
     }
 
-    // The cost of a state in kept rows: stored when computed, else the lower
-    // bound the step gave it.
-    TCost Value(const TKept& kept, std::size_t t, int state) const
+    TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
+
+    // Sets values a..b-1 of every row to `cost`, with their copies when values wrap.
+    void FillValues(TCosts& costs, int a, int b, TCost cost) const
     {
-        const auto& meta = kept.At(t);
-        const int index = state % V;
-        if (index >= meta.Lo && index < meta.Hi)
-            return kept.Row(t)[state];
-        return std::min(Error(t, index), static_cast<TCost>(Cap - meta.Bias));
+        if (a >= b)
+            return;
+        const int pad = Lattice.Pad;
+        for (int n = 0; n < 32; ++n) {
+            TCost* row = RowAt(costs.Rows, n);
+            std::fill(row + a, row + b, cost);
+            if (TRes::Wraps) {
+                if (std::max(a, V - pad) < b)
+                    std::fill(row + std::max(a, V - pad) - V, row + b - V, cost);
+                if (a < std::min(b, pad))
+                    std::fill(row + a + V, row + std::min(b, pad) + V, cost);
+            }
+        }
     }
 
     void KeepAll(TKept& kept, std::size_t t, TCosts& costs)
@@ -188,12 +210,14 @@ private:
             std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
         kept.At(t).Lo = 0;
         kept.At(t).Hi = V;
+        costs.Filled = false;
     }
 
     // Rows at sample t from kept rows, to search again from there.
     void Restore(const TKept& kept, std::size_t t, TCosts& costs) const
     {
         costs.Least = Cap;
+        costs.Filled = false;
         for (int n = 0; n < 32; ++n) {
             TCost* row = RowAt(costs.Rows, n);
             for (int i = 0; i < V; ++i) {
@@ -207,52 +231,47 @@ private:
 
     // One sample: the costs after sample t - 1 become those after sample t,
     // less the smallest of the former, which is returned. Values whose error
-    // reaches the level's limit get the error as a lower bound instead.
-    TCost Advance(TCosts& costs, std::vector<TCost>& next, std::size_t t, TKept& kept)
+    // reaches the level's limit are not computed: they get the smaller of the
+    // limit and the saturated cost, a lower bound of their cost.
+    TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept)
     {
-        int lo = V;
-        int hi = 0;
         const TCost limit = Levels[Level];
-        for (int i = 0; i < V; ++i) {
-            Errors[static_cast<std::size_t>(i)] = Error(t, i);
-            if (Errors[static_cast<std::size_t>(i)] < limit) {
-                lo = std::min(lo, i);
-                hi = i + 1;
-            }
-        }
+        const int nearest = TRes::Nearest(Samples[t]);
+        int lo = nearest;
+        int hi = nearest + 1;
+        while (lo > 0 && Error(t, lo - 1) < limit)
+            --lo;
+        while (hi < V && Error(t, hi) < limit)
+            ++hi;
         lo = lo / 16 * 16;
-        hi = (hi + 15) / 16 * 16;
-        if (lo >= hi)
-            lo = hi = 0;
+        hi = std::min((hi + 15) / 16 * 16, V);
+        for (int i = lo; i < hi; ++i)
+            Errors[static_cast<std::size_t>(i)] = Error(t, i);
         const TCost bias = costs.Least;
-        const TCost ceiling = static_cast<TCost>(Cap - bias);
-        TCost least = Cap;
-        const int pad = Lattice.Pad;
-        for (int i = 0; i < V; ++i)
-            if (i < lo || i >= hi) {
-                SkipRow[static_cast<std::size_t>(pad + i)] = std::min(Errors[static_cast<std::size_t>(i)], ceiling);
-                least = std::min(least, SkipRow[static_cast<std::size_t>(pad + i)]);
-            }
-        // The padding too, when values wrap; the step overwrites what it computes.
-        const int from = TRes::Wraps ? 0 : pad;
-        const int to = TRes::Wraps ? Lattice.Stride : pad + V;
-        if (TRes::Wraps)
-            WrapCopies(SkipRow.data());
-        if (lo > 0 || hi < V)
-            for (int n = 0; n < 32; ++n) {
-                TCost* row = next.data() + n * Lattice.Stride;
-                std::copy(SkipRow.data() + from, SkipRow.data() + pad + lo, row + from);
-                std::copy(SkipRow.data() + pad + hi, SkipRow.data() + to, row + pad + hi);
-            }
-        const TBestStepJob<TCost> job{costs.Rows.data(), next.data(), kept.Row(t), Errors.data(),
+        const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
+        if (!next.Filled || next.Floor != floor) {
+            FillValues(next, 0, lo, floor);
+            FillValues(next, hi, V, floor);
+        } else {
+            FillValues(next, next.Lo, std::min(next.Hi, lo), floor);
+            FillValues(next, std::max(next.Lo, hi), next.Hi, floor);
+        }
+        next.Filled = true;
+        next.Lo = lo;
+        next.Hi = hi;
+        next.Floor = floor;
+        const TBestStepJob<TCost> job{costs.Rows.data(), next.Rows.data(), kept.Row(t), Errors.data(),
                                       Lattice.Begin, Lattice.Offset.data(), V, Lattice.Stride,
-                                      pad, TRes::Wraps, lo, hi, Cap, bias};
-        costs.Least = std::min(least, Step(job));
+                                      Lattice.Pad, TRes::Wraps, lo, hi, Cap, bias};
+        next.Least = Step(job);
+        if (lo > 0 || hi < V)
+            next.Least = std::min(next.Least, floor);
         auto& meta = kept.At(t);
         meta.Lo = lo;
         meta.Hi = hi;
+        meta.Floor = floor;
         meta.Bias = bias;
-        costs.Rows.swap(next);
+        std::swap(costs, next);
         return bias;
     }
 
@@ -276,6 +295,8 @@ private:
     int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const
     {
         const int n = state / V;
+        const auto& meta = kept.At(t - 1);
+        const TCost* row = kept.Row(t - 1);
         int chosen = -1;
         int from = 0;
         TCost best = Cap;
@@ -285,7 +306,8 @@ private:
                 index &= V - 1;
             const bool inside = index >= 0 && index < V;
             const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
-            const TCost cost = inside ? Value(kept, t - 1, source) : Cap; // outside: the padding
+            // Outside the values: the padding's saturated cost.
+            const TCost cost = !inside ? Cap : index >= meta.Lo && index < meta.Hi ? row[source] : meta.Floor;
             if (chosen < 0 || cost < best) {
                 chosen = k;
                 best = cost;
@@ -350,7 +372,7 @@ private:
     TVerdict TryMerge(const TKept& ring, std::size_t t, TMerged& merged)
     {
         const auto& meta = ring.At(t);
-        const TCost near = std::min(Levels[Level], static_cast<TCost>(Cap - meta.Bias));
+        const TCost near = static_cast<TCost>(Cap - meta.Bias);
         Current.clear();
         for (int n = 0; n < 32; ++n)
             for (int i = meta.Lo; i < meta.Hi; ++i)
@@ -362,7 +384,8 @@ private:
             for (int state : Current) {
                 std::uint8_t code = 0;
                 const int before = Previous(ring, u, state, code);
-                if (before >= 0 && Stamp[static_cast<std::size_t>(before)] != Generation) {
+                const auto& earlier = ring.At(u - 1);
+                if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi && Stamp[static_cast<std::size_t>(before)] != Generation) {
                     Stamp[static_cast<std::size_t>(before)] = Generation;
                     Following.push_back(before);
                 }
@@ -371,8 +394,9 @@ private:
             if (Current.size() != 1)
                 continue;
             const int state = Current[0];
-            if (u - 1 == merged.At)
+            if (u - 1 == merged.At) {
                 return state == merged.State ? TVerdict::Pending : TVerdict::Failed;
+            }
             std::uint64_t cost = 0;
             const std::uint64_t bound = ring.At(u - 1).Offset + Value(ring, u - 1, state);
             if (!TraceBack(ring, u - 1, state, merged) || !Exact(merged, u - 1, bound, &cost))
@@ -405,7 +429,7 @@ private:
     int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset)
     {
         TCosts rows = start;
-        std::vector<TCost> next(RowsSize, Cap);
+        TCosts next = StartRows();
         const bool leaf = b - a <= Leaf;
         const std::size_t part = leaf ? 0 : (b - a + Parts - 1) / Parts;
         TKept kept(leaf ? b - a + 1 : 1, States);
@@ -440,7 +464,7 @@ private:
             return last;
         }
         std::vector<TCost>().swap(rows.Rows);
-        std::vector<TCost>().swap(next);
+        std::vector<TCost>().swap(next.Rows);
         for (std::size_t k = checkpoints.size(); k-- > 0;) {
             const std::size_t from = a + k * part;
             last = Solve(checkpoints[k], from, std::min(from + part, b), last, 0);
@@ -472,9 +496,9 @@ private:
     std::vector<std::uint8_t> Codes;
     std::size_t RowsSize;
     std::vector<TCost> Errors;
-    std::vector<TCost> SkipRow;
     std::vector<TCost> Levels; // error limits, the last one the cap
     std::size_t Level = 0;
+    std::size_t FailedAt = 0;
     bool WholeRetry = true;
     int Retries = 0;
     std::size_t Ring = 1;
