@@ -12,18 +12,22 @@ TCost BestStepPortable(const TBestStepJob<TCost>& job)
 {
     TCost least = job.Cap;
     const int values = job.Values;
+    const int width = job.Hi - job.Lo;
+    TCost best[512];
     for (int n = 0; n < 32; ++n) {
-        const int first = job.Begin[n];
-        const int last = job.Begin[n + 1];
+        std::fill(best, best + width, job.Cap);
+        // Contributor by contributor over the whole span, which compilers vectorise.
+        for (int j = job.Begin[n]; j < job.Begin[n + 1]; ++j) {
+            const TCost* source = job.Rows + job.Pad + job.Lo + job.Offset[j];
+            for (int k = 0; k < width; ++k)
+                best[k] = std::min(best[k], source[k]);
+        }
         TCost* row = job.Next + n * job.Stride + job.Pad;
         TCost* keep = job.Keep + n * values;
         for (int i = job.Lo; i < job.Hi; ++i) {
-            const TCost* base = job.Rows + job.Pad + i;
-            TCost best = job.Cap;
-            for (int j = first; j < last; ++j)
-                best = std::min(best, base[job.Offset[j]]);
-            const TCost sum = best + job.Errors[i];
-            const TCost cost = static_cast<TCost>(std::min(sum < best ? job.Cap : sum, job.Cap) - job.Bias);
+            const TCost lowest = best[i - job.Lo];
+            const TCost sum = lowest + job.Errors[i];
+            const TCost cost = static_cast<TCost>(std::min(sum < lowest ? job.Cap : sum, job.Cap) - job.Bias);
             row[i] = cost;
             keep[i] = cost;
             if (job.Wraps && i >= values - job.Pad)

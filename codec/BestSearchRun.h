@@ -37,7 +37,7 @@ public:
     {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
-        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 1, 64) : options.MergeEvery;
+        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 64) : options.MergeEvery;
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
         Errors.resize(V);

@@ -131,10 +131,12 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
     for (const TSignal& signal : signals) {
         SCOPED_TRACE(signal.Name);
         const std::vector<std::int8_t> s8 = To8(signal.Samples16);
+        // The reference: every state computed at 64 bits, one traceback at the end.
         TBestOptions wide;
         wide.Width = TBestWidth::W64;
         wide.RingSteps = signal.Samples16.size();
-        wide.MergeEvery = signal.Samples16.size() + 1; // one traceback at the end
+        wide.MergeEvery = signal.Samples16.size() + 1;
+        wide.SkipFarStates = false;
         const TCodes want8 = FindOptimalCodes8With(wide, kCodecTables8, s8, {}, nullptr).Codes;
         const TCodes want9 = FindOptimalCodes9With(wide, kCodecTables9, signal.Samples16, {}, nullptr).Codes;
 
