@@ -41,7 +41,8 @@ public:
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
         Errors.resize(V);
-        if (options.SkipFarStates)
+        // The 64-bit pass is the last resort: it leaves nothing out.
+        if (options.SkipFarStates && sizeof(TCost) < 8)
             for (std::uint64_t error : TRes::SkipErrors)
                 if (error < Cap)
                     Levels.push_back(static_cast<TCost>(error));
@@ -83,7 +84,7 @@ public:
             TVerdict verdict = TVerdict::Pending;
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
-            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At == Ring)) {
+            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At >= Ring)) {
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
                 if (verdict == TVerdict::Merged)
@@ -91,7 +92,11 @@ public:
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
             }
-            if (verdict == TVerdict::Pending && t - older.At == Ring) {
+            // The next row would overwrite the rows at the older merge: from
+            // here on only the latest merge can be gone back to.
+            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring)
+                older = merged;
+            if (verdict == TVerdict::Pending && t - older.At >= Ring) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
                 Fallback = true;

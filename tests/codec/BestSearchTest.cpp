@@ -123,11 +123,11 @@ TEST(BestSearch, TiesFollowTheDocumentedOrder)
 TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
 {
     std::vector<TSignal> signals;
-    for (const TSignal& s : SignalSet(100))
+    for (const TSignal& s : SignalSet(64))
         if (s.Name == "noise3" || s.Name == "noise" || s.Name == "square" || s.Name == "sweep" ||
             s.Name == "quiet noise")
             signals.push_back(s);
-    signals.push_back({"speech-like", Bursts16(250, 3)});
+    signals.push_back({"speech-like", Bursts16(160, 3)});
     for (const TSignal& signal : signals) {
         SCOPED_TRACE(signal.Name);
         const std::vector<std::int8_t> s8 = To8(signal.Samples16);
@@ -146,11 +146,11 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes)
             const bool pair = o.Isa == TSearchIsa::Portable || o.Isa == PreferredSearchIsa();
             if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair)
                 continue;
-            o.RingSteps = 64; // commits as paths merge, the ring wrapping round
+            o.RingSteps = 32; // commits as paths merge, the ring wrapping round
             variants.push_back(o);
-            o.RingSteps = 40; // no merging: checkpoints three levels deep
+            o.RingSteps = 24; // no merging: checkpoints three levels deep
             o.MergeCommits = false;
-            o.LeafSteps = 6;
+            o.LeafSteps = 4;
             o.Checkpoints = 3;
             variants.push_back(o);
         }
