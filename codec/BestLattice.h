@@ -1,6 +1,7 @@
 #pragma once
 // The decoder's state space as the exact search walks it, one struct per
 // resolution with the same shape, so the search itself is written once.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -13,12 +14,18 @@ struct TBestRes8 {
     using TSample = std::int8_t;
     static constexpr int Values = 256;
     static constexpr bool Wraps = true;
+    // Errors from which a state is first left out of the computation (its
+    // cost replaced by a lower bound), then after a failed check: squared
+    // errors of 16 and 64 steps.
+    static constexpr std::uint64_t SkipErrors[2] = {256, 4096};
     static int StartIndex(std::span<const TSample> samples) { return samples[0] + 128; }
     // The chip adds the level as an 8-bit quantity.
     static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = static_cast<std::uint8_t>(tables.LevelTable[step][code / 2]);
         return code % 2 == 0 ? level : -level;
     }
+    // The value index with the smallest error.
+    static int Nearest(TSample target) { return target + 128; }
     // The cost of one sample: the squared error itself.
     static std::uint64_t Cost(TSample target, int index) {
         const std::int64_t e = target - (index - 128);
@@ -31,11 +38,14 @@ struct TBestRes9 {
     using TSample = std::int16_t;
     static constexpr int Values = 512;
     static constexpr bool Wraps = false;
+    // As at 8 bits, in this resolution's cost units: about 8 and 128 steps of 128.
+    static constexpr std::uint64_t SkipErrors[2] = {4096, std::uint64_t{1} << 20};
     static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }
     static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = tables.LevelTable[step][code / 2];
         return code % 2 == 0 ? level : -level;
     }
+    static int Nearest(TSample target) { return (target >> 7) + 256; }
     // With target = 128q + r (0 <= r < 128) and d = q - k for value 128k, the
     // squared error is 256 * d * (64d + r) + r^2. Within one sample r^2 is the
     // same for every state, so d * (64d + r) + 64 (at least 1, below 2^24)
@@ -56,7 +66,9 @@ struct TBestLattice {
     std::vector<std::int16_t> Source;
     std::vector<std::int16_t> Shift;
     std::vector<std::uint8_t> Code;
-    std::vector<std::int32_t> Offset; // Source * 3 * Values - Shift, as the step reads it
+    std::vector<std::int32_t> Offset; // Source * Stride - Shift, as the step reads it
+    int Pad = 0;    // padding either side of a cost row: the largest shift, in whole blocks of 16
+    int Stride = 0; // Values + 2 * Pad
 };
 
 template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
@@ -80,8 +92,13 @@ template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
             }
     }
     lattice.Begin[32] = static_cast<std::int16_t>(lattice.Source.size());
+    int widest = 1;
+    for (std::int16_t shift : lattice.Shift)
+        widest = std::max(widest, shift < 0 ? -shift : static_cast<int>(shift));
+    lattice.Pad = (widest + 15) / 16 * 16;
+    lattice.Stride = TRes::Values + 2 * lattice.Pad;
     for (std::size_t k = 0; k < lattice.Source.size(); ++k)
-        lattice.Offset.push_back(lattice.Source[k] * 3 * TRes::Values - lattice.Shift[k]);
+        lattice.Offset.push_back(lattice.Source[k] * lattice.Stride - lattice.Shift[k]);
     return lattice;
 }
 

@@ -5,10 +5,9 @@
 
 namespace {
 
-// Decisions kept for the traceback: about 16 MB at 8 bits and 24 MB at 9 bits.
-// Surviving paths merge within tens of samples on natural sounds and within
-// about 1,100 on a loud 9-bit sweep.
-template <class TRes> constexpr std::size_t kDefaultRing = TRes::Values == 256 ? 2048 : 1536;
+// Cost rows kept for the traceback: 24 MB, 768 samples of 16-bit rows at 9
+// bits. Near paths merge within tens of samples on natural sounds.
+constexpr std::size_t kRingBytes = std::size_t{24} << 20;
 
 TSearchIsa Usable(TSearchIsa isa) { return SearchIsaAvailable(isa) ? isa : TSearchIsa::Portable; }
 
@@ -37,12 +36,19 @@ TBestStep32 Step32(TSearchIsa isa) {
 // Saturation values: 16-bit costs stop at 65535 like the vector adds do; wider
 // ones leave room above so that cost + error cannot wrap.
 template <class TRes, class TCost>
-TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
-                      const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&), TCost cap,
-                      TBestProgress& progress, TBestCodes& result, TBestStats& stats) {
+TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables,
+                      std::span<const typename TRes::TSample> samples, const TBestLattice& lattice,
+                      TCost (*step)(const TBestStepJob<TCost>&), TCost cap, TBestProgress& progress,
+                      TBestCodes& result, TBestStats& stats)
+{
+    if (options.RingSteps == 0)
+        options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
+    if (options.LeafSteps == 0)
+        options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
     TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, cap, progress);
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;
+    stats.Rollbacks += run.Rollbacks();
     stats.CheckpointFallback |= run.UsedFallback();
     stats.StateBytes = std::max(stats.StateBytes, run.StateBytes());
     if (outcome == TBestOutcome::Certified) {
@@ -60,16 +66,14 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
     TBestCodes result;
     TBestStats stats;
     TBestProgress reporter(progress, cancel);
-    if (options.RingSteps == 0) options.RingSteps = kDefaultRing<TRes>;
-    if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
     if (samples.size() >= 2) {
         const TBestLattice lattice = BuildLattice<TRes>(tables);
         const TBestWidth width = options.Width;
         TBestOutcome outcome = TBestOutcome::NotCertified;
         // 9-bit errors beyond 31 steps of 128 do not fit 16 bits, so loud
-        // 9-bit material seldom certifies there: start it at 32 bits.
-        const bool narrowFirst = width == TBestWidth::W16 || (width == TBestWidth::Auto && TRes::Values == 256);
-        if (narrowFirst)
+        // 9-bit material does not certify there; the pass finds out at the
+        // first such stretch.
+        if (width == TBestWidth::Auto || width == TBestWidth::W16)
             outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa),
                                                     std::uint16_t{0xFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))

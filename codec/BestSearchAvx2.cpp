@@ -25,18 +25,11 @@ struct TAvxOps16 {
     static void Store(std::uint16_t* p, TVec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static TVec Set1(std::uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }
     static TVec Min(TVec a, TVec b) { return _mm256_min_epu16(a, b); }
-    static TVec Equal(TVec a, TVec b) { return _mm256_cmpeq_epi16(a, b); }
-    static TVec Add(TVec a, TVec b) { return _mm256_add_epi16(a, b); }
     static TVec Sub(TVec a, TVec b) { return _mm256_sub_epi16(a, b); }
-    static TVec Blend(TVec a, TVec b, TVec mask) { return _mm256_blendv_epi8(a, b, mask); }
     static TVec AddCapped(TVec a, TVec b, TVec) { return _mm256_adds_epu16(a, b); }
     static std::uint16_t Smallest(TVec v) {
         const __m128i half = _mm_min_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(half)));
-    }
-    static void StoreDecisions(std::uint8_t* p, TVec d) {
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(d), _mm256_extracti128_si256(d, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
     }
 };
 
@@ -47,10 +40,7 @@ struct TAvxOps32 {
     static void Store(std::uint32_t* p, TVec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static TVec Set1(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
     static TVec Min(TVec a, TVec b) { return _mm256_min_epu32(a, b); }
-    static TVec Equal(TVec a, TVec b) { return _mm256_cmpeq_epi32(a, b); }
-    static TVec Add(TVec a, TVec b) { return _mm256_add_epi32(a, b); }
     static TVec Sub(TVec a, TVec b) { return _mm256_sub_epi32(a, b); }
-    static TVec Blend(TVec a, TVec b, TVec mask) { return _mm256_blendv_epi8(a, b, mask); }
     static TVec AddCapped(TVec a, TVec b, TVec cap) { return _mm256_min_epu32(_mm256_add_epi32(a, b), cap); }
     static std::uint32_t Smallest(TVec v) {
         __m128i half = _mm_min_epu32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -58,16 +48,12 @@ struct TAvxOps32 {
         half = _mm_min_epu32(half, _mm_shuffle_epi32(half, 0xB1));
         return static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
     }
-    static void StoreDecisions(std::uint8_t* p, TVec d) {
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(d), _mm256_extracti128_si256(d, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
-    }
 };
 
 } // namespace
 
-std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { return BestStepVector<TAvxOps16>(job); }
-std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { return BestStepVector<TAvxOps32>(job); }
+std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { return BestStepVector<TAvxOps16, std::uint16_t>(job); }
+std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { return BestStepVector<TAvxOps32, std::uint32_t>(job); }
 
 #if defined(__clang__)
 #pragma clang attribute pop

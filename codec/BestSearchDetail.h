@@ -13,12 +13,12 @@ enum class TBestWidth { Auto = 0, W16 = 16, W32 = 32, W64 = 64 };
 struct TBestOptions {
     TSearchIsa Isa = TSearchIsa::Portable;
     TBestWidth Width = TBestWidth::Auto;
-    // Decisions kept for the traceback, in samples. 0: the default for the
-    // resolution. When all surviving paths have merged, the decisions before
-    // the merge are turned into codes and dropped.
+    // Cost rows kept for the traceback, in samples. 0: the default for the
+    // resolution and width. When all surviving paths have merged, the path
+    // before the merge is turned into codes and its rows are dropped.
     std::size_t RingSteps = 0;
-    // Look for a merge every this many samples (0: a quarter of the ring;
-    // a value above the ring's length: never, i.e. one traceback at the end).
+    // Look for a merge every this many samples (0: the default; a value above
+    // the ring's length: never, i.e. one traceback at the end).
     std::size_t MergeEvery = 0;
     // False: no merge is looked for, so a file longer than the ring always
     // takes the checkpoint path (for tests).
@@ -28,14 +28,18 @@ struct TBestOptions {
     // LeafSteps is split into Checkpoints parts and recomputed backwards.
     std::size_t LeafSteps = 0;
     std::size_t Checkpoints = 16;
+    // False: every state is computed at every sample (no skipping of states
+    // whose error alone rules them out), for tests.
+    bool SkipFarStates = true;
 };
 
 struct TBestStats {
     int Width = 0;                   // the width whose path was certified
     int Passes = 0;                  // passes run (narrow ones that failed included)
     bool CheckpointFallback = false; // the ring filled before the paths merged
-    std::uint64_t Criterion = 0;     // the optimum in the pass's cost units
-    std::size_t StateBytes = 0;      // search state allocated (decisions, costs, checkpoints)
+    std::uint64_t Criterion = 0; // the optimum in the pass's cost units
+    std::size_t StateBytes = 0; // search state allocated (cost rows, ring, checkpoints)
+    int Rollbacks = 0;          // stretches searched again with fewer states skipped
 };
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
@@ -45,23 +49,31 @@ TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables
                                  std::span<const std::int16_t> samples, const TProgressFn& progress,
                                  const std::atomic<bool>* cancel, TBestStats* stats = nullptr);
 
-// One sample of the pass. Rows: 32 cost rows (one per StepIndex) of 3 * Values
-// entries each, the costs in the middle third and padding either side (8-bit:
-// the row repeated, since values wrap; 9-bit: the saturation value, since
-// values do not). For each next StepIndex n and value index i, the cost is the
-// minimum over n's contributors j of Rows[Values + i + Offset[j]] (Offset:
-// previous row times the row length, less the value shift), plus Errors[i],
-// saturated at Cap, less Bias (the smallest cost of Rows, so that costs stay
-// small). The first contributor reaching the minimum is written to
-// Decisions[n][i]. Returns the smallest cost written.
-template <class TCost> struct TBestStepJob {
+// One sample of the pass. Rows: 32 cost rows (one per StepIndex) of Stride
+// entries, each row's Values costs after Pad entries of padding either side
+// (8-bit: copies of the row's other end, since values wrap; 9-bit: the
+// saturation value, since values do not). For each next StepIndex n and each
+// value index i in Lo..Hi-1 (multiples of 16), the cost is the minimum over
+// n's contributors j of Rows[Pad + i + Offset[j]] (Offset: previous row times
+// Stride, less the value shift), plus Errors[i], saturated at Cap, less Bias
+// (the smallest cost of Rows, so that costs stay small); Cap without
+// contributors. It is written to Next (with the copies in the padding when
+// values wrap) and to Keep (32 rows of Values, no padding). Values outside
+// Lo..Hi are the caller's. Returns the smallest cost written.
+template <class TCost>
+struct TBestStepJob {
     const TCost* Rows;
-    TCost* Next;               // same layout as Rows; only the middle is written
-    std::uint8_t* Decisions;   // 32 * Values
-    const TCost* Errors;       // Values
-    const std::int16_t* Begin; // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
+    TCost* Next;                 // same layout as Rows
+    TCost* Keep;                 // 32 * Values
+    const TCost* Errors;         // Values
+    const std::int16_t* Begin;   // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
     const std::int32_t* Offset;
-    int Values; // 256 or 512
+    int Values;                  // 256 or 512
+    int Stride;
+    int Pad;
+    bool Wraps;
+    int Lo;
+    int Hi;
     TCost Cap;
     TCost Bias;
 };

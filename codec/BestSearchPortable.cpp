@@ -10,33 +10,29 @@ namespace {
 template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
     TCost least = job.Cap;
     const int values = job.Values;
-    const int stride = 3 * values;
+    const int width = job.Hi - job.Lo;
+    TCost best[512];
     for (int n = 0; n < 32; ++n) {
-        const int first = job.Begin[n];
-        const int last = job.Begin[n + 1];
-        TCost* out = job.Next + n * stride + values;
-        std::uint8_t* decisions = job.Decisions + n * values;
-        if (first == last) {
-            std::fill(out, out + values, static_cast<TCost>(job.Cap - job.Bias));
-            least = std::min(least, static_cast<TCost>(job.Cap - job.Bias));
-            std::fill(decisions, decisions + values, std::uint8_t{0xFF});
-            continue;
+        std::fill(best, best + width, job.Cap);
+        // Contributor by contributor over the whole span, which compilers vectorise.
+        for (int j = job.Begin[n]; j < job.Begin[n + 1]; ++j) {
+            const TCost* source = job.Rows + job.Pad + job.Lo + job.Offset[j];
+            for (int k = 0; k < width; ++k)
+                best[k] = std::min(best[k], source[k]);
         }
-        for (int i = 0; i < values; ++i) {
-            const TCost* base = job.Rows + values + i;
-            TCost best = base[job.Offset[first]];
-            std::uint8_t chosen = 0;
-            for (int j = first + 1; j < last; ++j) {
-                const TCost candidate = base[job.Offset[j]];
-                if (candidate < best) {
-                    best = candidate;
-                    chosen = static_cast<std::uint8_t>(j - first);
-                }
-            }
-            const TCost sum = best + job.Errors[i];
-            out[i] = static_cast<TCost>(std::min(sum < best ? job.Cap : sum, job.Cap) - job.Bias);
-            decisions[i] = chosen;
-            least = std::min(least, out[i]);
+        TCost* row = job.Next + n * job.Stride + job.Pad;
+        TCost* keep = job.Keep + n * values;
+        for (int i = job.Lo; i < job.Hi; ++i) {
+            const TCost lowest = best[i - job.Lo];
+            const TCost sum = lowest + job.Errors[i];
+            const TCost cost = static_cast<TCost>(std::min(sum < lowest ? job.Cap : sum, job.Cap) - job.Bias);
+            row[i] = cost;
+            keep[i] = cost;
+            if (job.Wraps && i >= values - job.Pad)
+                row[i - values] = cost;
+            if (job.Wraps && i < job.Pad)
+                row[i + values] = cost;
+            least = std::min(least, cost);
         }
     }
     return least;

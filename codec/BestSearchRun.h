@@ -1,58 +1,22 @@
 #pragma once
-// One pass of the exact search at one cost width: forward over all states,
-// decisions kept in a ring and turned into codes whenever all surviving paths
-// have merged; when they do not merge within the ring, the rest of the file is
-// solved from checkpoints of the cost vectors.
+// One pass of the exact search at one cost width: forward over the states,
+// cost rows kept in a ring, the path turned into codes whenever all near
+// paths have merged; when they do not merge within the ring, the rest of the
+// file is solved from checkpoints of the cost rows.
+//
+// States whose error at a sample is large are not computed: their cost is
+// replaced by a lower bound (the error itself), so the pass stays a lower
+// bound of the optimum. Each merged stretch of path is checked against its
+// exact cost at once; a stretch that does not match is searched again from
+// the last merge with fewer states left out, the last time with none.
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <vector>
 
+#include "codec/BestKept.h"
 #include "codec/BestLattice.h"
+#include "codec/BestProgress.h"
 #include "codec/BestSearchDetail.h"
-
-// Progress over phases of unknown number: each phase spreads over what is
-// left of 0..100, so the figure never goes back.
-class TBestProgress {
-public:
-    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel) : Progress(progress), Cancel(cancel) {}
-
-    void BeginPhase(std::uint64_t units) {
-        Start = std::max(Last, 0);
-        Units = std::max<std::uint64_t>(units, 1);
-        Done = 0;
-    }
-    // Counts one unit; false when the caller should stop. Polls the flag and
-    // the figure every 64 units (a few milliseconds of work).
-    bool Step() {
-        if (++Done % 64 != 0) return true;
-        Report();
-        return !(Cancel && Cancel->load(std::memory_order_relaxed));
-    }
-    bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
-    void Finish() {
-        Done = Units;
-        Report();
-    }
-
-private:
-    void Report() {
-        if (!Progress) return;
-        const std::uint64_t done = std::min(Done, Units);
-        const int percent = Start + static_cast<int>((100 - Start) * done / Units);
-        if (percent > Last) {
-            Last = percent;
-            Progress(percent);
-        }
-    }
-
-    const TProgressFn& Progress;
-    const std::atomic<bool>* Cancel;
-    int Start = 0;
-    int Last = -1;
-    std::uint64_t Units = 1;
-    std::uint64_t Done = 0;
-};
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
@@ -60,185 +24,390 @@ template <class TRes, class TCost> class TBestRun {
 public:
     using TSample = typename TRes::TSample;
     using TStep = TCost (*)(const TBestStepJob<TCost>&);
+    using TKept = TBestKept<TCost>;
     static constexpr int V = TRes::Values;
     static constexpr int States = 32 * V;
-    static constexpr std::size_t RowsSize = 32 * 3 * V;
 
     TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
              const TBestOptions& options, TStep step, TCost cap, TBestProgress& progress)
         : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Cap(cap), Progress(progress),
-          Count(samples.size() - 1), Codes(samples.size() - 1) {
-        Ring = std::min(options.RingSteps, Count);
+          Count(samples.size() - 1), Codes(samples.size() - 1),
+          RowsSize(static_cast<std::size_t>(32 * lattice.Stride))
+    {
+        Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
-        MergeEvery = options.MergeEvery == 0 ? std::max<std::size_t>(options.RingSteps / 4, 1) : options.MergeEvery;
+        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 64) : options.MergeEvery;
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
         Errors.resize(V);
+        // The 64-bit pass is the last resort: it leaves nothing out.
+        if (options.SkipFarStates && sizeof(TCost) < 8)
+            for (std::uint64_t error : TRes::SkipErrors)
+                if (error < Cap)
+                    Levels.push_back(static_cast<TCost>(error));
+        Levels.push_back(Cap); // errors saturated at the cap: leaving them out changes nothing
+        // A pass that fails with states left out searches the whole file again
+        // without leaving any, except a 9-bit one at 16 bits, which mostly
+        // fails for want of width: it hands over to the next width.
+        WholeRetry = sizeof(TCost) > 2 || TRes::Wraps;
     }
 
     std::vector<std::uint8_t>& Result() { return Codes; }
     std::uint64_t Bound() const { return LowerBound; }
     bool UsedFallback() const { return Fallback; }
     std::size_t StateBytes() const { return Peak; }
+    int Rollbacks() const { return Retries; }
 
     TBestOutcome Run() {
         TCosts rows = StartRows();
-        std::vector<TCost> next(RowsSize, Cap);
-        std::vector<std::uint8_t> ring(Ring * States);
+        TCosts next = StartRows();
+        TKept ring(Ring + 1, States);
         Stamp.assign(States, 0);
-        TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.size() +
+        TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                    States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
-        std::size_t committed = 0;
-        int committedState = Start();
+        KeepAll(ring, 0, rows);
+        TMerged merged{0, Start(), 0};
+        TMerged older = merged; // the merge before, where a failed stretch is searched again
         std::uint64_t offset = 0;
+        std::size_t reached = 0;
         Progress.BeginPhase(Count);
-        for (std::size_t t = 1; t <= Count; ++t) {
-            const std::uint8_t* decisions = RingSlot(ring, t);
-            const TCost bias = Advance(rows, next, t, const_cast<std::uint8_t*>(decisions));
-            offset += bias;
-            if (t == Count) break;
-            if (Merging && ((t - committed) % MergeEvery == 0 || t - committed == Ring))
-                TryMerge(ring, rows.Rows, bias, t, committed, committedState);
-            if (t - committed == Ring) {
+        for (std::size_t t = 1;; ++t) {
+            offset += Advance(rows, next, t, ring);
+            ring.At(t).Offset = offset;
+            if (t > reached) {
+                reached = t;
+                if (!Progress.Step())
+                    return TBestOutcome::Cancelled;
+            }
+            TVerdict verdict = TVerdict::Pending;
+            if (t == Count) {
+                verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
+            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At >= Ring)) {
+                const TMerged before = merged;
+                verdict = TryMerge(ring, t, merged);
+                if (verdict == TVerdict::Merged)
+                    older = before;
+                if (verdict == TVerdict::Failed && Levels.size() == 1)
+                    verdict = TVerdict::Pending; // nothing left to widen: let the end decide
+            }
+            // The next row would overwrite the rows at the older merge: from
+            // here on only the latest merge can be gone back to.
+            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring)
+                older = merged;
+            if (verdict == TVerdict::Pending && t - older.At >= Ring) {
                 // The ring is full and the paths have not merged: solve the rest
-                // from here and join it to the decisions still in the ring.
+                // from here and join it to the rows still in the ring.
                 Fallback = true;
                 const int at = SolveFallback(rows, t, offset);
-                if (at < 0) return Progress.Cancelled() ? TBestOutcome::Cancelled : TBestOutcome::NotCertified;
-                if (!TraceBack(ring, t, at, committed, committedState)) return TBestOutcome::NotCertified;
-                return Certify();
+                if (at < 0 && Progress.Cancelled())
+                    return TBestOutcome::Cancelled;
+                verdict = at >= 0 && TraceBack(ring, t, at, merged) && Exact(merged, Count, LowerBound)
+                              ? TVerdict::Done
+                              : TVerdict::Failed;
             }
-            if (!Progress.Step()) return TBestOutcome::Cancelled;
+            if (verdict == TVerdict::Done)
+                return TBestOutcome::Certified;
+            if (verdict == TVerdict::Merged && merged.At >= FailedAt)
+                Level = 0; // past the stretch that failed
+            if (verdict == TVerdict::Failed) {
+                ++Retries;
+                FailedAt = std::max(FailedAt, t);
+                if (Level + 1 < Levels.size()) {
+                    ++Level;
+                    merged = older;
+                    t = merged.At;
+                    offset = ring.At(t).Offset;
+                    Restore(ring, t, rows);
+                } else if (Levels.size() > 1 && WholeRetry) {
+                    // The merged path itself may rest on costs left out
+                    // earlier: the whole file again, nothing left out.
+                    Levels.erase(Levels.begin(), Levels.end() - 1);
+                    Level = 0;
+                    FailedAt = 0;
+                    t = 0;
+                    offset = 0;
+                    merged = {0, Start(), 0};
+                    older = merged;
+                    rows = StartRows();
+                    KeepAll(ring, 0, rows);
+                    ring.At(0).Offset = 0;
+                } else {
+                    return TBestOutcome::NotCertified;
+                }
+            }
         }
-        const int last = Cheapest(rows.Rows);
-        LowerBound = offset + rows.Rows[Center(last)];
-        if (!TraceBack(ring, Count, last, committed, committedState)) return TBestOutcome::NotCertified;
-        return Certify();
     }
 
 private:
-    static std::size_t Center(int state) { return static_cast<std::size_t>(state / V) * 3 * V + V + state % V; }
-    int Start() const { return TRes::StartIndex(Samples); }
-    const std::uint8_t* RingSlot(const std::vector<std::uint8_t>& ring, std::size_t t) const {
-        return ring.data() + ((t - 1) % Ring) * States;
-    }
+    enum class TVerdict { Pending, Merged, Failed, Done };
 
-    // Cost rows and their smallest entry.
+    // The path is final up to sample At, where it is in State; Cost is its
+    // exact cost up to there.
+    struct TMerged {
+        std::size_t At;
+        int State;
+        std::uint64_t Cost;
+    };
+
+    // Padded cost rows and their smallest entry. Filled: every value outside
+    // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
     struct TCosts {
         std::vector<TCost> Rows;
         TCost Least = 0;
+        bool Filled = false;
+        int Lo = 0;
+        int Hi = 0;
+        TCost Floor = 0;
     };
 
-    TCosts StartRows() const {
-        TCosts costs{std::vector<TCost>(RowsSize, Cap), 0};
-        costs.Rows[Center(Start())] = 0;
-        Pad(costs.Rows);
+    int Start() const { return TRes::StartIndex(Samples); }
+    TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
+
+    TCosts StartRows() const
+    {
+        TCosts costs{std::vector<TCost>(RowsSize, Cap)};
+        const int start = Start();
+        costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
+        if (TRes::Wraps)
+            for (int n = 0; n < 32; ++n)
+                WrapCopies(costs.Rows.data() + n * Lattice.Stride);
         return costs;
     }
 
-    // Wrapping values see the row repeated either side; others see the cap.
-    static void Pad(std::vector<TCost>& rows) {
-        if (!TRes::Wraps) return;
+    // Wrapping values see the row's other end in the padding.
+    void WrapCopies(TCost* row) const
+    {
+        const int pad = Lattice.Pad;
+        std::copy(row + V, row + V + pad, row);
+        std::copy(row + pad, row + 2 * pad, row + pad + V);
+    }
+
+    TCost Error(std::size_t t, int index) const
+    {
+        return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(Samples[t], index), Cap));
+    }
+
+    TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
+
+    // Sets values a..b-1 of every row to `cost`, with their copies when values wrap.
+    void FillValues(TCosts& costs, int a, int b, TCost cost) const
+    {
+        if (a >= b)
+            return;
+        const int pad = Lattice.Pad;
         for (int n = 0; n < 32; ++n) {
-            TCost* row = rows.data() + static_cast<std::size_t>(n) * 3 * V;
-            std::copy(row + V, row + 2 * V, row);
-            std::copy(row + V, row + 2 * V, row + 2 * V);
+            TCost* row = RowAt(costs.Rows, n);
+            std::fill(row + a, row + b, cost);
+            if (TRes::Wraps) {
+                if (std::max(a, V - pad) < b)
+                    std::fill(row + std::max(a, V - pad) - V, row + b - V, cost);
+                if (a < std::min(b, pad))
+                    std::fill(row + a + V, row + std::min(b, pad) + V, cost);
+            }
+        }
+    }
+
+    void KeepAll(TKept& kept, std::size_t t, TCosts& costs)
+    {
+        for (int n = 0; n < 32; ++n)
+            std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
+        kept.At(t).Lo = 0;
+        kept.At(t).Hi = V;
+        costs.Filled = false;
+    }
+
+    // Rows at sample t from kept rows, to search again from there.
+    void Restore(const TKept& kept, std::size_t t, TCosts& costs) const
+    {
+        costs.Least = Cap;
+        costs.Filled = false;
+        for (int n = 0; n < 32; ++n) {
+            TCost* row = RowAt(costs.Rows, n);
+            for (int i = 0; i < V; ++i) {
+                row[i] = Value(kept, t, n * V + i);
+                costs.Least = std::min(costs.Least, row[i]);
+            }
+            if (TRes::Wraps)
+                WrapCopies(row - Lattice.Pad);
         }
     }
 
     // One sample: the costs after sample t - 1 become those after sample t,
-    // less the smallest of the former, which is returned.
-    TCost Advance(TCosts& costs, std::vector<TCost>& next, std::size_t t, std::uint8_t* decisions) {
-        const TSample target = Samples[t];
-        for (int i = 0; i < V; ++i)
-            Errors[static_cast<std::size_t>(i)] =
-                static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, i), Cap));
+    // less the smallest of the former, which is returned. Values whose error
+    // reaches the level's limit are not computed: they get the smaller of the
+    // limit and the saturated cost, a lower bound of their cost.
+    TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept)
+    {
+        const TCost limit = Levels[Level];
+        const int nearest = TRes::Nearest(Samples[t]);
+        int lo = nearest;
+        int hi = nearest + 1;
+        while (lo > 0 && Error(t, lo - 1) < limit)
+            --lo;
+        while (hi < V && Error(t, hi) < limit)
+            ++hi;
+        lo = lo / 16 * 16;
+        hi = std::min((hi + 15) / 16 * 16, V);
+        for (int i = lo; i < hi; ++i)
+            Errors[static_cast<std::size_t>(i)] = Error(t, i);
         const TCost bias = costs.Least;
-        const TBestStepJob<TCost> job{costs.Rows.data(),     next.data(), decisions, Errors.data(), Lattice.Begin,
-                                      Lattice.Offset.data(), V,           Cap,       bias};
-        costs.Least = Step(job);
-        Pad(next);
-        costs.Rows.swap(next);
+        const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
+        if (!next.Filled || next.Floor != floor) {
+            FillValues(next, 0, lo, floor);
+            FillValues(next, hi, V, floor);
+        } else {
+            FillValues(next, next.Lo, std::min(next.Hi, lo), floor);
+            FillValues(next, std::max(next.Lo, hi), next.Hi, floor);
+        }
+        next.Filled = true;
+        next.Lo = lo;
+        next.Hi = hi;
+        next.Floor = floor;
+        const TBestStepJob<TCost> job{costs.Rows.data(), next.Rows.data(), kept.Row(t), Errors.data(),
+                                      Lattice.Begin, Lattice.Offset.data(), V, Lattice.Stride,
+                                      Lattice.Pad, TRes::Wraps, lo, hi, Cap, bias};
+        next.Least = Step(job);
+        if (lo > 0 || hi < V)
+            next.Least = std::min(next.Least, floor);
+        auto& meta = kept.At(t);
+        meta.Lo = lo;
+        meta.Hi = hi;
+        meta.Floor = floor;
+        meta.Bias = bias;
+        std::swap(costs, next);
         return bias;
     }
 
     // The cheapest state; among equals the smallest value, then StepIndex.
-    static int Cheapest(const std::vector<TCost>& rows) {
+    int Cheapest(std::vector<TCost>& rows) const
+    {
         int best = 0;
         TCost cost = std::numeric_limits<TCost>::max();
         for (int i = 0; i < V; ++i)
             for (int n = 0; n < 32; ++n)
-                if (rows[Center(n * V + i)] < cost) {
-                    cost = rows[Center(n * V + i)];
+                if (RowAt(rows, n)[i] < cost) {
+                    cost = RowAt(rows, n)[i];
                     best = n * V + i;
                 }
         return best;
     }
 
-    // The state before `state` on its chosen path, and the code between them;
-    // -1 when the decision leads nowhere a decoder can be.
-    int Previous(const std::uint8_t* decisions, int state, std::uint8_t& code) const {
+    // The state before `state` (at sample t) on its cheapest path, and the
+    // code between them: the first contributor in tie order with the smallest
+    // cost, as the step's minimum; -1 when that leads nowhere a decoder can be.
+    int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const
+    {
         const int n = state / V;
-        const int j = decisions[state];
-        if (j >= Lattice.Begin[n + 1] - Lattice.Begin[n]) return -1;
-        const int k = Lattice.Begin[n] + j;
-        int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
-        if (TRes::Wraps)
-            index &= V - 1;
-        else if (index < 0 || index >= V)
+        const auto& meta = kept.At(t - 1);
+        const TCost* row = kept.Row(t - 1);
+        int chosen = -1;
+        int from = 0;
+        TCost best = Cap;
+        for (int k = Lattice.Begin[n]; k < Lattice.Begin[n + 1]; ++k) {
+            int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
+            if (TRes::Wraps)
+                index &= V - 1;
+            const bool inside = index >= 0 && index < V;
+            const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
+            // Outside the values: the padding's saturated cost.
+            const TCost cost = !inside ? Cap : index >= meta.Lo && index < meta.Hi ? row[source] : meta.Floor;
+            if (chosen < 0 || cost < best) {
+                chosen = k;
+                best = cost;
+                from = inside ? source : -1;
+            }
+        }
+        if (chosen < 0 || from < 0)
             return -1;
-        code = Lattice.Code[static_cast<std::size_t>(k)];
-        return Lattice.Source[static_cast<std::size_t>(k)] * V + index;
+        code = Lattice.Code[static_cast<std::size_t>(chosen)];
+        return from;
     }
 
-    // Writes the codes of samples from+1..to along the path ending in `state`
-    // at `to`; the path must start at fromState.
-    template <class TSlot> bool TraceWith(TSlot slot, std::size_t to, int state, std::size_t from, int fromState) {
-        for (std::size_t t = to; t > from; --t) {
+    // Writes the codes of samples merged.At+1..to along the path ending in
+    // `state` at `to`; the path must pass through the merged state.
+    bool TraceBack(const TKept& kept, std::size_t to, int state, const TMerged& merged)
+    {
+        for (std::size_t t = to; t > merged.At; --t) {
             std::uint8_t code = 0;
-            state = Previous(slot(t), state, code);
-            if (state < 0) return false;
+            state = Previous(kept, t, state, code);
+            if (state < 0)
+                return false;
             Codes[t - 1] = code;
         }
-        return state == fromState;
+        return state == merged.State;
     }
 
-    bool TraceBack(const std::vector<std::uint8_t>& ring, std::size_t to, int state, std::size_t from, int fromState) {
-        return TraceWith([&](std::size_t t) { return RingSlot(ring, t); }, to, state, from, fromState);
+    // True when the codes after the merged state up to sample `to` cost
+    // exactly `bound` in all.
+    bool Exact(const TMerged& merged, std::size_t to, std::uint64_t bound, std::uint64_t* cost = nullptr) const
+    {
+        int index = merged.State % V;
+        int step = merged.State / V;
+        std::uint64_t total = merged.Cost;
+        for (std::size_t k = merged.At; k < to; ++k) {
+            index += TRes::Shift(Tables, step, Codes[k]);
+            if (TRes::Wraps)
+                index &= V - 1;
+            else if (index < 0 || index >= V)
+                return false;
+            step = AdaptStepIndex(Tables, static_cast<std::int8_t>(step), Codes[k] / 2);
+            total += TRes::Cost(Samples[k + 1], index);
+        }
+        if (cost)
+            *cost = total;
+        return total == bound;
     }
 
-    // Follows every state's path back from t; where they have all come
-    // together, the path up to there is final.
-    // States whose cost saturated are left out: their decisions are arbitrary.
-    // Should the optimum pass through one of them after all, the final
-    // traceback misses the committed state and the pass is not certified.
-    void TryMerge(const std::vector<std::uint8_t>& ring, const std::vector<TCost>& rows, TCost least, std::size_t t,
-                  std::size_t& committed, int& committedState) {
+    bool Finish(const TKept& ring, TCosts& rows, const TMerged& merged)
+    {
+        const int last = Cheapest(rows.Rows);
+        const int at = last / V * Lattice.Stride + Lattice.Pad + last % V;
+        LowerBound = ring.At(Count).Offset + rows.Rows[static_cast<std::size_t>(at)];
+        return TraceBack(ring, Count, last, merged) && Exact(merged, Count, LowerBound);
+    }
+
+    // Follows every near state's path back from t; where they have all come
+    // together, the path up to there is final once its exact cost matches
+    // the rows. Near: a cost below the level's error limit (far states are not
+    // computed), at the last level below saturation (saturated states'
+    // choices are arbitrary). Should the optimum pass elsewhere after all,
+    // a later check fails and the stretch is searched again.
+    TVerdict TryMerge(const TKept& ring, std::size_t t, TMerged& merged)
+    {
+        const auto& meta = ring.At(t);
+        const TCost near = static_cast<TCost>(Cap - meta.Bias);
         Current.clear();
-        const TCost saturated = static_cast<TCost>(Cap - least);
-        for (int s = 0; s < States; ++s)
-            if (rows[Center(s)] < saturated) Current.push_back(s);
-        for (std::size_t u = t; u > committed; --u) {
+        for (int n = 0; n < 32; ++n)
+            for (int i = meta.Lo; i < meta.Hi; ++i)
+                if (ring.Row(t)[n * V + i] < near)
+                    Current.push_back(n * V + i);
+        for (std::size_t u = t; u > merged.At && !Current.empty(); --u) {
             ++Generation;
             Following.clear();
             for (int state : Current) {
                 std::uint8_t code = 0;
-                const int before = Previous(RingSlot(ring, u), state, code);
-                if (before >= 0 && Stamp[static_cast<std::size_t>(before)] != Generation) {
+                const int before = Previous(ring, u, state, code);
+                const auto& earlier = ring.At(u - 1);
+                if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi && Stamp[static_cast<std::size_t>(before)] != Generation) {
                     Stamp[static_cast<std::size_t>(before)] = Generation;
                     Following.push_back(before);
                 }
             }
             Current.swap(Following);
-            if (Current.size() == 1 && u - 1 > committed) {
-                if (TraceBack(ring, u - 1, Current[0], committed, committedState)) {
-                    committed = u - 1;
-                    committedState = Current[0];
-                }
-                return;
+            if (Current.size() != 1)
+                continue;
+            const int state = Current[0];
+            if (u - 1 == merged.At) {
+                return state == merged.State ? TVerdict::Pending : TVerdict::Failed;
             }
-            if (Current.size() <= 1) return;
+            std::uint64_t cost = 0;
+            const std::uint64_t bound = ring.At(u - 1).Offset + Value(ring, u - 1, state);
+            if (!TraceBack(ring, u - 1, state, merged) || !Exact(merged, u - 1, bound, &cost))
+                return TVerdict::Failed;
+            merged = {u - 1, state, cost};
+            return TVerdict::Merged;
         }
+        return TVerdict::Pending;
     }
 
     std::size_t Depth(std::size_t length) const {
@@ -258,42 +427,45 @@ private:
     // Codes of samples a+1..b from the costs after sample a, ending in `last`
     // (-1: the cheapest state, whose cost gives the lower bound); returns the
     // path's state at a, or -1 when cancelled or the path is not a decoder's.
-    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset) {
+    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset)
+    {
         TCosts rows = start;
-        std::vector<TCost> next(RowsSize, Cap);
+        TCosts next = StartRows();
         const bool leaf = b - a <= Leaf;
         const std::size_t part = leaf ? 0 : (b - a + Parts - 1) / Parts;
-        std::vector<std::uint8_t> decisions(leaf ? (b - a) * States : States);
+        TKept kept(leaf ? b - a + 1 : 1, States);
         std::vector<TCosts> checkpoints;
-        if (!leaf) {
+        if (leaf)
+            KeepAll(kept, a, rows);
+        else {
             checkpoints.reserve(Parts);
             checkpoints.push_back(start);
         }
-        const std::size_t held = (2 + (leaf ? 0 : Parts)) * RowsSize * sizeof(TCost) + decisions.size();
+        const std::size_t held = (2 + (leaf ? 0 : Parts)) * RowsSize * sizeof(TCost) + kept.Bytes();
         TBytesHeld hold(*this, held);
         for (std::size_t t = a + 1; t <= b; ++t) {
-            std::uint8_t* slot = leaf ? decisions.data() + (t - a - 1) * States : decisions.data();
-            offset += Advance(rows, next, t, slot);
-            if (!leaf && (t - a) % part == 0 && t < b) checkpoints.push_back(rows);
-            if (!Progress.Step()) return -1;
+            offset += Advance(rows, next, t, kept);
+            if (!leaf && (t - a) % part == 0 && t < b)
+                checkpoints.push_back(rows);
+            if (!Progress.Step())
+                return -1;
         }
         if (last < 0) {
             last = Cheapest(rows.Rows);
-            LowerBound = offset + rows.Rows[Center(last)];
+            LowerBound = offset + RowAt(rows.Rows, last / V)[last % V];
         }
         if (leaf) {
-            auto slot = [&](std::size_t t) { return decisions.data() + (t - a - 1) * States; };
-            int state = last;
             for (std::size_t t = b; t > a; --t) {
                 std::uint8_t code = 0;
-                state = Previous(slot(t), state, code);
-                if (state < 0) return -1;
+                last = Previous(kept, t, last, code);
+                if (last < 0)
+                    return -1;
                 Codes[t - 1] = code;
             }
-            return state;
+            return last;
         }
         std::vector<TCost>().swap(rows.Rows);
-        std::vector<TCost>().swap(next);
+        std::vector<TCost>().swap(next.Rows);
         for (std::size_t k = checkpoints.size(); k-- > 0;) {
             const std::size_t from = a + k * part;
             last = Solve(checkpoints[k], from, std::min(from + part, b), last, 0);
@@ -313,12 +485,6 @@ private:
         std::size_t Bytes;
     };
 
-    TBestOutcome Certify() {
-        std::uint64_t total = 0;
-        if (!ReplayCost<TRes>(Tables, Samples, Codes, total) || total != LowerBound) return TBestOutcome::NotCertified;
-        return TBestOutcome::Certified;
-    }
-
     const TCodecTables& Tables;
     std::span<const TSample> Samples;
     const TBestLattice& Lattice;
@@ -327,7 +493,13 @@ private:
     TBestProgress& Progress;
     std::size_t Count;
     std::vector<std::uint8_t> Codes;
+    std::size_t RowsSize;
     std::vector<TCost> Errors;
+    std::vector<TCost> Levels; // error limits, the last one the cap
+    std::size_t Level = 0;
+    std::size_t FailedAt = 0;
+    bool WholeRetry = true;
+    int Retries = 0;
     std::size_t Ring = 1;
     bool Merging = true;
     std::size_t MergeEvery = 1;

@@ -25,16 +25,10 @@ struct TSseOps16 {
     static void Store(std::uint16_t* p, TVec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static TVec Set1(std::uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }
     static TVec Min(TVec a, TVec b) { return _mm_min_epu16(a, b); }
-    static TVec Equal(TVec a, TVec b) { return _mm_cmpeq_epi16(a, b); }
-    static TVec Add(TVec a, TVec b) { return _mm_add_epi16(a, b); }
     static TVec Sub(TVec a, TVec b) { return _mm_sub_epi16(a, b); }
-    static TVec Blend(TVec a, TVec b, TVec mask) { return _mm_blendv_epi8(a, b, mask); }
     // The cap of 16-bit costs is 65535, where the saturating add stops.
     static TVec AddCapped(TVec a, TVec b, TVec) { return _mm_adds_epu16(a, b); }
     static std::uint16_t Smallest(TVec v) { return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(v))); }
-    static void StoreDecisions(std::uint8_t* p, TVec d) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(d, d));
-    }
 };
 
 struct TSseOps32 {
@@ -44,10 +38,7 @@ struct TSseOps32 {
     static void Store(std::uint32_t* p, TVec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static TVec Set1(std::uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
     static TVec Min(TVec a, TVec b) { return _mm_min_epu32(a, b); }
-    static TVec Equal(TVec a, TVec b) { return _mm_cmpeq_epi32(a, b); }
-    static TVec Add(TVec a, TVec b) { return _mm_add_epi32(a, b); }
     static TVec Sub(TVec a, TVec b) { return _mm_sub_epi32(a, b); }
-    static TVec Blend(TVec a, TVec b, TVec mask) { return _mm_blendv_epi8(a, b, mask); }
     // Costs and errors stay below 2^31, so the sum cannot wrap before the cap.
     static TVec AddCapped(TVec a, TVec b, TVec cap) { return _mm_min_epu32(_mm_add_epi32(a, b), cap); }
     static std::uint32_t Smallest(TVec v) {
@@ -55,17 +46,12 @@ struct TSseOps32 {
         v = _mm_min_epu32(v, _mm_shuffle_epi32(v, 0xB1));
         return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
     }
-    static void StoreDecisions(std::uint8_t* p, TVec d) {
-        const __m128i words = _mm_packus_epi32(d, d);
-        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        __builtin_memcpy(p, &bytes, 4);
-    }
 };
 
 } // namespace
 
-std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job) { return BestStepVector<TSseOps16>(job); }
-std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job) { return BestStepVector<TSseOps32>(job); }
+std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job) { return BestStepVector<TSseOps16, std::uint16_t>(job); }
+std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job) { return BestStepVector<TSseOps32, std::uint32_t>(job); }
 
 #if defined(__clang__)
 #pragma clang attribute pop

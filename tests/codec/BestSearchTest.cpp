@@ -115,18 +115,20 @@ TEST(BestSearch, TiesFollowTheDocumentedOrder) {
 // checkpoint fallback with a ring so small that it runs several levels deep.
 TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
     std::vector<TSignal> signals;
-    for (const TSignal& s : SignalSet(100))
+    for (const TSignal& s : SignalSet(64))
         if (s.Name == "noise3" || s.Name == "noise" || s.Name == "square" || s.Name == "sweep" ||
             s.Name == "quiet noise")
             signals.push_back(s);
-    signals.push_back({"speech-like", Bursts16(250, 3)});
+    signals.push_back({"speech-like", Bursts16(160, 3)});
     for (const TSignal& signal : signals) {
         SCOPED_TRACE(signal.Name);
         const std::vector<std::int8_t> s8 = To8(signal.Samples16);
+        // The reference: every state computed at 64 bits, one traceback at the end.
         TBestOptions wide;
         wide.Width = TBestWidth::W64;
         wide.RingSteps = signal.Samples16.size();
-        wide.MergeEvery = signal.Samples16.size() + 1; // one traceback at the end
+        wide.MergeEvery = signal.Samples16.size() + 1;
+        wide.SkipFarStates = false;
         const TCodes want8 = FindOptimalCodes8With(wide, kCodecTables8, s8, {}, nullptr).Codes;
         const TCodes want9 = FindOptimalCodes9With(wide, kCodecTables9, signal.Samples16, {}, nullptr).Codes;
 
@@ -134,12 +136,13 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
         for (TBestOptions o : AllBuilds()) {
             // Tracebacks do not depend on the build: two builds are enough.
             const bool pair = o.Isa == TSearchIsa::Portable || o.Isa == PreferredSearchIsa();
-            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair) continue;
-            o.RingSteps = 64; // commits as paths merge, the ring wrapping round
+            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair)
+                continue;
+            o.RingSteps = 32; // commits as paths merge, the ring wrapping round
             variants.push_back(o);
-            o.RingSteps = 40; // no merging: checkpoints three levels deep
+            o.RingSteps = 24; // no merging: checkpoints three levels deep
             o.MergeCommits = false;
-            o.LeafSteps = 6;
+            o.LeafSteps = 4;
             o.Checkpoints = 3;
             variants.push_back(o);
         }

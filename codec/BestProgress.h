@@ -1,0 +1,57 @@
+#pragma once
+// Progress and cancelling of the exact search.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "codec/Encoder.h"
+
+// Progress over phases of unknown number: each phase spreads over what is
+// left of 0..100, so the figure never goes back.
+class TBestProgress {
+public:
+    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel)
+        : Progress(progress), Cancel(cancel) {}
+
+    void BeginPhase(std::uint64_t units)
+    {
+        Start = std::max(Last, 0);
+        Units = std::max<std::uint64_t>(units, 1);
+        Done = 0;
+    }
+    // Counts one unit; false when the caller should stop. Polls the flag and
+    // the figure every 64 units (a few milliseconds of work).
+    bool Step()
+    {
+        if (++Done % 64 != 0)
+            return true;
+        Report();
+        return !(Cancel && Cancel->load(std::memory_order_relaxed));
+    }
+    bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+    void Finish()
+    {
+        Done = Units;
+        Report();
+    }
+
+private:
+    void Report()
+    {
+        if (!Progress)
+            return;
+        const std::uint64_t done = std::min(Done, Units);
+        const int percent = Start + static_cast<int>((100 - Start) * done / Units);
+        if (percent > Last) {
+            Last = percent;
+            Progress(percent);
+        }
+    }
+
+    const TProgressFn& Progress;
+    const std::atomic<bool>* Cancel;
+    int Start = 0;
+    int Last = -1;
+    std::uint64_t Units = 1;
+    std::uint64_t Done = 0;
+};
