@@ -5,7 +5,8 @@
 
 // An output written atomically: the bytes go to a temporary file in the
 // destination folder, which replaces the final name only when it is complete
-// and flushed. Until then an earlier file of that name stays intact, and a
+// and flushed (through a symbolic link, the file it points to is replaced and
+// the link kept; a device or FIFO is written in place). Until then an earlier file of that name stays intact, and a
 // failed or abandoned output leaves no temporary file behind.
 class TOutputFile {
 public:
@@ -34,10 +35,15 @@ public:
 private:
     std::FILE* File = nullptr;
     std::string Final;
+    std::string Target; // where Final's links end: what is replaced
     std::string Temporary;
     bool Failed = false;
     bool Completed = false;
 };
+
+// Whether an output of this name could be created: its folder exists and is a
+// folder, and the file system takes a name that long.
+bool CanCreateOutput(const std::string& finalPath);
 
 // The message for an output that could not be written completely.
 std::string WriteFailedMessage(const std::string& path);

@@ -48,6 +48,7 @@ enum class TFailureKind {
     CantCreate,     // an output cannot be created
     WriteFailed,    // an output could not be written completely
     OutOfMemory,    // the file needs more memory than there is
+    NameRefused,    // two outputs would share a name, or a name cannot go into the listing
 };
 
 struct TFailure {
@@ -68,6 +69,8 @@ struct TConversionResult {
     std::vector<TFailure> Failures;      // in the order they happened
     std::uint64_t BinarySize = 0;        // bytes of the binary as coded
     bool Cancelled = false;              // stopped on request; nothing was written
+    // Outputs that failed while the binary was written and kept.
+    std::vector<TOutputKind> NotWritten;
     // With KeepSamples: the samples the coder saw and what the chip plays, both
     // as signed values of the resolution (8-bit: -128..127, 9-bit: 16-bit values).
     std::vector<std::int32_t> WorkSamples;

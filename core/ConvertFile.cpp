@@ -9,6 +9,7 @@
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
 #include "core/Messages.h"
+#include "core/OutputNaming.h"
 #include "writers/AsmListing.h"
 #include "writers/CArray.h"
 #include "writers/PcmFormat.h"
@@ -168,6 +169,14 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
         result.Failures.clear();
         return; // the temporaries go with their files
     }
+    const auto wanted = [&](TOutputKind kind, bool asked) {
+        if (asked && std::none_of(pending.begin(), pending.end(),
+                                  [kind](const TPendingOutput& o) { return o.Kind == kind; }))
+            result.NotWritten.push_back(kind);
+    };
+    wanted(TOutputKind::Listing, job.WriteListing);
+    wanted(TOutputKind::CArray, job.WriteCArray);
+    wanted(TOutputKind::Preview, job.WritePreview);
     // Everything is complete: put the outputs in place one after the other.
     for (const TPendingOutput& output : pending) {
         if (output.File->Commit()) {
@@ -175,6 +184,7 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
         } else {
             result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, output.Path));
             if (output.Kind == TOutputKind::Binary) return; // the others stay with it
+            result.NotWritten.push_back(output.Kind);
         }
     }
 }
@@ -195,6 +205,11 @@ std::optional<TOpenedSource> OpenJobSource(const TConversionJob& job) {
 TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& source, TOutputFile& binary) {
     TConversionResult result;
     result.Description = source.Description;
+    if (std::optional<TFailure> problem = OutputNameProblem(job); problem && !job.InMemoryOnly) {
+        binary.Discard();
+        result.Failures.push_back(*problem);
+        return result;
+    }
     try {
         std::vector<std::uint8_t> prepared; // the prepared sound as a wave, when asked for
         if (job.Prepare.Enabled) {
@@ -272,6 +287,12 @@ TConversionResult ConvertFile(const TConversionJob& job) {
     if (!source) {
         TConversionResult result;
         result.Failures.push_back(MakeFailure(TFailureKind::SourceNotFound, job.SourcePath));
+        return result;
+    }
+    if (std::optional<TFailure> problem = OutputNameProblem(job)) {
+        TConversionResult result;
+        result.Description = source->Description;
+        result.Failures.push_back(*problem);
         return result;
     }
     TOutputFile binary;
