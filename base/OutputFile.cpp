@@ -144,6 +144,19 @@ bool TOutputFile::Write(const void* data, std::size_t size) {
     return !Failed;
 }
 
+bool TOutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!File || Failed || Temporary.empty()) return false;
+#ifdef _WIN32
+    const bool ok = _fseeki64(File, static_cast<__int64>(offset), SEEK_SET) == 0 &&
+                    std::fwrite(data, 1, size, File) == size && _fseeki64(File, 0, SEEK_END) == 0;
+#else
+    const bool ok = fseeko(File, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                    std::fwrite(data, 1, size, File) == size && fseeko(File, 0, SEEK_END) == 0;
+#endif
+    if (!ok) Failed = true;
+    return ok;
+}
+
 bool TOutputFile::Complete() {
     if (Completed) return true;
     if (!File) return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,11 @@ public:
     // Closes and removes the temporary file.
     void Discard();
 
+    // Overwrites bytes already written, for a head known only at the end;
+    // false for an output written in place (a device cannot go back).
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    // Open and written into a device or FIFO rather than a temporary.
+    bool InPlace() const { return File != nullptr && Temporary.empty(); }
     bool IsOpen() const { return File != nullptr; }
     const std::string& FinalPath() const { return Final; }
 

@@ -17,7 +17,8 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
     const bool adpcm = settings.OutputFormat == kFormatAdpcm;
     TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
                                  LookAheadDepthOf(settings.Mode));
-    job.KeepSamples = options.Report && adpcm;
+    job.MeasureError = options.Report && adpcm;
+
     job.Progress = progress;
     job.Cancel = options.Cancel;
     TConversionResult result;
@@ -38,8 +39,8 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
         lines.ErrorLines.push_back(EscapeControls(NotWrittenLine(sourcePath, result.NotWritten)));
     if (options.ListWritten)
         for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(EscapeControls(output.Path));
-    if (job.KeepSamples && !result.Failed() && !result.Cancelled) try {
-        const TSignalStats stats = CompareSignals(result.WorkSamples, result.PlayedSamples);
+    if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
+        const TSignalStats stats = *result.Stats;
         const std::string mode = settings.Mode == kModeFast ? "fast" : settings.Mode == kModeBest ? "best" : "normal";
         lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + settings.Resolution + ", " +
                                     mode + " mode: " + FormatSignalStats(stats));

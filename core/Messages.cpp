@@ -56,6 +56,8 @@ TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t f
     case TFailureKind::CantCreate: return {kind, path, CantCreateMessage(path)};
     case TFailureKind::WriteFailed: return {kind, path, WriteFailedMessage(path)};
     case TFailureKind::OutOfMemory: return {kind, path, OutOfMemoryMessage(path)};
+    case TFailureKind::ReadFailed:
+        return {kind, path, "Can't read file \"" + path + "\" completely; it was not converted."};
     case TFailureKind::PrepareFailed:
     case TFailureKind::NameRefused: break; // its text comes from the step that failed
     }
