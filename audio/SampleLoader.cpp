@@ -45,63 +45,95 @@ std::int16_t Le16(const unsigned char* p) {
 
 } // namespace
 
-TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header, int resolution,
-                       TWorkSamples& out) {
-    out.Samples8.clear();
-    out.Samples16.clear();
-    if (resolution != 8 && resolution != 9) return TLoadError::None;
-
+TSampleBlockReader::TSampleBlockReader(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header,
+                                       int resolution)
+    : Source(source), Resolution(resolution) {
+    if (resolution != 8 && resolution != 9) return;
     // The run marks a source that fails the wave test with format tag 0; a
     // walked RIFF/WAVE file that says 0 itself is of an unknown format.
-    const bool raw = header.FormatTag == kFormatTagRaw && !layout.IsRiffWave;
-    if (!raw && header.FormatTag != kFormatTagPcm) return TLoadError::NotPcm;
-    if (!raw && header.BitsPerSample != 8 && header.BitsPerSample != 16) return TLoadError::BadWidth;
-
+    Raw = header.FormatTag == kFormatTagRaw && !layout.IsRiffWave;
+    if (!Raw && header.FormatTag != kFormatTagPcm) {
+        Error = TLoadError::NotPcm;
+        return;
+    }
+    if (!Raw && header.BitsPerSample != 8 && header.BitsPerSample != 16) {
+        Error = TLoadError::BadWidth;
+        return;
+    }
     // A raw source has no header: every byte of it, from the first, is a
     // signed 8-bit sample. A wave source's data is bounded by its file.
-    std::uint64_t offset = 0;
     std::uint64_t available = layout.FileSize;
-    if (raw) {
+    if (Raw) {
         const std::uint64_t count = std::min(available, kMaxSamples);
         header.DataSize = static_cast<std::uint32_t>(count);
         header.BitsPerSample = 8;
         available = count;
     } else {
-        offset = layout.DataOffset;
-        const std::uint64_t inFile = layout.FileSize > offset ? layout.FileSize - offset : 0;
+        Offset = layout.DataOffset;
+        const std::uint64_t inFile = layout.FileSize > Offset ? layout.FileSize - Offset : 0;
         available = std::min<std::uint64_t>(header.DataSize, inFile);
     }
-    const bool wide = header.BitsPerSample == 16;
-    const std::size_t width = wide ? 2 : 1;
-    const auto n = static_cast<std::size_t>(std::min(available / width, kMaxSamples));
-    const bool unsignedBytes = header.FormatTag == kFormatTagPcm;
+    Wide = header.BitsPerSample == 16;
+    Width = Wide ? 2 : 1;
+    Total = static_cast<std::size_t>(std::min(available / Width, kMaxSamples));
+    UnsignedBytes = header.FormatTag == kFormatTagPcm;
+    UpdateHeader(header, Total);
+}
 
-    std::size_t got = 0;
+void TSampleBlockReader::UpdateHeader(TWaveHeader& header, std::size_t count) const {
+    if (Resolution == 8 && !Raw && Wide) SetDataSize(header, 8, count);
+    if (Resolution == 9 && !Wide && UnsignedBytes) SetDataSize(header, 16, count);
+    if (Raw) header.DataSize = static_cast<std::uint32_t>(count);
+}
+
+std::size_t TSampleBlockReader::Read8(std::span<std::int8_t> into) {
+    if (Error != TLoadError::None || Resolution != 8) return 0;
+    std::size_t put = 0;
+    const std::size_t want = std::min(into.size(), Total - Done);
+    Done += ReadSamples(Source, Offset + Done * Width, want, Width,
+                             [&](const unsigned char* p, std::size_t k) {
+                                 for (std::size_t i = 0; i < k; ++i) {
+                                     if (Wide)
+                                         into[put++] = static_cast<std::int8_t>(Le16(p + 2 * i) >> 8);
+                                     else // unsigned wave bytes are u - 128; raw bytes are signed already
+                                         into[put++] = static_cast<std::int8_t>(UnsignedBytes ? p[i] ^ 0x80u : p[i]);
+                                 }
+                             });
+    return put;
+}
+
+std::size_t TSampleBlockReader::Read16(std::span<std::int16_t> into) {
+    if (Error != TLoadError::None || Resolution != 9) return 0;
+    std::size_t put = 0;
+    const std::size_t want = std::min(into.size(), Total - Done);
+    Done += ReadSamples(Source, Offset + Done * Width, want, Width,
+                             [&](const unsigned char* p, std::size_t k) {
+                                 for (std::size_t i = 0; i < k; ++i) {
+                                     if (Wide) {
+                                         into[put++] = Le16(p + 2 * i);
+                                     } else {
+                                         const int value = UnsignedBytes ? p[i] - 128 : static_cast<std::int8_t>(p[i]);
+                                         into[put++] = static_cast<std::int16_t>(value * 256);
+                                     }
+                                 }
+                             });
+    return put;
+}
+
+TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header,
+                       int resolution, TWorkSamples& out) {
+    out.Samples8.clear();
+    out.Samples16.clear();
+    TSampleBlockReader reader(source, layout, header, resolution);
+    if (reader.Failure() != TLoadError::None) return reader.Failure();
     if (resolution == 8) {
-        out.Samples8.reserve(n);
-        got = ReadSamples(source, offset, n, width, [&](const unsigned char* p, std::size_t k) {
-            for (std::size_t i = 0; i < k; ++i) {
-                if (wide)
-                    out.Samples8.push_back(static_cast<std::int8_t>(Le16(p + 2 * i) >> 8));
-                else // unsigned wave bytes are u - 128; raw bytes are signed already
-                    out.Samples8.push_back(static_cast<std::int8_t>(unsignedBytes ? p[i] ^ 0x80u : p[i]));
-            }
-        });
-        if (!raw && wide) SetDataSize(header, 8, got);
-    } else {
-        out.Samples16.reserve(n);
-        got = ReadSamples(source, offset, n, width, [&](const unsigned char* p, std::size_t k) {
-            for (std::size_t i = 0; i < k; ++i) {
-                if (wide) {
-                    out.Samples16.push_back(Le16(p + 2 * i));
-                } else {
-                    const int value = unsignedBytes ? p[i] - 128 : static_cast<std::int8_t>(p[i]);
-                    out.Samples16.push_back(static_cast<std::int16_t>(value * 256));
-                }
-            }
-        });
-        if (!wide && unsignedBytes) SetDataSize(header, 16, got);
+        out.Samples8.resize(reader.Count());
+        out.Samples8.resize(reader.Read8(out.Samples8));
+    } else if (resolution == 9) {
+        out.Samples16.resize(reader.Count());
+        out.Samples16.resize(reader.Read16(out.Samples16));
     }
-    if (raw) header.DataSize = static_cast<std::uint32_t>(got);
+    // A source cut short while it was read describes only what arrived.
+    if (reader.Delivered() != reader.Count()) reader.UpdateHeader(header, reader.Delivered());
     return TLoadError::None;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "audio/WaveHeader.h"
@@ -12,6 +13,35 @@ struct TWorkSamples {
 };
 
 enum class TLoadError { None, NotPcm, BadWidth };
+
+// A source's work samples delivered in blocks, so that a conversion need not
+// hold them whole. The header is updated at once for the samples the file
+// holds, as LoadSamples leaves it.
+class TSampleBlockReader {
+public:
+    TSampleBlockReader(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header, int resolution);
+    TLoadError Failure() const { return Error; }
+    // Samples the source holds, and those delivered so far.
+    std::size_t Count() const { return Total; }
+    std::size_t Delivered() const { return Done; }
+    // The next samples of resolution 8 or 9; how many arrived (0 at the end).
+    std::size_t Read8(std::span<std::int8_t> into);
+    std::size_t Read16(std::span<std::int16_t> into);
+    // The header as it describes count samples.
+    void UpdateHeader(TWaveHeader& header, std::size_t count) const;
+
+private:
+    TSourceReader& Source;
+    int Resolution;
+    TLoadError Error = TLoadError::None;
+    bool Raw = false;
+    bool Wide = false;
+    bool UnsignedBytes = false;
+    std::size_t Width = 1;
+    std::uint64_t Offset = 0;
+    std::size_t Total = 0;
+    std::size_t Done = 0;
+};
 
 // Loads the source's samples for the resolution (8 or 9) and updates the header
 // for what was loaded. A header that failed the wave test must carry format

@@ -48,6 +48,40 @@ std::FILE* CreateExclusive(const std::string& path) {
 #endif
 }
 
+// Follows a chain of symbolic links to the file it ends at, which need not
+// exist yet; the path itself when it is no link. Empty for a loop.
+fs::path LinkTarget(const fs::path& path) {
+    fs::path at = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec) return {};
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return {};
+}
+
+// Opens an existing device or FIFO for writing in place. A FIFO is opened
+// without blocking, so that one nobody reads from fails at once instead of
+// waiting for a reader forever.
+std::FILE* OpenInPlace(const fs::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wb");
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+#endif
+}
+
 bool FlushToDisk(std::FILE* f) {
     if (std::fflush(f) != 0) return false;
 #ifdef _WIN32
@@ -59,6 +93,19 @@ bool FlushToDisk(std::FILE* f) {
 
 } // namespace
 
+bool CanCreateOutput(const std::string& finalPath) {
+    if (finalPath.empty() || IsFolderSeparator(finalPath.back())) return false;
+    const std::string folder = FolderPart(finalPath);
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(PathFromUtf8(folder), ec)) return false;
+#ifndef _WIN32
+    // The temporary's short name would pass; only the rename would then fail.
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && FileNamePart(finalPath).size() > static_cast<std::size_t>(longest)) return false;
+#endif
+    return true;
+}
+
 TOutputFile::~TOutputFile() { Discard(); }
 
 bool TOutputFile::Create(const std::string& finalPath) {
@@ -66,20 +113,24 @@ bool TOutputFile::Create(const std::string& finalPath) {
     Final = finalPath;
     Failed = false;
     Completed = false;
-    if (finalPath.empty() || IsFolderSeparator(finalPath.back())) return false;
 
+    if (!CanCreateOutput(finalPath)) return false;
+
+    // A link keeps pointing where it did: what it ends at is replaced whole.
+    const fs::path target = LinkTarget(PathFromUtf8(finalPath));
+    if (target.empty()) return false;
+    Target = Utf8FromPath(target);
     std::error_code ec;
-    const fs::path target = PathFromUtf8(finalPath);
-    const fs::file_status status = fs::symlink_status(target, ec);
+    const fs::file_status status = fs::status(target, ec);
     if (fs::is_directory(status)) return false;
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // A device, pipe or link: never rename over it, write into it instead.
-        File = OpenFileUtf8(finalPath, "wb");
+        // A device or FIFO: never rename over it, write into it instead.
+        File = OpenInPlace(target);
         Temporary.clear();
         return File != nullptr;
     }
     for (int attempt = 0; attempt < 100 && !File; ++attempt) {
-        Temporary = TemporaryName(finalPath);
+        Temporary = TemporaryName(Target);
         File = CreateExclusive(Temporary);
         if (!File && errno != EEXIST) break;
     }
@@ -91,6 +142,19 @@ bool TOutputFile::Write(const void* data, std::size_t size) {
     if (!File || Failed) return false;
     if (size > 0 && std::fwrite(data, 1, size, File) != size) Failed = true;
     return !Failed;
+}
+
+bool TOutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!File || Failed || Temporary.empty()) return false;
+#ifdef _WIN32
+    const bool ok = _fseeki64(File, static_cast<__int64>(offset), SEEK_SET) == 0 &&
+                    std::fwrite(data, 1, size, File) == size && _fseeki64(File, 0, SEEK_END) == 0;
+#else
+    const bool ok = fseeko(File, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                    std::fwrite(data, 1, size, File) == size && fseeko(File, 0, SEEK_END) == 0;
+#endif
+    if (!ok) Failed = true;
+    return ok;
 }
 
 bool TOutputFile::Complete() {
@@ -112,7 +176,7 @@ bool TOutputFile::Commit() {
     Completed = false;
     if (Temporary.empty()) return true; // written in place
     std::error_code ec;
-    fs::rename(PathFromUtf8(Temporary), PathFromUtf8(Final), ec);
+    fs::rename(PathFromUtf8(Temporary), PathFromUtf8(Target), ec);
     if (ec) {
         fs::remove(PathFromUtf8(Temporary), ec);
         Temporary.clear();

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 // An output written atomically: the bytes go to a temporary file in the
 // destination folder, which replaces the final name only when it is complete
-// and flushed. Until then an earlier file of that name stays intact, and a
+// and flushed (through a symbolic link, the file it points to is replaced and
+// the link kept; a device or FIFO is written in place). Until then an earlier file of that name stays intact, and a
 // failed or abandoned output leaves no temporary file behind.
 class TOutputFile {
 public:
@@ -28,16 +30,26 @@ public:
     // Closes and removes the temporary file.
     void Discard();
 
+    // Overwrites bytes already written, for a head known only at the end;
+    // false for an output written in place (a device cannot go back).
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    // Open and written into a device or FIFO rather than a temporary.
+    bool InPlace() const { return File != nullptr && Temporary.empty(); }
     bool IsOpen() const { return File != nullptr; }
     const std::string& FinalPath() const { return Final; }
 
 private:
     std::FILE* File = nullptr;
     std::string Final;
+    std::string Target; // where Final's links end: what is replaced
     std::string Temporary;
     bool Failed = false;
     bool Completed = false;
 };
+
+// Whether an output of this name could be created: its folder exists and is a
+// folder, and the file system takes a name that long.
+bool CanCreateOutput(const std::string& finalPath);
 
 // The message for an output that could not be written completely.
 std::string WriteFailedMessage(const std::string& path);

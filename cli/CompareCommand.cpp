@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "core/Messages.h"
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
 
@@ -11,7 +12,7 @@ namespace {
 bool Load(const std::string& path, int resolution, TSourceSamples& samples) {
     samples = LoadSourceSamples(path, resolution);
     if (!samples.Failure) return true;
-    std::cerr << FailureLine(*samples.Failure, path) << '\n';
+    std::cerr << EscapeControls(FailureLine(*samples.Failure, path)) << '\n';
     return false;
 }
 
@@ -41,6 +42,18 @@ int RunCompareCommand(const TCompareOptions& options) {
                       << "\" holds no samples to compare.\n";
             return 1;
         }
+    }
+    // Figures over sounds of different rates or channel layouts compare
+    // unrelated samples; they are still given, with a warning.
+    const TWaveHeader& a = source.Header;
+    const TWaveHeader& b = decoded.Header;
+    if (IsWaveHeader(a) && IsWaveHeader(b)) {
+        if (a.SampleRate != b.SampleRate)
+            std::cerr << "warning: the sample rates differ: A has " << a.SampleRate << " Hz, B has "
+                      << b.SampleRate << " Hz\n";
+        if (a.Channels != b.Channels)
+            std::cerr << "warning: the channel counts differ: A has " << a.Channels << ", B has " << b.Channels
+                      << "\n";
     }
     const TSignalStats stats = CompareSignals(source.Values, decoded.Values);
     std::cout << FormatSignalStats(stats) << '\n';

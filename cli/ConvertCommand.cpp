@@ -15,6 +15,8 @@
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionSettings.h"
+#include "core/Messages.h"
+#include "base/Paths.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
             ++failed;
             continue;
         }
-        PrintLines(stdout, plan.Outputs);
+        for (const std::string& output : plan.Outputs) std::printf("%s\n", EscapeControls(output).c_str());
     }
     std::fflush(stdout);
     PrintSummary(options, options.Files.size() - failed, failed);
@@ -109,8 +111,12 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
 } // namespace
 
 void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
-    CLI::App* convert = app.add_subcommand("convert", "Convert sources into ADPCM streams or PCM files, with listings");
-    convert->add_option("FILE", options.Files, "Source files (wave or raw 8-bit)")->required();
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Convert sources into ADPCM streams or PCM files, with listings");
+    convert->add_option("FILE", options.Files,
+                        "Source files (wave or raw 8-bit); a pipe such as /dev/stdin is read to its end and "
+                        "needs --output-dir (/dev/stdin gives s_8N.adp and so on)")
+        ->required();
     convert->add_option("--format", options.Format, "Output format (default adpcm)")
         ->check(CLI::IsMember({"adpcm", "pcm"}));
     convert->add_option("--resolution", options.Resolution, "Decoder resolution in bits (default 8)")
@@ -200,6 +206,11 @@ int RunConvertCommand(const TConvertOptions& options) {
             if (InterruptRequested()) return; // no further file starts
             started[i] = true;
             const std::string& source = options.Files[i];
+            if (!plans[i].Refusal.empty()) {
+                results[i].Failed = true;
+                results[i].ErrorLines.push_back(plans[i].Refusal);
+                return;
+            }
             progress.Start(i, FileNamePart(source));
             results[i] = ConvertOneFile(settings, source, jobOptions,
                                         [&progress, i](int percent) { progress.Update(i, percent); });

@@ -1,7 +1,10 @@
 #include "cli/ConvertJob.h"
 
 #include "base/Paths.h"
+#include <new>
+
 #include "core/ConvertFile.h"
+#include "core/Messages.h"
 #include "core/OutputNaming.h"
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
@@ -14,22 +17,36 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
     const bool adpcm = settings.OutputFormat == kFormatAdpcm;
     TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
                                  LookAheadDepthOf(settings.Mode));
-    job.KeepSamples = options.Report && adpcm;
+    job.MeasureError = options.Report && adpcm;
+
     job.Progress = progress;
     job.Cancel = options.Cancel;
-    const TConversionResult result = ConvertFile(job);
+    TConversionResult result;
+    try {
+        result = ConvertFile(job);
+    } catch (const std::bad_alloc&) {
+        // Anything the file made is gone with the stack; the next file goes on.
+        result = TConversionResult{};
+        result.Failures.push_back(MakeFailure(TFailureKind::OutOfMemory, sourcePath));
+    }
 
     TJobResult lines;
     lines.Cancelled = result.Cancelled;
     lines.Failed = result.Failed();
-    for (const TFailure& failure : result.Failures) lines.ErrorLines.push_back(FailureLine(failure, sourcePath));
+    for (const TFailure& failure : result.Failures)
+        lines.ErrorLines.push_back(EscapeControls(FailureLine(failure, sourcePath)));
+    if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
+        lines.ErrorLines.push_back(EscapeControls(NotWrittenLine(sourcePath, result.NotWritten)));
     if (options.ListWritten)
-        for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(output.Path);
-    if (job.KeepSamples && !result.Failed() && !result.Cancelled) {
-        const TSignalStats stats = CompareSignals(result.WorkSamples, result.PlayedSamples);
+        for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(EscapeControls(output.Path));
+    if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
+        const TSignalStats stats = *result.Stats;
         const std::string mode = settings.Mode == kModeFast ? "fast" : settings.Mode == kModeBest ? "best" : "normal";
-        lines.OutputLines.push_back(sourcePath + ": resolution " + settings.Resolution + ", " + mode +
-                                    " mode: " + FormatSignalStats(stats));
+        lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + settings.Resolution + ", " +
+                                    mode + " mode: " + FormatSignalStats(stats));
+    } catch (const std::bad_alloc&) {
+        lines.ErrorLines.push_back(EscapeControls(OutOfMemoryMessage(sourcePath)));
+        lines.Failed = true;
     }
     return lines;
 }

@@ -7,6 +7,9 @@
 #include <limits>
 
 #include "audio/WaveHeader.h"
+#include "cli/StreamDecode.h"
+#include "core/Messages.h"
+#include "base/Paths.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/FileBytes.h"
@@ -52,10 +55,9 @@ int ResolutionFromName(const std::string& path) {
 void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
     CLI::App* decode = app.add_subcommand("decode", "Decode an ADPCM stream into a wave file, as the chip plays it");
     decode->add_option("IN", options.Input, "ADPCM stream (.adp)")->required();
-    decode->add_option("-o,--output", options.Output, "Wave file to write")->required();
-    decode
-        ->add_option("--resolution", options.Resolution,
-                     "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
+    decode->add_option("-o,--output", options.Output, "Wave file to write (- for standard output)")->required();
+    decode->add_option("--resolution", options.Resolution,
+                       "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
         ->check(CLI::IsMember({8, 9}));
     decode->add_option("--rate", options.Rate, "Sample rate written into the wave (default 8000)")
         ->check(CLI::Range(1u, 1000000u));
@@ -65,45 +67,11 @@ void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
         ->check(CLI::Range(1u, 256u));
 }
 
-int RunDecodeCommand(const TDecodeOptions& options) {
-    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
-    if (resolution == 0) {
-        std::cerr << "zovirava-cli decode: the resolution of \"" << options.Input
-                  << "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, "
-                     "_8B, _9F, _9N or _9B)\n";
-        return 2;
-    }
-    std::vector<std::uint8_t> stream;
-    if (!ReadFileBytes(options.Input, stream)) {
-        std::cerr << "Can't find file \"" << options.Input << "\".\n";
-        return 1;
-    }
-    const TDecodedStream decoded = DecodeAdpcmStream(stream, resolution);
-    if (!decoded.Valid) {
-        std::cerr << options.Input << ": not an ADPCM stream of resolution " << resolution << '\n';
-        return 1;
-    }
-    if (!decoded.EndFound) {
-        // Every stream the tool writes ends in its marker; one without it was
-        // cut short, and what follows its last byte is unknown.
-        std::cerr << options.Input << ": the stream has no end marker; it is incomplete\n";
-        return 1;
-    }
+namespace {
 
-    // Complete the last frame so that players see whole frames, repeating the
-    // last value rather than adding a click.
-    std::vector<std::int16_t> samples = decoded.Samples;
-    while (!samples.empty() && samples.size() % options.Channels != 0) samples.push_back(samples.back());
-
-    const std::uint16_t bits = resolution == 8 ? 8 : 16;
-    const std::uint64_t dataSize = samples.size() * (bits / 8);
-    if (dataSize > std::numeric_limits<std::uint32_t>::max() - 40) {
-        std::cerr << options.Input << ": too long for a wave file\n";
-        return 1;
-    }
-    std::vector<std::uint8_t> data;
-    data.reserve(dataSize + 1);
-    for (const std::int16_t value : samples) {
+// The wave's data as the chip plays the stream, block by block.
+void AppendWaveData(std::span<const std::int16_t> values, int resolution, std::vector<std::uint8_t>& data) {
+    for (const std::int16_t value : values) {
         if (resolution == 8) {
             data.push_back(static_cast<std::uint8_t>(value + 128)); // unsigned 8-bit wave
         } else {
@@ -112,23 +80,95 @@ int RunDecodeCommand(const TDecodeOptions& options) {
             data.push_back(static_cast<std::uint8_t>(u >> 8));
         }
     }
-    const std::uint32_t padding = dataSize % 2; // RIFF chunks have even lengths
-    if (padding) data.push_back(0);
+}
 
+// Where the wave goes: a file replaced whole, or standard output for "-".
+struct TWaveSink {
+    TOutputFile File;
+    bool ToStdout = false;
+    bool Write(const void* bytes, std::size_t size) {
+        if (!ToStdout) return File.Write(bytes, size);
+        return size == 0 || std::fwrite(bytes, 1, size, stdout) == size;
+    }
+    bool Finish() { return ToStdout ? std::fflush(stdout) == 0 : File.Commit(); }
+};
+
+} // namespace
+
+int RunDecodeCommand(const TDecodeOptions& options) {
+    const int resolution =
+        options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
+    const std::string input = EscapeControls(options.Input);
+    if (resolution == 0) {
+        std::cerr << "zovirava-cli decode: the resolution of \"" << input
+                  << "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, "
+                     "_8B, _9F, _9N or _9B)\n";
+        return 2;
+    }
+    std::unique_ptr<TFileSource> stream = OpenSourceFile(options.Input);
+    if (!stream) {
+        std::cerr << "Can't find file \"" << input << "\".\n";
+        return 1;
+    }
+    // A first pass finds the end and the length the wave's header needs.
+    const TStreamScan scan = DecodeStreamBlocks(*stream, resolution, nullptr);
+    if (!scan.Valid) {
+        std::cerr << input << ": not an ADPCM stream of resolution " << resolution << '\n';
+        return 1;
+    }
+    if (!scan.EndFound) {
+        // Every stream the tool writes ends in its marker; one without it was
+        // cut short, and what follows its last byte is unknown.
+        std::cerr << input << ": the stream has no end marker; it is incomplete\n";
+        return 1;
+    }
+    std::uint8_t lead = 0;
+    if (resolution == 8 && stream->ReadAt(0, &lead, 1) == 1 && lead == 0x81)
+        std::cerr << input << ": warning: the stream begins with 0x81, the lead byte of a resolution 9 "
+                              "stream; decoded at resolution 8 as asked\n";
+    if (const std::uint64_t after = stream->Size() - scan.EndOffset; after > 0)
+        std::cerr << input << ": warning: " << after << (after == 1 ? " byte follows" : " bytes follow")
+                  << " the end marker and were not decoded\n";
+
+    // Complete the last frame so that players see whole frames, repeating the
+    // last value rather than adding a click.
+    const std::uint64_t frames = (scan.Samples + options.Channels - 1) / options.Channels;
+    const std::uint64_t repeats = frames * options.Channels - scan.Samples;
+    const std::uint16_t bits = resolution == 8 ? 8 : 16;
+    const std::uint64_t dataSize = frames * options.Channels * (bits / 8);
+    if (dataSize > std::numeric_limits<std::uint32_t>::max() - 40) {
+        std::cerr << input << ": too long for a wave file\n";
+        return 1;
+    }
+    const std::uint32_t padding = dataSize % 2; // RIFF chunks have even lengths
     unsigned char header[44];
     WaveHeaderToBytes(DecodedWaveHeader(static_cast<std::uint16_t>(options.Channels), options.Rate, bits,
                                         static_cast<std::uint32_t>(dataSize), padding),
                       header);
     if (InterruptRequested()) return ReportInterrupt();
-    TOutputFile output;
-    if (!output.Create(options.Output)) {
-        std::cerr << CantCreateMessage(options.Output) << '\n';
+    TWaveSink out;
+    out.ToStdout = options.Output == "-";
+    if (!out.ToStdout && !out.File.Create(options.Output)) {
+        std::cerr << EscapeControls(CantCreateMessage(options.Output)) << '\n';
         return 1;
     }
-    if (!output.Write(header, sizeof header) || !output.Write(data.data(), data.size()) || InterruptRequested() ||
-        !output.Commit()) {
-        if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with output
-        std::cerr << WriteFailedMessage(options.Output) << '\n';
+    bool ok = out.Write(header, sizeof header);
+    std::vector<std::uint8_t> data;
+    std::int16_t last = 0;
+    DecodeStreamBlocks(*stream, resolution, [&](std::span<const std::int16_t> values) {
+        data.clear();
+        AppendWaveData(values, resolution, data);
+        last = values.back();
+        ok = ok && !InterruptRequested() && out.Write(data.data(), data.size());
+        return ok;
+    });
+    data.clear();
+    for (std::uint64_t k = 0; k < repeats; ++k) AppendWaveData(std::span<const std::int16_t>(&last, 1), resolution, data);
+    if (padding) data.push_back(0);
+    ok = ok && out.Write(data.data(), data.size());
+    if (!ok || InterruptRequested() || !out.Finish()) {
+        if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with the output
+        std::cerr << EscapeControls(WriteFailedMessage(options.Output)) << '\n';
         return 1;
     }
     return 0;

@@ -10,6 +10,9 @@
 struct TOutputPlan {
     std::vector<std::string> Outputs;
     std::vector<std::string> Messages;
+    // Set when the run must not even try the source: a pipe or device with no
+    // --output-dir, whose outputs would land beside it (in /dev for /dev/stdin).
+    std::string Refusal;
 };
 
 TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath);

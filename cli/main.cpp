@@ -1,10 +1,13 @@
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <new>
 #include <string>
 
 #include "cli/CompareCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
 #include "cli/InfoCommand.h"
+#include "core/Messages.h"
 #include "cli/Interrupt.h"
 
 int main(int argc, char** argv) {
@@ -30,8 +33,26 @@ int main(int argc, char** argv) {
         return app.exit(error) == 0 ? 0 : 2;
     }
     InstallInterruptHandlers();
-    if (app.got_subcommand("info")) return RunInfoCommand(info);
-    if (app.got_subcommand("convert")) return RunConvertCommand(convert);
-    if (app.got_subcommand("decode")) return RunDecodeCommand(decode);
-    return RunCompareCommand(compare);
+    // A file too large for the memory there is fails that command, not the
+    // process: outputs in the making are removed on the way out.
+    std::string subject;
+    try {
+        if (app.got_subcommand("info")) {
+            subject = "read \"" + EscapeControls(info.Files.empty() ? std::string() : info.Files.front()) + "\"";
+            return RunInfoCommand(info);
+        }
+        if (app.got_subcommand("convert")) {
+            subject = "convert";
+            return RunConvertCommand(convert);
+        }
+        if (app.got_subcommand("decode")) {
+            subject = "decode \"" + EscapeControls(decode.Input) + "\"";
+            return RunDecodeCommand(decode);
+        }
+        subject = "compare \"" + EscapeControls(compare.Source) + "\" and \"" + EscapeControls(compare.Decoded) + "\"";
+        return RunCompareCommand(compare);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Not enough memory to %s.\n", subject.c_str());
+        return 1;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "audio/WaveHeader.h"
 #include "base/Progress.h"
 #include "core/ConversionSettings.h"
+#include "core/SignalStats.h"
 
 // Everything needed to convert one file, settled when the job is made: the
 // output paths are final, the settings are no longer consulted.
@@ -29,6 +31,8 @@ struct TConversionJob {
     TPrepareOptions Prepare;
     // The result carries the work samples and what the chip plays.
     bool KeepSamples = false;
+    // The result carries Stats: the chip's output against the work samples.
+    bool MeasureError = false;
     // Codes in memory and writes no file (the window's listening panel).
     bool InMemoryOnly = false;
     // Set from anywhere to abandon the file; nothing of it is then written.
@@ -48,6 +52,8 @@ enum class TFailureKind {
     CantCreate,     // an output cannot be created
     WriteFailed,    // an output could not be written completely
     OutOfMemory,    // the file needs more memory than there is
+    NameRefused,    // two outputs would share a name, or a name cannot go into the listing
+    ReadFailed,     // the source ended before the samples its header promised while it was read
 };
 
 struct TFailure {
@@ -68,10 +74,13 @@ struct TConversionResult {
     std::vector<TFailure> Failures;      // in the order they happened
     std::uint64_t BinarySize = 0;        // bytes of the binary as coded
     bool Cancelled = false;              // stopped on request; nothing was written
+    // Outputs that failed while the binary was written and kept.
+    std::vector<TOutputKind> NotWritten;
     // With KeepSamples: the samples the coder saw and what the chip plays, both
     // as signed values of the resolution (8-bit: -128..127, 9-bit: 16-bit values).
     std::vector<std::int32_t> WorkSamples;
     std::vector<std::int32_t> PlayedSamples;
+    std::optional<TSignalStats> Stats; // with MeasureError, when the file was coded
     std::uint32_t SampleRate = 0;
     std::uint16_t Channels = 0;
 

@@ -9,14 +9,13 @@
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
 #include "core/Messages.h"
+#include "core/ConvertFileStreamed.h"
+#include "core/OutputNaming.h"
 #include "writers/AsmListing.h"
 #include "writers/CArray.h"
 #include "writers/PcmFormat.h"
 
 namespace {
-
-// Thrown out of the coder's progress callback to abandon a file.
-struct TCancelled {};
 
 bool IsCancelled(const TConversionJob& job) { return job.Cancel && job.Cancel->load(std::memory_order_relaxed); }
 
@@ -44,22 +43,22 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
         std::vector<std::uint8_t> preview;
         if (job.Depth == 0) {
             if (!EncodeAdpcmBest8(tables, samples.Samples8, coded.Binary, preview, progress, job.Cancel))
-                throw TCancelled{};
+                throw TConversionCancelled{};
         } else {
             EncodeAdpcm8(tables, samples.Samples8, job.Depth, coded.Binary, preview, progress);
         }
-        if (job.KeepSamples)
+        if (job.KeepSamples || job.MeasureError)
             for (std::uint8_t v : preview) coded.Played.push_back(static_cast<int>(v) - 128);
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::uint8_t>(preview));
     } else {
         std::vector<std::int16_t> preview;
         if (job.Depth == 0) {
             if (!EncodeAdpcmBest9(tables, samples.Samples16, coded.Binary, preview, progress, job.Cancel))
-                throw TCancelled{};
+                throw TConversionCancelled{};
         } else {
             EncodeAdpcm9(tables, samples.Samples16, job.Depth, coded.Binary, preview, progress);
         }
-        if (job.KeepSamples) coded.Played.assign(preview.begin(), preview.end());
+        if (job.KeepSamples || job.MeasureError) coded.Played.assign(preview.begin(), preview.end());
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::int16_t>(preview));
     }
     return coded;
@@ -171,6 +170,14 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
         result.Failures.clear();
         return; // the temporaries go with their files
     }
+    const auto wanted = [&](TOutputKind kind, bool asked) {
+        if (asked && std::none_of(pending.begin(), pending.end(),
+                                  [kind](const TPendingOutput& o) { return o.Kind == kind; }))
+            result.NotWritten.push_back(kind);
+    };
+    wanted(TOutputKind::Listing, job.WriteListing);
+    wanted(TOutputKind::CArray, job.WriteCArray);
+    wanted(TOutputKind::Preview, job.WritePreview);
     // Everything is complete: put the outputs in place one after the other.
     for (const TPendingOutput& output : pending) {
         if (output.File->Commit()) {
@@ -178,6 +185,7 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
         } else {
             result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, output.Path));
             if (output.Kind == TOutputKind::Binary) return; // the others stay with it
+            result.NotWritten.push_back(output.Kind);
         }
     }
 }
@@ -198,6 +206,11 @@ std::optional<TOpenedSource> OpenJobSource(const TConversionJob& job) {
 TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& source, TOutputFile& binary) {
     TConversionResult result;
     result.Description = source.Description;
+    if (std::optional<TFailure> problem = OutputNameProblem(job); problem && !job.InMemoryOnly) {
+        binary.Discard();
+        result.Failures.push_back(*problem);
+        return result;
+    }
     try {
         std::vector<std::uint8_t> prepared; // the prepared sound as a wave, when asked for
         if (job.Prepare.Enabled) {
@@ -214,6 +227,29 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         if (!IsWaveHeader(header)) header.FormatTag = kFormatTagRaw;
         const bool rawSource = header.FormatTag == kFormatTagRaw && !source.Layout.IsRiffWave;
         const TWaveHeader sourceHeader = header;
+
+        const TPercentFn progress = [&job](int percent) {
+            if (IsCancelled(job)) throw TConversionCancelled{};
+            if (job.Progress) job.Progress(percent);
+        };
+        if (CanConvertStreamed(job)) {
+            TSampleBlockReader reader(*source.Reader, source.Layout, header, job.Resolution);
+            if (reader.Failure() != TLoadError::None) {
+                binary.Discard();
+                result.Failures.push_back(MakeFailure(reader.Failure() == TLoadError::NotPcm ? TFailureKind::NotPcm
+                                                                                            : TFailureKind::BadWidth,
+                                                      job.SourcePath, header.FormatTag));
+                return result;
+            }
+            if (reader.Count() == 0) {
+                binary.Discard();
+                result.Failures.push_back(MakeFailure(TFailureKind::NoSamples, job.SourcePath));
+                return result;
+            }
+            const TWaveHeader previewHeader = PreviewHeader(header, rawSource, job.Resolution, reader.Count());
+            ConvertStreamed(job, reader, previewHeader, binary, progress, result);
+            return result;
+        }
 
         TWorkSamples samples;
         const TLoadError loaded = LoadSamples(*source.Reader, source.Layout, header, job.Resolution, samples);
@@ -233,13 +269,19 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
             return result;
         }
 
-        const TPercentFn progress = [&job](int percent) {
-            if (IsCancelled(job)) throw TCancelled{};
-            if (job.Progress) job.Progress(percent);
-        };
         TCoded coded = job.Format == kFormatAdpcm ? CodeAdpcm(job, samples, header, rawSource, progress)
                                                   : CodePcm(job, samples, sourceHeader, rawSource, progress);
-        if (IsCancelled(job)) throw TCancelled{};
+        if (IsCancelled(job)) throw TConversionCancelled{};
+        {
+            if (job.MeasureError) {
+                const std::span<const std::int8_t> work8 = samples.Samples8;
+                const std::span<const std::int16_t> work16 = samples.Samples16;
+                TSignalAccumulator error;
+                for (std::size_t k = 0; k < std::min(count, coded.Played.size()); ++k)
+                    error.Add(job.Resolution == 8 ? work8[k] : work16[k], coded.Played[k]);
+                result.Stats = error.Result();
+            }
+        }
         if (job.KeepSamples) {
             if (job.Resolution == 8)
                 result.WorkSamples.assign(samples.Samples8.begin(), samples.Samples8.end());
@@ -256,7 +298,7 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         // The PCM file's gauge reaches 100 once its listing is written too.
         if (job.Format == kFormatPcm && job.Resolution == 8 && result.Output(TOutputKind::Binary) && job.Progress)
             job.Progress(100);
-    } catch (const TCancelled&) {
+    } catch (const TConversionCancelled&) {
         binary.Discard();
         result = TConversionResult{};
         result.Description = source.Description;
@@ -275,6 +317,12 @@ TConversionResult ConvertFile(const TConversionJob& job) {
     if (!source) {
         TConversionResult result;
         result.Failures.push_back(MakeFailure(TFailureKind::SourceNotFound, job.SourcePath));
+        return result;
+    }
+    if (std::optional<TFailure> problem = OutputNameProblem(job)) {
+        TConversionResult result;
+        result.Description = source->Description;
+        result.Failures.push_back(*problem);
         return result;
     }
     TOutputFile binary;

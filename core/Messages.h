@@ -9,4 +9,15 @@ std::string NoSamplesMessage(const std::string& path);
 std::string OutOfMemoryMessage(const std::string& path);
 inline constexpr const char* kEmptyPlaylistMessage = "Please Drag a sound file to the \"File List\".";
 
+// A name or path as one line of text: control characters are shown escaped
+// (\n, \t, \r, \xNN), so that a diagnostic never spans two lines.
+std::string EscapeControls(const std::string& text);
+
+// "listing", "preview", "C header", "binary".
+std::string OutputKindName(TOutputKind kind);
+
+// The line for outputs that failed beside a binary that was kept:
+// "SRC: listing and preview not written".
+std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOutputKind>& kinds);
+
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag = 0);

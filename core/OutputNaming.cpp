@@ -1,5 +1,7 @@
 #include "core/OutputNaming.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "base/Paths.h"
@@ -23,7 +25,62 @@ TSourceDescription Describe(const TPlaylistEntry& entry, const TWaveHeader& head
     return DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath);
 }
 
+// Where the last n characters of a UTF-8 name begin; 0 when it has no more
+// than n. A continuation byte never starts a character, so no letter is cut.
+std::size_t StartOfLastCharacters(const std::string& name, std::size_t n) {
+    std::size_t at = name.size();
+    for (std::size_t seen = 0; seen < n; ++seen) {
+        if (at == 0) return 0;
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
+    }
+    return at;
+}
+
+bool HasControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    const std::filesystem::path pa = PathFromUtf8(a), pb = PathFromUtf8(b);
+    if (std::filesystem::exists(pa, ec) && std::filesystem::exists(pb, ec))
+        return std::filesystem::equivalent(pa, pb, ec);
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(pa, ec);
+    if (ec) return false; // a name the system refuses: creating it will say so
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(pb, ec);
+    return !ec && ca == cb;
+}
+
 } // namespace
+
+std::optional<TFailure> OutputNameProblem(const TConversionJob& job) {
+    struct TNamed {
+        const char* What;
+        const std::string* Path;
+    };
+    std::vector<TNamed> files{{"source", &job.SourcePath}, {"binary", &job.BinaryPath}};
+    if (job.WriteListing) files.push_back({"listing", &job.ListingPath});
+    if (job.WriteCArray) files.push_back({"C header", &job.CArrayPath});
+    if (job.WritePreview) files.push_back({"preview", &job.PreviewPath});
+    const std::string& source = job.SourcePath;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (SameFile(*files[i].Path, *files[j].Path))
+                return TFailure{TFailureKind::NameRefused, job.SourcePath,
+                                "Can't convert \"" + source + "\": its " + files[j].What + " and its " +
+                                    files[i].What + " would both be \"" + *files[j].Path +
+                                    "\"."};
+    if (job.WriteListing && HasControl(job.ListingName))
+        return TFailure{TFailureKind::NameRefused, job.SourcePath,
+                        "Can't convert \"" + source + "\": the listing's label \"" +
+                            job.ListingName + "\" would hold a control character."};
+    return std::nullopt;
+}
 
 void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry) {
     const TEntrySource source = GetEntrySource(entry.SourceName, entry.SourcePath);
@@ -33,8 +90,8 @@ void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry
     // source may be of any type ("x.flac"): its name is cut at its last dot,
     // and its preview is a wave whatever the source was.
     const std::string& name = source.SourceName;
-    std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-    std::string previewType = source.SourceType;
+    std::string base = name.substr(0, StartOfLastCharacters(name, 4));
+    std::string previewType = name.substr(StartOfLastCharacters(name, 3));
     if (settings.Preparation.Enabled) {
         const std::size_t dot = name.rfind('.');
         base = dot == std::string::npos ? name : name.substr(0, dot);

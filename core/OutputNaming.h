@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "core/ConversionHost.h"
 #include "core/ConversionJob.h"
 #include "core/ConversionSettings.h"
@@ -15,6 +17,11 @@ void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entr
 // The playlist's selection reaction, shared by the window and the tests' host:
 // read the source's header, derive the output names, describe the source.
 void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host);
+
+// Why the job's outputs cannot be written as named: two of them (or one and
+// the source) are the same file, or the listing's label would hold a control
+// character. Nothing when they can.
+std::optional<TFailure> OutputNameProblem(const TConversionJob& job);
 
 // The job of one entry: names and folder as the settings give them now, coded
 // with the format, resolution and depth given.

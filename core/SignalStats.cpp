@@ -6,29 +6,27 @@
 #include <cstdlib>
 #include <limits>
 
-TSignalStats CompareSignals(std::span<const std::int32_t> source, std::span<const std::int32_t> decoded) {
+TSignalStats TSignalAccumulator::Result() const {
     TSignalStats stats;
-    stats.Count = std::min(source.size(), decoded.size());
-    // Exact integer sums: 16-bit squares over 2^31 samples still fit in 64 bits.
-    std::int64_t signalPower = 0;
-    std::int64_t noisePower = 0;
-    std::int64_t errorSum = 0;
-    for (std::size_t i = 0; i < stats.Count; ++i) {
-        const std::int64_t s = source[i];
-        const std::int64_t e = std::llabs(static_cast<std::int64_t>(decoded[i]) - s);
-        signalPower += s * s;
-        noisePower += e * e;
-        errorSum += e;
-        stats.PeakError = std::max(stats.PeakError, e);
-    }
-    if (stats.Count > 0) stats.MeanError = static_cast<double>(errorSum) / static_cast<double>(stats.Count);
-    if (noisePower == 0)
+    stats.Count = Count;
+    stats.PeakError = PeakError;
+    if (Count > 0) stats.MeanError = static_cast<double>(ErrorSum) / static_cast<double>(Count);
+    if (NoisePower == 0)
         stats.SignalToNoiseDb = std::numeric_limits<double>::infinity();
-    else if (signalPower == 0)
+    else if (SignalPower == 0)
         stats.SignalToNoiseDb = -std::numeric_limits<double>::infinity();
     else
-        stats.SignalToNoiseDb = 10.0 * std::log10(static_cast<double>(signalPower) / static_cast<double>(noisePower));
+        stats.SignalToNoiseDb = 10.0 * std::log10(static_cast<double>(SignalPower) /
+                                                   static_cast<double>(NoisePower));
     return stats;
+}
+
+TSignalStats CompareSignals(std::span<const std::int32_t> source,
+                            std::span<const std::int32_t> decoded) {
+    TSignalAccumulator sums;
+    const std::size_t count = std::min(source.size(), decoded.size());
+    for (std::size_t i = 0; i < count; ++i) sums.Add(source[i], decoded[i]);
+    return sums.Result();
 }
 
 std::string FormatSignalStats(const TSignalStats& stats) {

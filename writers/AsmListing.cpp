@@ -14,15 +14,15 @@ void AppendByteItem(std::string& out, std::uint8_t byte) {
 
 } // namespace
 
-std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName) {
-    static const char kBreak[] = "\r\n";
+namespace {
+constexpr char kBreak[] = "\r\n";
+} // namespace
+
+std::string AsmListingHead(std::uint32_t length, const std::string& listingName) {
     // Up to the first dot; a name without one gives an empty label.
     const std::size_t dot = listingName.find('.');
     const std::string label = dot == std::string::npos ? std::string() : listingName.substr(0, dot);
-    const auto length = static_cast<std::uint32_t>(binary.size());
-
     std::string out;
-    out.reserve(binary.size() * 5 + binary.size() / BytesPerListingLine * 6 + 128);
     out += label; // copied literally, never used as a format
     out += ':';
     out += kBreak;
@@ -35,19 +35,31 @@ std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::st
     }
     out += kBreak;
     out += ";Data";
-    for (std::size_t i = 0; i < binary.size(); ++i) {
-        if (i % BytesPerListingLine == 0) {
+    return out;
+}
+
+std::string TAsmListingBody::Next(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 5 + bytes.size() / BytesPerListingLine * 6 + 8);
+    for (const std::uint8_t byte : bytes) {
+        if (Count++ % BytesPerListingLine == 0) {
             out += kBreak;
             out += " DB ";
         } else {
             out += ',';
         }
-        AppendByteItem(out, binary[i]);
+        AppendByteItem(out, byte);
     }
     return out;
 }
 
-bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName, TOutputFile& listing) {
+std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName) {
+    TAsmListingBody body;
+    return AsmListingHead(static_cast<std::uint32_t>(binary.size()), listingName) + body.Next(binary);
+}
+
+bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName,
+                     TOutputFile& listing) {
     const std::string text = FormatAsmListing(binary, listingName);
     return listing.Write(text.data(), text.size());
 }

@@ -130,3 +130,41 @@ TEST_F(NamingFixture, SelectionReportsAMissingSourceTwiceAndDescribesIt) {
     EXPECT_EQ(host.Messages, std::vector<std::string>(2, "Can't find file \"" + dir.File("gone.wav") + "\"."));
     EXPECT_EQ(host.LastDescription.FormatText, "File Type:WAV");
 }
+
+TEST_F(NamingFixture, NamesAreCutByCharactersNeverInsideALetter) {
+    const struct { const char* source; const char* binary; const char* preview; } cases[] = {
+        {"音abc", "_8N.adp", "_8N.abc"},
+        {"音声abc", "音_8N.adp", "音_8N.abc"},
+        {"日本語.wav", "日本語_8N.adp", "日本語_8N.wav"},
+        {"klang.wäv", "klang_8N.adp", "klang_8N.wäv"},
+        {"x.wav", "x_8N.adp", "x_8N.wav"},
+    };
+    settings.PreviewEnabled = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        DeriveOutputNames(settings, Add(c.source), host);
+        EXPECT_EQ(settings.BinaryName, c.binary);
+        EXPECT_EQ(settings.PreviewName, c.preview);
+    }
+}
+
+TEST_F(NamingFixture, OutputsSharingANameOrAControlInTheLabelAreRefused) {
+    settings.PreviewEnabled = true;
+    settings.CArrayEnabled = true;
+    const struct { const char* source; const char* problem; } cases[] = {
+        {"x.adp", "its preview and its binary would both be"},
+        {"y.asm", "its preview and its listing would both be"},
+        {"a\nb.wav", "would hold a control character"},
+        {"fine.wav", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const TConversionJob job = MakeJob(settings, Add(c.source), kFormatAdpcm, 8, 2);
+        const std::optional<TFailure> problem = OutputNameProblem(job);
+        ASSERT_EQ(problem.has_value(), c.problem != nullptr);
+        if (problem) {
+            EXPECT_EQ(problem->Kind, TFailureKind::NameRefused);
+            EXPECT_NE(problem->Text.find(c.problem), std::string::npos) << problem->Text;
+        }
+    }
+}

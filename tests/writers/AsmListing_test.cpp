@@ -112,3 +112,19 @@ TEST(AsmListing, WriteGoesIntoTheOutputAndReportsAFailedWrite) {
     const bool written = WriteAsmListing(big, "a.asm", full);
     EXPECT_FALSE(written && full.Commit());
 }
+
+// A listing made piece by piece, in pieces cut anywhere, is the listing made
+// at once; its head is as long whatever the length it states.
+TEST(AsmListing, PiecesAddUpToTheWholeListing) {
+    std::vector<std::uint8_t> binary(200);
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<std::uint8_t>(i * 7);
+    for (const std::size_t piece : {1u, 27u, 28u, 29u, 200u}) {
+        SCOPED_TRACE(piece);
+        TAsmListingBody body;
+        std::string text = AsmListingHead(static_cast<std::uint32_t>(binary.size()), "snd_8N.asm");
+        for (std::size_t at = 0; at < binary.size(); at += piece)
+            text += body.Next(std::span(binary).subspan(at, std::min(piece, binary.size() - at)));
+        EXPECT_EQ(text, FormatAsmListing(binary, "snd_8N.asm"));
+    }
+    EXPECT_EQ(AsmListingHead(0, "a.asm").size(), AsmListingHead(0xFFFFFFFFu, "a.asm").size());
+}

@@ -53,3 +53,63 @@ TEST(OutputFile, AFullDiskFailsTheCommitAndKeepsTheDevice) {
     EXPECT_FALSE(std::filesystem::is_regular_file("/dev/full"));
 }
 #endif
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(OutputFile, ALinkKeepsPointingAtItsTargetWhichIsReplacedWhole) {
+    TTempDir dir;
+    std::filesystem::create_directories(dir.Path() / "full");
+    std::filesystem::create_directories(dir.Path() / "lnk");
+    WriteBytes(dir.File("full/big.adp"), std::vector<std::uint8_t>(9000, 5));
+    std::filesystem::create_symlink("../full/big.adp", dir.Path() / "lnk/big.adp");
+    {
+        // Abandoned (as on a full disk): the file pointed to stays whole.
+        TOutputFile out;
+        ASSERT_TRUE(out.Create(dir.File("lnk/big.adp")));
+        out.Write("new", 3);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("full/big.adp")), std::vector<std::uint8_t>(9000, 5));
+    TOutputFile out;
+    ASSERT_TRUE(out.Create(dir.File("lnk/big.adp")));
+    ASSERT_TRUE(out.Write("\x01\x02", 2));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "lnk/big.adp"));
+    EXPECT_EQ(ReadBytes(dir.File("full/big.adp")), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"full", "lnk"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "full"), {}), 1);
+}
+
+TEST(OutputFile, AFifoWithoutReaderFailsAtOnceAndOneWithAReaderIsWrittenInPlace) {
+    TTempDir dir;
+    const std::string fifo = dir.File("pipe.adp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TOutputFile lonely;
+    EXPECT_FALSE(lonely.Create(fifo)); // would wait forever for a reader
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    TOutputFile out;
+    ASSERT_TRUE(out.Create(fifo));
+    ASSERT_TRUE(out.Write("abc", 3));
+    ASSERT_TRUE(out.Commit());
+    char got[4] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "abc");
+    ::close(reader);
+    EXPECT_FALSE(std::filesystem::is_regular_file(fifo));
+}
+
+TEST(OutputFile, ANameTooLongForTheFileSystemCannotBeCreated) {
+    TTempDir dir;
+    const std::string longName = dir.File(std::string(256, 'n') + ".adp");
+    EXPECT_FALSE(CanCreateOutput(longName));
+    TOutputFile out;
+    EXPECT_FALSE(out.Create(longName));
+    EXPECT_TRUE(CanCreateOutput(dir.File(std::string(200, 'n') + ".adp")));
+    EXPECT_FALSE(CanCreateOutput(dir.File("missing/x.adp")));
+    EXPECT_TRUE(dir.List().empty());
+}
+#endif
