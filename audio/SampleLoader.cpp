@@ -90,15 +90,14 @@ std::size_t TSampleBlockReader::Read8(std::span<std::int8_t> into) {
     if (Error != TLoadError::None || Resolution != 8) return 0;
     std::size_t put = 0;
     const std::size_t want = std::min(into.size(), Total - Done);
-    Done += ReadSamples(Source, Offset + Done * Width, want, Width,
-                             [&](const unsigned char* p, std::size_t k) {
-                                 for (std::size_t i = 0; i < k; ++i) {
-                                     if (Wide)
-                                         into[put++] = static_cast<std::int8_t>(Le16(p + 2 * i) >> 8);
-                                     else // unsigned wave bytes are u - 128; raw bytes are signed already
-                                         into[put++] = static_cast<std::int8_t>(UnsignedBytes ? p[i] ^ 0x80u : p[i]);
-                                 }
-                             });
+    Done += ReadSamples(Source, Offset + Done * Width, want, Width, [&](const unsigned char* p, std::size_t k) {
+        for (std::size_t i = 0; i < k; ++i) {
+            if (Wide)
+                into[put++] = static_cast<std::int8_t>(Le16(p + 2 * i) >> 8);
+            else // unsigned wave bytes are u - 128; raw bytes are signed already
+                into[put++] = static_cast<std::int8_t>(UnsignedBytes ? p[i] ^ 0x80u : p[i]);
+        }
+    });
     return put;
 }
 
@@ -106,22 +105,21 @@ std::size_t TSampleBlockReader::Read16(std::span<std::int16_t> into) {
     if (Error != TLoadError::None || Resolution != 9) return 0;
     std::size_t put = 0;
     const std::size_t want = std::min(into.size(), Total - Done);
-    Done += ReadSamples(Source, Offset + Done * Width, want, Width,
-                             [&](const unsigned char* p, std::size_t k) {
-                                 for (std::size_t i = 0; i < k; ++i) {
-                                     if (Wide) {
-                                         into[put++] = Le16(p + 2 * i);
-                                     } else {
-                                         const int value = UnsignedBytes ? p[i] - 128 : static_cast<std::int8_t>(p[i]);
-                                         into[put++] = static_cast<std::int16_t>(value * 256);
-                                     }
-                                 }
-                             });
+    Done += ReadSamples(Source, Offset + Done * Width, want, Width, [&](const unsigned char* p, std::size_t k) {
+        for (std::size_t i = 0; i < k; ++i) {
+            if (Wide) {
+                into[put++] = Le16(p + 2 * i);
+            } else {
+                const int value = UnsignedBytes ? p[i] - 128 : static_cast<std::int8_t>(p[i]);
+                into[put++] = static_cast<std::int16_t>(value * 256);
+            }
+        }
+    });
     return put;
 }
 
-TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header,
-                       int resolution, TWorkSamples& out) {
+TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header, int resolution,
+                       TWorkSamples& out) {
     out.Samples8.clear();
     out.Samples16.clear();
     TSampleBlockReader reader(source, layout, header, resolution);

@@ -49,11 +49,10 @@ int RunCompareCommand(const TCompareOptions& options) {
     const TWaveHeader& b = decoded.Header;
     if (IsWaveHeader(a) && IsWaveHeader(b)) {
         if (a.SampleRate != b.SampleRate)
-            std::cerr << "warning: the sample rates differ: A has " << a.SampleRate << " Hz, B has "
-                      << b.SampleRate << " Hz\n";
+            std::cerr << "warning: the sample rates differ: A has " << a.SampleRate << " Hz, B has " << b.SampleRate
+                      << " Hz\n";
         if (a.Channels != b.Channels)
-            std::cerr << "warning: the channel counts differ: A has " << a.Channels << ", B has " << b.Channels
-                      << "\n";
+            std::cerr << "warning: the channel counts differ: A has " << a.Channels << ", B has " << b.Channels << "\n";
     }
     const TSignalStats stats = CompareSignals(source.Values, decoded.Values);
     std::cout << FormatSignalStats(stats) << '\n';

@@ -16,7 +16,6 @@
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionSettings.h"
 #include "core/Messages.h"
-#include "base/Paths.h"
 
 namespace {
 
@@ -111,11 +110,11 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
 } // namespace
 
 void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
-    CLI::App* convert = app.add_subcommand(
-        "convert", "Convert sources into ADPCM streams or PCM files, with listings");
-    convert->add_option("FILE", options.Files,
-                        "Source files (wave or raw 8-bit); a pipe such as /dev/stdin is read to its end and "
-                        "needs --output-dir (/dev/stdin gives s_8N.adp and so on)")
+    CLI::App* convert = app.add_subcommand("convert", "Convert sources into ADPCM streams or PCM files, with listings");
+    convert
+        ->add_option("FILE", options.Files,
+                     "Source files (wave or raw 8-bit); a pipe such as /dev/stdin is read to its end and "
+                     "needs --output-dir (/dev/stdin gives s_8N.adp and so on)")
         ->required();
     convert->add_option("--format", options.Format, "Output format (default adpcm)")
         ->check(CLI::IsMember({"adpcm", "pcm"}));

@@ -40,13 +40,15 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
     if (options.ListWritten)
         for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(EscapeControls(output.Path));
     if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
-        const TSignalStats stats = *result.Stats;
-        const std::string mode = settings.Mode == kModeFast ? "fast" : settings.Mode == kModeBest ? "best" : "normal";
-        lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + settings.Resolution + ", " +
-                                    mode + " mode: " + FormatSignalStats(stats));
-    } catch (const std::bad_alloc&) {
-        lines.ErrorLines.push_back(EscapeControls(OutOfMemoryMessage(sourcePath)));
-        lines.Failed = true;
-    }
+            const TSignalStats stats = *result.Stats;
+            const std::string mode = settings.Mode == kModeFast   ? "fast"
+                                     : settings.Mode == kModeBest ? "best"
+                                                                  : "normal";
+            lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + settings.Resolution + ", " +
+                                        mode + " mode: " + FormatSignalStats(stats));
+        } catch (const std::bad_alloc&) {
+            lines.ErrorLines.push_back(EscapeControls(OutOfMemoryMessage(sourcePath)));
+            lines.Failed = true;
+        }
     return lines;
 }

@@ -7,14 +7,13 @@
 #include <limits>
 
 #include "audio/WaveHeader.h"
-#include "cli/StreamDecode.h"
-#include "core/Messages.h"
-#include "base/Paths.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/FileBytes.h"
 #include "cli/Interrupt.h"
+#include "cli/StreamDecode.h"
 #include "codec/Decoder.h"
+#include "core/Messages.h"
 
 namespace {
 
@@ -56,8 +55,9 @@ void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
     CLI::App* decode = app.add_subcommand("decode", "Decode an ADPCM stream into a wave file, as the chip plays it");
     decode->add_option("IN", options.Input, "ADPCM stream (.adp)")->required();
     decode->add_option("-o,--output", options.Output, "Wave file to write (- for standard output)")->required();
-    decode->add_option("--resolution", options.Resolution,
-                       "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
+    decode
+        ->add_option("--resolution", options.Resolution,
+                     "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
         ->check(CLI::IsMember({8, 9}));
     decode->add_option("--rate", options.Rate, "Sample rate written into the wave (default 8000)")
         ->check(CLI::Range(1u, 1000000u));
@@ -96,8 +96,7 @@ struct TWaveSink {
 } // namespace
 
 int RunDecodeCommand(const TDecodeOptions& options) {
-    const int resolution =
-        options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
+    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     const std::string input = EscapeControls(options.Input);
     if (resolution == 0) {
         std::cerr << "zovirava-cli decode: the resolution of \"" << input
@@ -124,8 +123,9 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     }
     std::uint8_t lead = 0;
     if (resolution == 8 && stream->ReadAt(0, &lead, 1) == 1 && lead == 0x81)
-        std::cerr << input << ": warning: the stream begins with 0x81, the lead byte of a resolution 9 "
-                              "stream; decoded at resolution 8 as asked\n";
+        std::cerr << input
+                  << ": warning: the stream begins with 0x81, the lead byte of a resolution 9 "
+                     "stream; decoded at resolution 8 as asked\n";
     if (const std::uint64_t after = stream->Size() - scan.EndOffset; after > 0)
         std::cerr << input << ": warning: " << after << (after == 1 ? " byte follows" : " bytes follow")
                   << " the end marker and were not decoded\n";
@@ -163,7 +163,8 @@ int RunDecodeCommand(const TDecodeOptions& options) {
         return ok;
     });
     data.clear();
-    for (std::uint64_t k = 0; k < repeats; ++k) AppendWaveData(std::span<const std::int16_t>(&last, 1), resolution, data);
+    for (std::uint64_t k = 0; k < repeats; ++k)
+        AppendWaveData(std::span<const std::int16_t>(&last, 1), resolution, data);
     if (padding) data.push_back(0);
     ok = ok && out.Write(data.data(), data.size());
     if (!ok || InterruptRequested() || !out.Finish()) {

@@ -12,8 +12,7 @@ constexpr std::size_t kChunkBytes = 1 << 16;
 // The chip's playing, as the whole-stream decoder does it: the first
 // subtracting magnitude-0 code on a row where magnitude 0 reconstructs nothing
 // is the end marker's last nibble.
-template <class R>
-TStreamScan Decode(TSourceReader& stream, const TSampleSink& sink) {
+template <class R> TStreamScan Decode(TSourceReader& stream, const TSampleSink& sink) {
     TStreamScan scan;
     std::uint8_t lead[R::LeadLength] = {};
     const std::size_t leadGot = stream.ReadAt(0, lead, R::LeadLength);

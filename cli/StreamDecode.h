@@ -7,9 +7,9 @@
 
 // What a pass over an ADPCM stream found.
 struct TStreamScan {
-    bool Valid = true;          // false: too short, or no 0x81 lead byte at resolution 9
-    bool EndFound = false;      // the end marker was met
-    std::uint64_t Samples = 0;  // values the chip plays, the end marker's leading nibbles included
+    bool Valid = true;           // false: too short, or no 0x81 lead byte at resolution 9
+    bool EndFound = false;       // the end marker was met
+    std::uint64_t Samples = 0;   // values the chip plays, the end marker's leading nibbles included
     std::uint64_t EndOffset = 0; // bytes up to and including the one holding the end marker's last nibble
 };
 

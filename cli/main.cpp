@@ -7,8 +7,8 @@
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
 #include "cli/InfoCommand.h"
-#include "core/Messages.h"
 #include "cli/Interrupt.h"
+#include "core/Messages.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Zovirava ADPCM Tool: turns PCM wave files into 4-bit ADPCM streams or plain PCM "

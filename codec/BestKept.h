@@ -8,11 +8,10 @@
 #include <memory>
 #include <vector>
 
-template <class TCost>
-class TBestKept {
+template <class TCost> class TBestKept {
 public:
     struct TMeta {
-        int Lo = 0;               // computed values Lo..Hi-1 of every row
+        int Lo = 0; // computed values Lo..Hi-1 of every row
         int Hi = 0;
         TCost Floor = 0;          // the cost of every value outside Lo..Hi-1
         TCost Bias = 0;           // subtracted by the step that made the row
@@ -20,14 +19,11 @@ public:
     };
 
     TBestKept(std::size_t slots, std::size_t states)
-        : Slots(slots), States(states), Data(std::make_unique_for_overwrite<TCost[]>(slots * states)), Meta(slots)
-    {
-    }
+        : Slots(slots), States(states), Data(std::make_unique_for_overwrite<TCost[]>(slots * states)), Meta(slots) {}
 
     TCost* Row(std::size_t t) { return Data.get() + (t % Slots) * States; }
     const TCost* Row(std::size_t t) const { return Data.get() + (t % Slots) * States; }
-    TCost Value(std::size_t t, int state, int values) const
-    {
+    TCost Value(std::size_t t, int state, int values) const {
         const TMeta& meta = At(t);
         const int index = state % values;
         return index >= meta.Lo && index < meta.Hi ? Row(t)[state] : meta.Floor;

@@ -6,25 +6,21 @@
 // once for all of them. Only costs are computed: the traceback finds the
 // chosen contributor of the few states it visits from the kept rows.
 template <class TOps, class TCost, int G>
-void BestSpanVector(const TBestStepJob<TCost>& job, int n, int i, typename TOps::TVec& least)
-{
+void BestSpanVector(const TBestStepJob<TCost>& job, int n, int i, typename TOps::TVec& least) {
     using TVec = typename TOps::TVec;
     constexpr int lanes = TOps::Lanes;
     const int first = job.Begin[n];
     const int last = job.Begin[n + 1];
     TVec best[G];
     if (first == last) {
-        for (int g = 0; g < G; ++g)
-            best[g] = TOps::Set1(job.Cap);
+        for (int g = 0; g < G; ++g) best[g] = TOps::Set1(job.Cap);
     } else {
         const TCost* base = job.Rows + job.Pad + i;
         const TCost* from = base + job.Offset[first];
-        for (int g = 0; g < G; ++g)
-            best[g] = TOps::Load(from + g * lanes);
+        for (int g = 0; g < G; ++g) best[g] = TOps::Load(from + g * lanes);
         for (int j = first + 1; j < last; ++j) {
             const TCost* source = base + job.Offset[j];
-            for (int g = 0; g < G; ++g)
-                best[g] = TOps::Min(best[g], TOps::Load(source + g * lanes));
+            for (int g = 0; g < G; ++g) best[g] = TOps::Min(best[g], TOps::Load(source + g * lanes));
         }
     }
     const TVec cap = TOps::Set1(job.Cap);
@@ -38,30 +34,24 @@ void BestSpanVector(const TBestStepJob<TCost>& job, int n, int i, typename TOps:
         TOps::Store(row + at, cost);
         TOps::Store(keep + at, cost);
         if (job.Wraps) {
-            if (at >= values - job.Pad)
-                TOps::Store(row + at - values, cost);
-            if (at < job.Pad)
-                TOps::Store(row + at + values, cost);
+            if (at >= values - job.Pad) TOps::Store(row + at - values, cost);
+            if (at < job.Pad) TOps::Store(row + at + values, cost);
         }
         least = TOps::Min(least, cost);
     }
 }
 
-template <class TOps, class TCost>
-TCost BestStepVector(const TBestStepJob<TCost>& job)
-{
+template <class TOps, class TCost> TCost BestStepVector(const TBestStepJob<TCost>& job) {
     constexpr int lanes = TOps::Lanes;
     typename TOps::TVec least = TOps::Set1(job.Cap);
     for (int n = 0; n < 32; ++n) {
         int i = job.Lo;
-        for (; i + 4 * lanes <= job.Hi; i += 4 * lanes)
-            BestSpanVector<TOps, TCost, 4>(job, n, i, least);
+        for (; i + 4 * lanes <= job.Hi; i += 4 * lanes) BestSpanVector<TOps, TCost, 4>(job, n, i, least);
         if (i + 2 * lanes <= job.Hi) {
             BestSpanVector<TOps, TCost, 2>(job, n, i, least);
             i += 2 * lanes;
         }
-        if (i < job.Hi)
-            BestSpanVector<TOps, TCost, 1>(job, n, i, least);
+        if (i < job.Hi) BestSpanVector<TOps, TCost, 1>(job, n, i, least);
     }
     return TOps::Smallest(least);
 }

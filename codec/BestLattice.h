@@ -67,8 +67,8 @@ struct TBestLattice {
     std::vector<std::int16_t> Shift;
     std::vector<std::uint8_t> Code;
     std::vector<std::int32_t> Offset; // Source * Stride - Shift, as the step reads it
-    int Pad = 0;    // padding either side of a cost row: the largest shift, in whole blocks of 16
-    int Stride = 0; // Values + 2 * Pad
+    int Pad = 0;                      // padding either side of a cost row: the largest shift, in whole blocks of 16
+    int Stride = 0;                   // Values + 2 * Pad
 };
 
 template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
@@ -93,8 +93,7 @@ template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
     }
     lattice.Begin[32] = static_cast<std::int16_t>(lattice.Source.size());
     int widest = 1;
-    for (std::int16_t shift : lattice.Shift)
-        widest = std::max(widest, shift < 0 ? -shift : static_cast<int>(shift));
+    for (std::int16_t shift : lattice.Shift) widest = std::max(widest, shift < 0 ? -shift : static_cast<int>(shift));
     lattice.Pad = (widest + 15) / 16 * 16;
     lattice.Stride = TRes::Values + 2 * lattice.Pad;
     for (std::size_t k = 0; k < lattice.Source.size(); ++k)

@@ -10,36 +10,29 @@
 // left of 0..100, so the figure never goes back.
 class TBestProgress {
 public:
-    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel)
-        : Progress(progress), Cancel(cancel) {}
+    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel) : Progress(progress), Cancel(cancel) {}
 
-    void BeginPhase(std::uint64_t units)
-    {
+    void BeginPhase(std::uint64_t units) {
         Start = std::max(Last, 0);
         Units = std::max<std::uint64_t>(units, 1);
         Done = 0;
     }
     // Counts one unit; false when the caller should stop. Polls the flag and
     // the figure every 64 units (a few milliseconds of work).
-    bool Step()
-    {
-        if (++Done % 64 != 0)
-            return true;
+    bool Step() {
+        if (++Done % 64 != 0) return true;
         Report();
         return !(Cancel && Cancel->load(std::memory_order_relaxed));
     }
     bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
-    void Finish()
-    {
+    void Finish() {
         Done = Units;
         Report();
     }
 
 private:
-    void Report()
-    {
-        if (!Progress)
-            return;
+    void Report() {
+        if (!Progress) return;
         const std::uint64_t done = std::min(Done, Units);
         const int percent = Start + static_cast<int>((100 - Start) * done / Units);
         if (percent > Last) {

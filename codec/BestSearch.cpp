@@ -36,15 +36,11 @@ TBestStep32 Step32(TSearchIsa isa) {
 // Saturation values: 16-bit costs stop at 65535 like the vector adds do; wider
 // ones leave room above so that cost + error cannot wrap.
 template <class TRes, class TCost>
-TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables,
-                      std::span<const typename TRes::TSample> samples, const TBestLattice& lattice,
-                      TCost (*step)(const TBestStepJob<TCost>&), TCost cap, TBestProgress& progress,
-                      TBestCodes& result, TBestStats& stats)
-{
-    if (options.RingSteps == 0)
-        options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
-    if (options.LeafSteps == 0)
-        options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
+TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
+                      const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&), TCost cap,
+                      TBestProgress& progress, TBestCodes& result, TBestStats& stats) {
+    if (options.RingSteps == 0) options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
+    if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
     TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, cap, progress);
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;

@@ -52,8 +52,12 @@ struct TAvxOps32 {
 
 } // namespace
 
-std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { return BestStepVector<TAvxOps16, std::uint16_t>(job); }
-std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { return BestStepVector<TAvxOps32, std::uint32_t>(job); }
+std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) {
+    return BestStepVector<TAvxOps16, std::uint16_t>(job);
+}
+std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) {
+    return BestStepVector<TAvxOps32, std::uint32_t>(job);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

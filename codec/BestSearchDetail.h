@@ -37,9 +37,9 @@ struct TBestStats {
     int Width = 0;                   // the width whose path was certified
     int Passes = 0;                  // passes run (narrow ones that failed included)
     bool CheckpointFallback = false; // the ring filled before the paths merged
-    std::uint64_t Criterion = 0; // the optimum in the pass's cost units
-    std::size_t StateBytes = 0; // search state allocated (cost rows, ring, checkpoints)
-    int Rollbacks = 0;          // stretches searched again with fewer states skipped
+    std::uint64_t Criterion = 0;     // the optimum in the pass's cost units
+    std::size_t StateBytes = 0;      // search state allocated (cost rows, ring, checkpoints)
+    int Rollbacks = 0;               // stretches searched again with fewer states skipped
 };
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
@@ -60,15 +60,14 @@ TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables
 // contributors. It is written to Next (with the copies in the padding when
 // values wrap) and to Keep (32 rows of Values, no padding). Values outside
 // Lo..Hi are the caller's. Returns the smallest cost written.
-template <class TCost>
-struct TBestStepJob {
+template <class TCost> struct TBestStepJob {
     const TCost* Rows;
-    TCost* Next;                 // same layout as Rows
-    TCost* Keep;                 // 32 * Values
-    const TCost* Errors;         // Values
-    const std::int16_t* Begin;   // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
+    TCost* Next;               // same layout as Rows
+    TCost* Keep;               // 32 * Values
+    const TCost* Errors;       // Values
+    const std::int16_t* Begin; // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
     const std::int32_t* Offset;
-    int Values;                  // 256 or 512
+    int Values; // 256 or 512
     int Stride;
     int Pad;
     bool Wraps;

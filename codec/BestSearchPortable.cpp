@@ -17,8 +17,7 @@ template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
         // Contributor by contributor over the whole span, which compilers vectorise.
         for (int j = job.Begin[n]; j < job.Begin[n + 1]; ++j) {
             const TCost* source = job.Rows + job.Pad + job.Lo + job.Offset[j];
-            for (int k = 0; k < width; ++k)
-                best[k] = std::min(best[k], source[k]);
+            for (int k = 0; k < width; ++k) best[k] = std::min(best[k], source[k]);
         }
         TCost* row = job.Next + n * job.Stride + job.Pad;
         TCost* keep = job.Keep + n * values;
@@ -28,10 +27,8 @@ template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
             const TCost cost = static_cast<TCost>(std::min(sum < lowest ? job.Cap : sum, job.Cap) - job.Bias);
             row[i] = cost;
             keep[i] = cost;
-            if (job.Wraps && i >= values - job.Pad)
-                row[i - values] = cost;
-            if (job.Wraps && i < job.Pad)
-                row[i + values] = cost;
+            if (job.Wraps && i >= values - job.Pad) row[i - values] = cost;
+            if (job.Wraps && i < job.Pad) row[i + values] = cost;
             least = std::min(least, cost);
         }
     }

@@ -32,8 +32,7 @@ public:
              const TBestOptions& options, TStep step, TCost cap, TBestProgress& progress)
         : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Cap(cap), Progress(progress),
           Count(samples.size() - 1), Codes(samples.size() - 1),
-          RowsSize(static_cast<std::size_t>(32 * lattice.Stride))
-    {
+          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 64) : options.MergeEvery;
@@ -43,8 +42,7 @@ public:
         // The 64-bit pass is the last resort: it leaves nothing out.
         if (options.SkipFarStates && sizeof(TCost) < 8)
             for (std::uint64_t error : TRes::SkipErrors)
-                if (error < Cap)
-                    Levels.push_back(static_cast<TCost>(error));
+                if (error < Cap) Levels.push_back(static_cast<TCost>(error));
         Levels.push_back(Cap); // errors saturated at the cap: leaving them out changes nothing
         // A pass that fails with states left out searches the whole file again
         // without leaving any, except a 9-bit one at 16 bits, which mostly
@@ -76,8 +74,7 @@ public:
             ring.At(t).Offset = offset;
             if (t > reached) {
                 reached = t;
-                if (!Progress.Step())
-                    return TBestOutcome::Cancelled;
+                if (!Progress.Step()) return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
             if (t == Count) {
@@ -85,30 +82,25 @@ public:
             } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At >= Ring)) {
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
-                if (verdict == TVerdict::Merged)
-                    older = before;
+                if (verdict == TVerdict::Merged) older = before;
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
             }
             // The next row would overwrite the rows at the older merge: from
             // here on only the latest merge can be gone back to.
-            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring)
-                older = merged;
+            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring) older = merged;
             if (verdict == TVerdict::Pending && t - older.At >= Ring) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
                 Fallback = true;
                 const int at = SolveFallback(rows, t, offset);
-                if (at < 0 && Progress.Cancelled())
-                    return TBestOutcome::Cancelled;
+                if (at < 0 && Progress.Cancelled()) return TBestOutcome::Cancelled;
                 verdict = at >= 0 && TraceBack(ring, t, at, merged) && Exact(merged, Count, LowerBound)
                               ? TVerdict::Done
                               : TVerdict::Failed;
             }
-            if (verdict == TVerdict::Done)
-                return TBestOutcome::Certified;
-            if (verdict == TVerdict::Merged && merged.At >= FailedAt)
-                Level = 0; // past the stretch that failed
+            if (verdict == TVerdict::Done) return TBestOutcome::Certified;
+            if (verdict == TVerdict::Merged && merged.At >= FailedAt) Level = 0; // past the stretch that failed
             if (verdict == TVerdict::Failed) {
                 ++Retries;
                 FailedAt = std::max(FailedAt, t);
@@ -163,62 +155,51 @@ private:
     int Start() const { return TRes::StartIndex(Samples); }
     TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
 
-    TCosts StartRows() const
-    {
+    TCosts StartRows() const {
         TCosts costs{std::vector<TCost>(RowsSize, Cap)};
         const int start = Start();
         costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
         if (TRes::Wraps)
-            for (int n = 0; n < 32; ++n)
-                WrapCopies(costs.Rows.data() + n * Lattice.Stride);
+            for (int n = 0; n < 32; ++n) WrapCopies(costs.Rows.data() + n * Lattice.Stride);
         return costs;
     }
 
     // Wrapping values see the row's other end in the padding.
-    void WrapCopies(TCost* row) const
-    {
+    void WrapCopies(TCost* row) const {
         const int pad = Lattice.Pad;
         std::copy(row + V, row + V + pad, row);
         std::copy(row + pad, row + 2 * pad, row + pad + V);
     }
 
-    TCost Error(std::size_t t, int index) const
-    {
+    TCost Error(std::size_t t, int index) const {
         return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(Samples[t], index), Cap));
     }
 
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
 
     // Sets values a..b-1 of every row to `cost`, with their copies when values wrap.
-    void FillValues(TCosts& costs, int a, int b, TCost cost) const
-    {
-        if (a >= b)
-            return;
+    void FillValues(TCosts& costs, int a, int b, TCost cost) const {
+        if (a >= b) return;
         const int pad = Lattice.Pad;
         for (int n = 0; n < 32; ++n) {
             TCost* row = RowAt(costs.Rows, n);
             std::fill(row + a, row + b, cost);
             if (TRes::Wraps) {
-                if (std::max(a, V - pad) < b)
-                    std::fill(row + std::max(a, V - pad) - V, row + b - V, cost);
-                if (a < std::min(b, pad))
-                    std::fill(row + a + V, row + std::min(b, pad) + V, cost);
+                if (std::max(a, V - pad) < b) std::fill(row + std::max(a, V - pad) - V, row + b - V, cost);
+                if (a < std::min(b, pad)) std::fill(row + a + V, row + std::min(b, pad) + V, cost);
             }
         }
     }
 
-    void KeepAll(TKept& kept, std::size_t t, TCosts& costs)
-    {
-        for (int n = 0; n < 32; ++n)
-            std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
+    void KeepAll(TKept& kept, std::size_t t, TCosts& costs) {
+        for (int n = 0; n < 32; ++n) std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
         kept.At(t).Lo = 0;
         kept.At(t).Hi = V;
         costs.Filled = false;
     }
 
     // Rows at sample t from kept rows, to search again from there.
-    void Restore(const TKept& kept, std::size_t t, TCosts& costs) const
-    {
+    void Restore(const TKept& kept, std::size_t t, TCosts& costs) const {
         costs.Least = Cap;
         costs.Filled = false;
         for (int n = 0; n < 32; ++n) {
@@ -227,8 +208,7 @@ private:
                 row[i] = Value(kept, t, n * V + i);
                 costs.Least = std::min(costs.Least, row[i]);
             }
-            if (TRes::Wraps)
-                WrapCopies(row - Lattice.Pad);
+            if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
         }
     }
 
@@ -236,20 +216,16 @@ private:
     // less the smallest of the former, which is returned. Values whose error
     // reaches the level's limit are not computed: they get the smaller of the
     // limit and the saturated cost, a lower bound of their cost.
-    TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept)
-    {
+    TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept) {
         const TCost limit = Levels[Level];
         const int nearest = TRes::Nearest(Samples[t]);
         int lo = nearest;
         int hi = nearest + 1;
-        while (lo > 0 && Error(t, lo - 1) < limit)
-            --lo;
-        while (hi < V && Error(t, hi) < limit)
-            ++hi;
+        while (lo > 0 && Error(t, lo - 1) < limit) --lo;
+        while (hi < V && Error(t, hi) < limit) ++hi;
         lo = lo / 16 * 16;
         hi = std::min((hi + 15) / 16 * 16, V);
-        for (int i = lo; i < hi; ++i)
-            Errors[static_cast<std::size_t>(i)] = Error(t, i);
+        for (int i = lo; i < hi; ++i) Errors[static_cast<std::size_t>(i)] = Error(t, i);
         const TCost bias = costs.Least;
         const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
         if (!next.Filled || next.Floor != floor) {
@@ -263,12 +239,22 @@ private:
         next.Lo = lo;
         next.Hi = hi;
         next.Floor = floor;
-        const TBestStepJob<TCost> job{costs.Rows.data(), next.Rows.data(), kept.Row(t), Errors.data(),
-                                      Lattice.Begin, Lattice.Offset.data(), V, Lattice.Stride,
-                                      Lattice.Pad, TRes::Wraps, lo, hi, Cap, bias};
+        const TBestStepJob<TCost> job{costs.Rows.data(),
+                                      next.Rows.data(),
+                                      kept.Row(t),
+                                      Errors.data(),
+                                      Lattice.Begin,
+                                      Lattice.Offset.data(),
+                                      V,
+                                      Lattice.Stride,
+                                      Lattice.Pad,
+                                      TRes::Wraps,
+                                      lo,
+                                      hi,
+                                      Cap,
+                                      bias};
         next.Least = Step(job);
-        if (lo > 0 || hi < V)
-            next.Least = std::min(next.Least, floor);
+        if (lo > 0 || hi < V) next.Least = std::min(next.Least, floor);
         auto& meta = kept.At(t);
         meta.Lo = lo;
         meta.Hi = hi;
@@ -279,8 +265,7 @@ private:
     }
 
     // The cheapest state; among equals the smallest value, then StepIndex.
-    int Cheapest(std::vector<TCost>& rows) const
-    {
+    int Cheapest(std::vector<TCost>& rows) const {
         int best = 0;
         TCost cost = std::numeric_limits<TCost>::max();
         for (int i = 0; i < V; ++i)
@@ -295,8 +280,7 @@ private:
     // The state before `state` (at sample t) on its cheapest path, and the
     // code between them: the first contributor in tie order with the smallest
     // cost, as the step's minimum; -1 when that leads nowhere a decoder can be.
-    int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const
-    {
+    int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const {
         const int n = state / V;
         const auto& meta = kept.At(t - 1);
         const TCost* row = kept.Row(t - 1);
@@ -305,8 +289,7 @@ private:
         TCost best = Cap;
         for (int k = Lattice.Begin[n]; k < Lattice.Begin[n + 1]; ++k) {
             int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
-            if (TRes::Wraps)
-                index &= V - 1;
+            if (TRes::Wraps) index &= V - 1;
             const bool inside = index >= 0 && index < V;
             const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
             // Outside the values: the padding's saturated cost.
@@ -317,21 +300,18 @@ private:
                 from = inside ? source : -1;
             }
         }
-        if (chosen < 0 || from < 0)
-            return -1;
+        if (chosen < 0 || from < 0) return -1;
         code = Lattice.Code[static_cast<std::size_t>(chosen)];
         return from;
     }
 
     // Writes the codes of samples merged.At+1..to along the path ending in
     // `state` at `to`; the path must pass through the merged state.
-    bool TraceBack(const TKept& kept, std::size_t to, int state, const TMerged& merged)
-    {
+    bool TraceBack(const TKept& kept, std::size_t to, int state, const TMerged& merged) {
         for (std::size_t t = to; t > merged.At; --t) {
             std::uint8_t code = 0;
             state = Previous(kept, t, state, code);
-            if (state < 0)
-                return false;
+            if (state < 0) return false;
             Codes[t - 1] = code;
         }
         return state == merged.State;
@@ -339,8 +319,7 @@ private:
 
     // True when the codes after the merged state up to sample `to` cost
     // exactly `bound` in all.
-    bool Exact(const TMerged& merged, std::size_t to, std::uint64_t bound, std::uint64_t* cost = nullptr) const
-    {
+    bool Exact(const TMerged& merged, std::size_t to, std::uint64_t bound, std::uint64_t* cost = nullptr) const {
         int index = merged.State % V;
         int step = merged.State / V;
         std::uint64_t total = merged.Cost;
@@ -353,13 +332,11 @@ private:
             step = AdaptStepIndex(Tables, static_cast<std::int8_t>(step), Codes[k] / 2);
             total += TRes::Cost(Samples[k + 1], index);
         }
-        if (cost)
-            *cost = total;
+        if (cost) *cost = total;
         return total == bound;
     }
 
-    bool Finish(const TKept& ring, TCosts& rows, const TMerged& merged)
-    {
+    bool Finish(const TKept& ring, TCosts& rows, const TMerged& merged) {
         const int last = Cheapest(rows.Rows);
         const int at = last / V * Lattice.Stride + Lattice.Pad + last % V;
         LowerBound = ring.At(Count).Offset + rows.Rows[static_cast<std::size_t>(at)];
@@ -372,15 +349,13 @@ private:
     // computed), at the last level below saturation (saturated states'
     // choices are arbitrary). Should the optimum pass elsewhere after all,
     // a later check fails and the stretch is searched again.
-    TVerdict TryMerge(const TKept& ring, std::size_t t, TMerged& merged)
-    {
+    TVerdict TryMerge(const TKept& ring, std::size_t t, TMerged& merged) {
         const auto& meta = ring.At(t);
         const TCost near = static_cast<TCost>(Cap - meta.Bias);
         Current.clear();
         for (int n = 0; n < 32; ++n)
             for (int i = meta.Lo; i < meta.Hi; ++i)
-                if (ring.Row(t)[n * V + i] < near)
-                    Current.push_back(n * V + i);
+                if (ring.Row(t)[n * V + i] < near) Current.push_back(n * V + i);
         for (std::size_t u = t; u > merged.At && !Current.empty(); --u) {
             ++Generation;
             Following.clear();
@@ -388,22 +363,21 @@ private:
                 std::uint8_t code = 0;
                 const int before = Previous(ring, u, state, code);
                 const auto& earlier = ring.At(u - 1);
-                if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi && Stamp[static_cast<std::size_t>(before)] != Generation) {
+                if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi &&
+                    Stamp[static_cast<std::size_t>(before)] != Generation) {
                     Stamp[static_cast<std::size_t>(before)] = Generation;
                     Following.push_back(before);
                 }
             }
             Current.swap(Following);
-            if (Current.size() != 1)
-                continue;
+            if (Current.size() != 1) continue;
             const int state = Current[0];
             if (u - 1 == merged.At) {
                 return state == merged.State ? TVerdict::Pending : TVerdict::Failed;
             }
             std::uint64_t cost = 0;
             const std::uint64_t bound = ring.At(u - 1).Offset + Value(ring, u - 1, state);
-            if (!TraceBack(ring, u - 1, state, merged) || !Exact(merged, u - 1, bound, &cost))
-                return TVerdict::Failed;
+            if (!TraceBack(ring, u - 1, state, merged) || !Exact(merged, u - 1, bound, &cost)) return TVerdict::Failed;
             merged = {u - 1, state, cost};
             return TVerdict::Merged;
         }
@@ -427,8 +401,7 @@ private:
     // Codes of samples a+1..b from the costs after sample a, ending in `last`
     // (-1: the cheapest state, whose cost gives the lower bound); returns the
     // path's state at a, or -1 when cancelled or the path is not a decoder's.
-    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset)
-    {
+    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset) {
         TCosts rows = start;
         TCosts next = StartRows();
         const bool leaf = b - a <= Leaf;
@@ -445,10 +418,8 @@ private:
         TBytesHeld hold(*this, held);
         for (std::size_t t = a + 1; t <= b; ++t) {
             offset += Advance(rows, next, t, kept);
-            if (!leaf && (t - a) % part == 0 && t < b)
-                checkpoints.push_back(rows);
-            if (!Progress.Step())
-                return -1;
+            if (!leaf && (t - a) % part == 0 && t < b) checkpoints.push_back(rows);
+            if (!Progress.Step()) return -1;
         }
         if (last < 0) {
             last = Cheapest(rows.Rows);
@@ -458,8 +429,7 @@ private:
             for (std::size_t t = b; t > a; --t) {
                 std::uint8_t code = 0;
                 last = Previous(kept, t, last, code);
-                if (last < 0)
-                    return -1;
+                if (last < 0) return -1;
                 Codes[t - 1] = code;
             }
             return last;

@@ -50,8 +50,12 @@ struct TSseOps32 {
 
 } // namespace
 
-std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job) { return BestStepVector<TSseOps16, std::uint16_t>(job); }
-std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job) { return BestStepVector<TSseOps32, std::uint32_t>(job); }
+std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job) {
+    return BestStepVector<TSseOps16, std::uint16_t>(job);
+}
+std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job) {
+    return BestStepVector<TSseOps32, std::uint32_t>(job);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -8,8 +8,8 @@
 #include "audio/SampleLoader.h"
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
-#include "core/Messages.h"
 #include "core/ConvertFileStreamed.h"
+#include "core/Messages.h"
 #include "core/OutputNaming.h"
 #include "writers/AsmListing.h"
 #include "writers/CArray.h"
@@ -171,8 +171,8 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
         return; // the temporaries go with their files
     }
     const auto wanted = [&](TOutputKind kind, bool asked) {
-        if (asked && std::none_of(pending.begin(), pending.end(),
-                                  [kind](const TPendingOutput& o) { return o.Kind == kind; }))
+        if (asked &&
+            std::none_of(pending.begin(), pending.end(), [kind](const TPendingOutput& o) { return o.Kind == kind; }))
             result.NotWritten.push_back(kind);
     };
     wanted(TOutputKind::Listing, job.WriteListing);
@@ -236,9 +236,9 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
             TSampleBlockReader reader(*source.Reader, source.Layout, header, job.Resolution);
             if (reader.Failure() != TLoadError::None) {
                 binary.Discard();
-                result.Failures.push_back(MakeFailure(reader.Failure() == TLoadError::NotPcm ? TFailureKind::NotPcm
-                                                                                            : TFailureKind::BadWidth,
-                                                      job.SourcePath, header.FormatTag));
+                result.Failures.push_back(
+                    MakeFailure(reader.Failure() == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth,
+                                job.SourcePath, header.FormatTag));
                 return result;
             }
             if (reader.Count() == 0) {

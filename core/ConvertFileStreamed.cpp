@@ -54,8 +54,8 @@ std::size_t ReadBlock(TSampleBlockReader& samples, std::span<std::int8_t> into) 
 std::size_t ReadBlock(TSampleBlockReader& samples, std::span<std::int16_t> into) { return samples.Read16(into); }
 
 template <class R>
-void Code(const TConversionJob& job, TSampleBlockReader& samples, const TWaveHeader& previewHeader,
-          TOutputFile& binary, const TPercentFn& progress, TConversionResult& result) {
+void Code(const TConversionJob& job, TSampleBlockReader& samples, const TWaveHeader& previewHeader, TOutputFile& binary,
+          const TPercentFn& progress, TConversionResult& result) {
     using TSample = typename R::TSample;
     TSideOutput listing(TOutputKind::Listing, job.ListingPath, job.WriteListing);
     TSideOutput preview(TOutputKind::Preview, job.PreviewPath, job.WritePreview);

@@ -15,21 +15,30 @@ std::string EscapeControls(const std::string& text) {
     out.reserve(text.size());
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (u < 0x20 || u == 0x7F) out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (u < 0x20 || u == 0x7F)
+            out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+        else
+            out += c;
     }
     return out;
 }
 
 std::string OutputKindName(TOutputKind kind) {
     switch (kind) {
-    case TOutputKind::Binary: return "binary";
-    case TOutputKind::Listing: return "listing";
-    case TOutputKind::Preview: return "preview";
-    case TOutputKind::CArray: return "C header";
+    case TOutputKind::Binary:
+        return "binary";
+    case TOutputKind::Listing:
+        return "listing";
+    case TOutputKind::Preview:
+        return "preview";
+    case TOutputKind::CArray:
+        return "C header";
     }
     return "output";
 }
@@ -45,17 +54,25 @@ std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOut
 
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag) {
     switch (kind) {
-    case TFailureKind::SourceNotFound: return {kind, path, CantFindMessage(path)};
-    case TFailureKind::NotPcm: return {kind, path, NotPcmMessage(path, formatTag)};
-    case TFailureKind::BadWidth: return {kind, path, kBitsMessage};
-    case TFailureKind::NoSamples: return {kind, path, NoSamplesMessage(path)};
-    case TFailureKind::CantCreate: return {kind, path, CantCreateMessage(path)};
-    case TFailureKind::WriteFailed: return {kind, path, WriteFailedMessage(path)};
-    case TFailureKind::OutOfMemory: return {kind, path, OutOfMemoryMessage(path)};
+    case TFailureKind::SourceNotFound:
+        return {kind, path, CantFindMessage(path)};
+    case TFailureKind::NotPcm:
+        return {kind, path, NotPcmMessage(path, formatTag)};
+    case TFailureKind::BadWidth:
+        return {kind, path, kBitsMessage};
+    case TFailureKind::NoSamples:
+        return {kind, path, NoSamplesMessage(path)};
+    case TFailureKind::CantCreate:
+        return {kind, path, CantCreateMessage(path)};
+    case TFailureKind::WriteFailed:
+        return {kind, path, WriteFailedMessage(path)};
+    case TFailureKind::OutOfMemory:
+        return {kind, path, OutOfMemoryMessage(path)};
     case TFailureKind::ReadFailed:
         return {kind, path, "Can't read file \"" + path + "\" completely; it was not converted."};
     case TFailureKind::PrepareFailed:
-    case TFailureKind::NameRefused: break; // its text comes from the step that failed
+    case TFailureKind::NameRefused:
+        break; // its text comes from the step that failed
     }
     return {kind, path, std::string()};
 }

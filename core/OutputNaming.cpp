@@ -72,13 +72,12 @@ std::optional<TFailure> OutputNameProblem(const TConversionJob& job) {
         for (std::size_t j = i + 1; j < files.size(); ++j)
             if (SameFile(*files[i].Path, *files[j].Path))
                 return TFailure{TFailureKind::NameRefused, job.SourcePath,
-                                "Can't convert \"" + source + "\": its " + files[j].What + " and its " +
-                                    files[i].What + " would both be \"" + *files[j].Path +
-                                    "\"."};
+                                "Can't convert \"" + source + "\": its " + files[j].What + " and its " + files[i].What +
+                                    " would both be \"" + *files[j].Path + "\"."};
     if (job.WriteListing && HasControl(job.ListingName))
         return TFailure{TFailureKind::NameRefused, job.SourcePath,
-                        "Can't convert \"" + source + "\": the listing's label \"" +
-                            job.ListingName + "\" would hold a control character."};
+                        "Can't convert \"" + source + "\": the listing's label \"" + job.ListingName +
+                            "\" would hold a control character."};
     return std::nullopt;
 }
 

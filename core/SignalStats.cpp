@@ -16,13 +16,11 @@ TSignalStats TSignalAccumulator::Result() const {
     else if (SignalPower == 0)
         stats.SignalToNoiseDb = -std::numeric_limits<double>::infinity();
     else
-        stats.SignalToNoiseDb = 10.0 * std::log10(static_cast<double>(SignalPower) /
-                                                   static_cast<double>(NoisePower));
+        stats.SignalToNoiseDb = 10.0 * std::log10(static_cast<double>(SignalPower) / static_cast<double>(NoisePower));
     return stats;
 }
 
-TSignalStats CompareSignals(std::span<const std::int32_t> source,
-                            std::span<const std::int32_t> decoded) {
+TSignalStats CompareSignals(std::span<const std::int32_t> source, std::span<const std::int32_t> decoded) {
     TSignalAccumulator sums;
     const std::size_t count = std::min(source.size(), decoded.size());
     for (std::size_t i = 0; i < count; ++i) sums.Add(source[i], decoded[i]);

@@ -22,7 +22,8 @@ protected:
     }
     std::vector<std::string> Files(const std::string& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(Path(folder))) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(Path(folder)))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -36,7 +37,8 @@ TEST_F(HostileTest, AFailedWriteThroughALinkKeepsTheFileItPointsTo) {
     WriteBytes(Path("full/big_8N.adp"), earlier);
     fs::create_symlink("../full/big_8N.adp", Path("lnk/big_8N.adp"));
     // Files may grow to 20 KB only: the new stream cannot be written.
-    const TCliRun run = Bash("trap '' XFSZ; ulimit -f 20; " + Cli() + " convert -v --no-listing --output-dir lnk big.wav");
+    const TCliRun run =
+        Bash("trap '' XFSZ; ulimit -f 20; " + Cli() + " convert -v --no-listing --output-dir lnk big.wav");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("it was not saved"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Out, "");
@@ -74,8 +76,9 @@ TEST_F(HostileTest, RunningOutOfMemoryFailsThatFileAndTheRunGoesOn) {
     if (Bash("ulimit -v 120000; " + Cli() + " --version").Status != 0)
         GTEST_SKIP() << "the program cannot start under a memory limit here (sanitizer build)";
 
-    const TCliRun convert = Bash("ulimit -v 120000; " + Cli() +
-                                 " convert -q -j 1 --resolution 9 --mode fast --preview --output-dir out long.wav sweep.wav");
+    const TCliRun convert =
+        Bash("ulimit -v 120000; " + Cli() +
+             " convert -q -j 1 --resolution 9 --mode fast --preview --output-dir out long.wav sweep.wav");
     EXPECT_TRUE(convert.Status == 0 || convert.Status == 1) << convert.Status;
     if (convert.Status == 1) {
         EXPECT_EQ(convert.Err, "Not enough memory to convert \"long.wav\".\n");
@@ -143,11 +146,10 @@ TEST_F(HostileTest, TwoOutputsOfOneFileWithTheSameNameRefuseThatFile) {
     fs::create_directory(Path("o"));
     const TCliRun run = Run("convert -v --preview --output-dir o x.adp y.asm fine.wav");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.ErrLines(),
-              (std::vector<std::string>{
-                  "Can't convert \"x.adp\": its preview and its binary would both be \"o/x_8N.adp\".",
-                  "Can't convert \"y.asm\": its preview and its listing would both be \"o/y_8N.asm\".",
-                  "1 converted, 2 failed"}));
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
+                                  "Can't convert \"x.adp\": its preview and its binary would both be \"o/x_8N.adp\".",
+                                  "Can't convert \"y.asm\": its preview and its listing would both be \"o/y_8N.asm\".",
+                                  "1 converted, 2 failed"}));
     EXPECT_EQ(Files("o"), (std::vector<std::string>{"fine_8N.adp", "fine_8N.asm", "fine_8N.wav"}));
     const TCliRun dry = Run("convert --dry-run --preview --output-dir o x.adp");
     EXPECT_EQ(dry.Status, 1);

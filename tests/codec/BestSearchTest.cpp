@@ -136,8 +136,7 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
         for (TBestOptions o : AllBuilds()) {
             // Tracebacks do not depend on the build: two builds are enough.
             const bool pair = o.Isa == TSearchIsa::Portable || o.Isa == PreferredSearchIsa();
-            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair)
-                continue;
+            if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair) continue;
             o.RingSteps = 32; // commits as paths merge, the ring wrapping round
             variants.push_back(o);
             o.RingSteps = 24; // no merging: checkpoints three levels deep

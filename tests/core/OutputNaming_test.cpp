@@ -132,7 +132,11 @@ TEST_F(NamingFixture, SelectionReportsAMissingSourceTwiceAndDescribesIt) {
 }
 
 TEST_F(NamingFixture, NamesAreCutByCharactersNeverInsideALetter) {
-    const struct { const char* source; const char* binary; const char* preview; } cases[] = {
+    const struct {
+        const char* source;
+        const char* binary;
+        const char* preview;
+    } cases[] = {
         {"音abc", "_8N.adp", "_8N.abc"},
         {"音声abc", "音_8N.adp", "音_8N.abc"},
         {"日本語.wav", "日本語_8N.adp", "日本語_8N.wav"},
@@ -151,7 +155,10 @@ TEST_F(NamingFixture, NamesAreCutByCharactersNeverInsideALetter) {
 TEST_F(NamingFixture, OutputsSharingANameOrAControlInTheLabelAreRefused) {
     settings.PreviewEnabled = true;
     settings.CArrayEnabled = true;
-    const struct { const char* source; const char* problem; } cases[] = {
+    const struct {
+        const char* source;
+        const char* problem;
+    } cases[] = {
         {"x.adp", "its preview and its binary would both be"},
         {"y.asm", "its preview and its listing would both be"},
         {"a\nb.wav", "would hold a control character"},
