@@ -2,43 +2,17 @@
 // other modes' streams.
 #include "codec/BestSearch.h"
 #include "codec/Encoder.h"
+#include "codec/StreamParts.h"
 
 namespace {
 
-// The same packing as the look-ahead encoder's: two codes per byte, the
-// earlier in the low half, a lone last one with zero above it.
-class TBestPacker {
-public:
-    explicit TBestPacker(std::vector<std::uint8_t>& out) : Out(out) {}
-    void Put(std::uint8_t nibble) {
-        if (Held) {
-            Out.push_back(static_cast<std::uint8_t>(nibble << 4 | HeldNibble));
-            Held = false;
-        } else {
-            HeldNibble = nibble;
-            Held = true;
-        }
-    }
-    void Flush() {
-        if (Held) Out.push_back(HeldNibble);
-        Held = false;
-    }
-
-private:
-    std::vector<std::uint8_t>& Out;
-    bool Held = false;
-    std::uint8_t HeldNibble = 0;
-};
-
-std::uint8_t NibbleOf(int searchCode) { return static_cast<std::uint8_t>(searchCode / 2 + 8 * (searchCode % 2)); }
-
-// Codes, then the end marker from the final StepIndex: EndMarkerLength nibbles
-// of 8 (magnitude 0, subtract).
+// Codes, then the end marker from the final StepIndex, packed as the
+// look-ahead encoder packs them.
 void PackCodes(const TCodecTables& tables, const std::vector<std::uint8_t>& codes, std::int8_t finalStep,
                std::vector<std::uint8_t>& stream) {
-    TBestPacker packer(stream);
+    TNibblePacker packer(stream);
     for (std::uint8_t code : codes) packer.Put(NibbleOf(code));
-    for (int n = EndMarkerLength(tables, finalStep); n > 0; --n) packer.Put(8);
+    WalkEndMarker(tables, finalStep, [&] { packer.Put(kEndNibble); });
     packer.Flush();
 }
 
