@@ -24,6 +24,7 @@ struct TCoded {
     std::vector<std::uint8_t> Binary;
     std::vector<std::uint8_t> Preview; // the preview wave's bytes, empty when none
     std::vector<std::int32_t> Played;  // what the chip plays, when the samples are kept
+    std::optional<TSignalStats> Stats; // the error figures, when only they are wanted
 };
 
 TWaveHeader PreviewHeader(const TWaveHeader& header, bool rawSource, int resolution, std::size_t count) {
@@ -32,6 +33,15 @@ TWaveHeader PreviewHeader(const TWaveHeader& header, bool rawSource, int resolut
     const std::uint64_t bytes = static_cast<std::uint64_t>(count) * (resolution == 8 ? 1 : 2);
     return MakeCanonicalWaveHeader(1, kRawSourceSampleRate, resolution == 8 ? 8 : 16,
                                    static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX)));
+}
+
+// The error figures of what the chip plays against the work samples, without
+// a widened copy of either (the whole-file coder keeps both already).
+template <class TWork, class TPreview, class TPlayed>
+TSignalStats MeasureAgainst(const std::vector<TWork>& work, const std::vector<TPreview>& preview, TPlayed played) {
+    TSignalAccumulator error;
+    for (std::size_t k = 0; k < std::min(work.size(), preview.size()); ++k) error.Add(work[k], played(preview[k]));
+    return error.Result();
 }
 
 TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const TWaveHeader& header, bool rawSource,
@@ -47,8 +57,10 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
         } else {
             EncodeAdpcm8(tables, samples.Samples8, job.Depth, coded.Binary, preview, progress);
         }
-        if (job.KeepSamples || job.MeasureError)
+        if (job.KeepSamples)
             for (std::uint8_t v : preview) coded.Played.push_back(static_cast<int>(v) - 128);
+        else if (job.MeasureError)
+            coded.Stats = MeasureAgainst(samples.Samples8, preview, [](std::uint8_t v) { return int(v) - 128; });
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::uint8_t>(preview));
     } else {
         std::vector<std::int16_t> preview;
@@ -58,7 +70,10 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
         } else {
             EncodeAdpcm9(tables, samples.Samples16, job.Depth, coded.Binary, preview, progress);
         }
-        if (job.KeepSamples || job.MeasureError) coded.Played.assign(preview.begin(), preview.end());
+        if (job.KeepSamples)
+            coded.Played.assign(preview.begin(), preview.end());
+        else if (job.MeasureError)
+            coded.Stats = MeasureAgainst(samples.Samples16, preview, [](std::int16_t v) { return int(v); });
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::int16_t>(preview));
     }
     return coded;
@@ -273,7 +288,9 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
                                                   : CodePcm(job, samples, sourceHeader, rawSource, progress);
         if (IsCancelled(job)) throw TConversionCancelled{};
         {
-            if (job.MeasureError) {
+            if (job.MeasureError && coded.Stats) {
+                result.Stats = coded.Stats;
+            } else if (job.MeasureError) {
                 const std::span<const std::int8_t> work8 = samples.Samples8;
                 const std::span<const std::int16_t> work16 = samples.Samples16;
                 TSignalAccumulator error;
