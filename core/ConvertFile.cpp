@@ -7,6 +7,7 @@
 #include "audio/Prepare.h"
 #include "audio/SampleLoader.h"
 #include "audio/SoundFileReader.h"
+#include "base/Paths.h"
 #include "codec/Encoder.h"
 #include "core/ConvertFileStreamed.h"
 #include "core/Messages.h"
@@ -59,7 +60,7 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
         }
         if (job.KeepSamples)
             for (std::uint8_t v : preview) coded.Played.push_back(static_cast<int>(v) - 128);
-        else if (job.MeasureError)
+        if (job.MeasureError)
             coded.Stats = MeasureAgainst(samples.Samples8, preview, [](std::uint8_t v) { return int(v) - 128; });
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::uint8_t>(preview));
     } else {
@@ -70,9 +71,8 @@ TCoded CodeAdpcm(const TConversionJob& job, const TWorkSamples& samples, const T
         } else {
             EncodeAdpcm9(tables, samples.Samples16, job.Depth, coded.Binary, preview, progress);
         }
-        if (job.KeepSamples)
-            coded.Played.assign(preview.begin(), preview.end());
-        else if (job.MeasureError)
+        if (job.KeepSamples) coded.Played.assign(preview.begin(), preview.end());
+        if (job.MeasureError)
             coded.Stats = MeasureAgainst(samples.Samples16, preview, [](std::int16_t v) { return int(v); });
         if (job.WritePreview) coded.Preview = MakeWaveBytes(previewHeader, std::span<const std::int16_t>(preview));
     }
@@ -106,11 +106,6 @@ struct TPendingOutput {
 
 std::span<const std::uint8_t> AsBytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t at = path.find_last_of("/\\");
-    return at == std::string::npos ? path : path.substr(at + 1);
 }
 
 // Reads the source through the sound-file library and prepares it; the
@@ -163,7 +158,7 @@ void WriteOutputs(const TConversionJob& job, const TCoded& coded, TOutputFile& b
     if (job.WriteCArray && std::find_if(pending.begin(), pending.end(), [](const TPendingOutput& o) {
                                return o.Kind == TOutputKind::Listing;
                            }) != pending.end()) {
-        const std::string text = FormatCArray(coded.Binary, FileNameOf(job.CArrayPath));
+        const std::string text = FormatCArray(coded.Binary, FileNamePart(job.CArrayPath));
         if (!header.Create(job.CArrayPath))
             result.Failures.push_back(MakeFailure(TFailureKind::CantCreate, job.CArrayPath));
         else if (auto failure = WriteCompletely(header, job.CArrayPath, AsBytes(text)))
@@ -287,18 +282,7 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         TCoded coded = job.Format == kFormatAdpcm ? CodeAdpcm(job, samples, header, rawSource, progress)
                                                   : CodePcm(job, samples, sourceHeader, rawSource, progress);
         if (IsCancelled(job)) throw TConversionCancelled{};
-        {
-            if (job.MeasureError && coded.Stats) {
-                result.Stats = coded.Stats;
-            } else if (job.MeasureError) {
-                const std::span<const std::int8_t> work8 = samples.Samples8;
-                const std::span<const std::int16_t> work16 = samples.Samples16;
-                TSignalAccumulator error;
-                for (std::size_t k = 0; k < std::min(count, coded.Played.size()); ++k)
-                    error.Add(job.Resolution == 8 ? work8[k] : work16[k], coded.Played[k]);
-                result.Stats = error.Result();
-            }
-        }
+        result.Stats = coded.Stats;
         if (job.KeepSamples) {
             if (job.Resolution == 8)
                 result.WorkSamples.assign(samples.Samples8.begin(), samples.Samples8.end());
