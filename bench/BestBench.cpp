@@ -4,13 +4,14 @@
 //
 //   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-best-bench [--benchmark_repetitions=3]
 //   zovirava-best-bench --snr
-//   zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
+//   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <numbers>
@@ -213,16 +214,32 @@ long PeakKilobytes() {
     return -1;
 }
 
-// A whole conversion of a long speech-like source at 44.1 kHz: samples,
-// search, stream and preview.
+// The recording repeated to count samples, or the speech-like noise when
+// there is no recording.
+std::vector<std::int16_t> LongSource(std::size_t count, const char** name) {
+    const std::vector<std::int16_t> recording =
+        std::getenv("ZOVIRAVA_BENCH_RECORDING") ? ReadRecording() : std::vector<std::int16_t>{};
+    if (recording.empty()) {
+        *name = "speech-like noise";
+        return Bursts(count, 2);
+    }
+    *name = "the recording, repeated";
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = recording[i % recording.size()];
+    return out;
+}
+
+// The search of a long source at 44.1 kHz, beside its samples and codes.
 int RunMemory(double minutes, int resolution) {
     const auto count = static_cast<std::size_t>(minutes * 60 * 44100);
-    const std::vector<std::int16_t> s16 = Bursts(count, 2);
+    const char* source = nullptr;
+    const std::vector<std::int16_t> s16 = LongSource(count, &source);
     std::vector<std::uint8_t> stream;
     TBestOptions options;
     options.Isa = PreferredSearchIsa();
     TBestStats stats;
     const long before = PeakKilobytes();
+    const std::clock_t started = std::clock();
     std::size_t codes = 0;
     if (resolution == 8) {
         const std::vector<std::int8_t> s8 = HighBytes(s16);
@@ -230,10 +247,12 @@ int RunMemory(double minutes, int resolution) {
     } else {
         codes = FindOptimalCodes9With(options, kCodecTables9, s16, {}, nullptr, &stats).Codes.size();
     }
+    std::printf("%s: ", source);
     std::printf("%.0f min, %zu samples, %d-bit: search state %.1f MB, process peak %.1f MB (before search %.1f MB), "
-                "width %d, passes %d, checkpoint fallback %s, codes %zu\n",
+                "width %d, passes %d, checkpoint fallback %s, codes %zu, %.0f s CPU\n",
                 minutes, count, resolution, stats.StateBytes / 1048576.0, PeakKilobytes() / 1024.0, before / 1024.0,
-                stats.Width, stats.Passes, stats.CheckpointFallback ? "yes" : "no", codes);
+                stats.Width, stats.Passes, stats.CheckpointFallback ? "yes" : "no", codes,
+                static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC);
     return 0;
 }
 

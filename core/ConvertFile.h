@@ -18,11 +18,11 @@ struct TOpenedSource {
 // Opens the job's source and reads its header; nothing when it cannot be opened.
 std::optional<TOpenedSource> OpenJobSource(const TConversionJob& job);
 
-// Converts an opened source whose binary output has been created: loads the
-// samples, codes them, writes the binary, the listing and the preview to
-// temporaries and puts them in place together at the end. The source is
-// closed once its samples are in. On cancel or a failure of the binary
-// nothing is written; an earlier file of the same name stays as it was.
+// Converts an opened source whose binary output has been created: reads the
+// samples block by block, codes them, writes the binary, the listing, the C
+// header and the preview to temporaries as they are made and puts them in
+// place together at the end. On cancel or a failure of the binary nothing is
+// written; an earlier file of the same name stays as it was.
 TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& source, TOutputFile& binary);
 
 // All of it for one file: open, create the binary, convert.

@@ -32,27 +32,38 @@ std::string CIdentifierFromName(const std::string& outputName) {
     return name;
 }
 
-std::string FormatCArray(std::span<const std::uint8_t> bytes, const std::string& outputName) {
-    static const char kHex[] = "0123456789abcdef";
-    const std::string name = CIdentifierFromName(outputName);
-    std::string guard;
-    for (const char c : name) guard += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    guard += "_H";
+TCArrayText::TCArrayText(const std::string& outputName) : Name(CIdentifierFromName(outputName)) {}
 
+std::string TCArrayText::Head() const {
+    std::string guard;
+    for (const char c : Name) guard += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    guard += "_H";
+    return "#ifndef " + guard + "\n#define " + guard + "\n\nstatic const unsigned char " + Name + "[] = {";
+}
+
+std::string TCArrayText::Next(std::span<const std::uint8_t> bytes) {
+    static const char kHex[] = "0123456789abcdef";
     std::string out;
-    out.reserve(bytes.size() * 6 + bytes.size() / BytesPerCArrayLine * 4 + 256);
-    out += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-    out += "#define " + name + "_LEN " + std::to_string(bytes.size()) + "u\n\n";
-    out += "static const unsigned char " + name + "[] = {";
-    const std::uint8_t kPad = 0;
-    const std::span<const std::uint8_t> items = bytes.empty() ? std::span<const std::uint8_t>(&kPad, 1) : bytes;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        out += i % BytesPerCArrayLine == 0 ? "\n    " : " ";
+    out.reserve(bytes.size() * 6 + bytes.size() / BytesPerCArrayLine * 4 + 8);
+    for (const std::uint8_t byte : bytes) {
+        if (Count > 0) out += ',';
+        out += Count % BytesPerCArrayLine == 0 ? "\n    " : " ";
         out += "0x";
-        out += kHex[items[i] >> 4];
-        out += kHex[items[i] & 0x0F];
-        if (i + 1 < items.size()) out += ',';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+        ++Count;
     }
-    out += "\n};\n\n#endif\n";
     return out;
+}
+
+std::string TCArrayText::Tail() const {
+    const std::string pad = Count == 0 ? "\n    0x00" : "";
+    return pad + "\n};\n\n#define " + Name + "_LEN " + std::to_string(Count) + "u\n\n#endif\n";
+}
+
+std::string FormatCArray(std::span<const std::uint8_t> bytes, const std::string& outputName) {
+    TCArrayText text(outputName);
+    std::string out = text.Head();
+    out += text.Next(bytes);
+    return out + text.Tail();
 }

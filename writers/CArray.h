@@ -15,10 +15,26 @@ inline constexpr int BytesPerCArrayLine = 16;
 // "sound". Macros of the standard headers (EOF, NULL, ...) are not avoided.
 std::string CIdentifierFromName(const std::string& outputName);
 
-// A C header holding the bytes: an include guard NAME_H, the bytes as
-// `static const unsigned char NAME[] = { 0x.., ... };` with 16 per line and
-// `#define NAME_LEN <n>u`. Line breaks are LF (C compilers on every platform
-// take them, and the header is meant for source trees where git or the editor
-// manage line ends). An empty binary gives a one-byte array {0x00} (an empty
-// initialiser is not C99) and NAME_LEN 0u.
+// A C header holding the bytes, made piece by piece so that a long binary is
+// never held whole: Head(), then Next() for each run of bytes in order, then
+// Tail(). The header has an include guard NAME_H, the bytes as
+// `static const unsigned char NAME[] = { 0x.., ... };` with 16 per line, and
+// after them `#define NAME_LEN <n>u` (after, because n is known only at the
+// end). Line breaks are LF (C compilers on every platform take them, and the
+// header is meant for source trees where git or the editor manage line ends).
+// An empty binary gives a one-byte array {0x00} (an empty initialiser is not
+// C99) and NAME_LEN 0u.
+class TCArrayText {
+public:
+    explicit TCArrayText(const std::string& outputName);
+    std::string Head() const;
+    std::string Next(std::span<const std::uint8_t> bytes);
+    std::string Tail() const;
+
+private:
+    std::string Name;
+    std::uint64_t Count = 0; // bytes given so far
+};
+
+// The whole header of the bytes at once.
 std::string FormatCArray(std::span<const std::uint8_t> bytes, const std::string& outputName);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "codec/Encoder.h"
 #include "support/TestFiles.h"
@@ -30,12 +32,12 @@ TEST(CArray, LayoutOfASmallArray) {
               "#ifndef BELL_8A_H\n"
               "#define BELL_8A_H\n"
               "\n"
-              "#define bell_8A_LEN 17u\n"
-              "\n"
               "static const unsigned char bell_8A[] = {\n"
               "    0x0a, 0x1a, 0x2a, 0x3a, 0x4a, 0x5a, 0x6a, 0x7a, 0x8a, 0x9a, 0xaa, 0xba, 0xca, 0xda, 0xea, 0xfa,\n"
               "    0x0a\n"
               "};\n"
+              "\n"
+              "#define bell_8A_LEN 17u\n"
               "\n"
               "#endif\n");
 }
@@ -95,5 +97,19 @@ TEST(CArray, CompilesAndHoldsTheBinary) {
         ASSERT_EQ(std::system(gcc.c_str()), 0) << header;
         ASSERT_EQ(std::system(("\"" + dir.File("dump") + "\" \"" + dir.File("out.bin") + "\"").c_str()), 0);
         EXPECT_EQ(ReadBytes(dir.File("out.bin")), c.Bytes);
+    }
+}
+
+// However the binary arrives in pieces, the header is the same text.
+TEST(CArray, PiecesGiveTheWholeText) {
+    const std::vector<std::uint8_t> stream = ToneStream();
+    const std::string whole = FormatCArray(stream, "tone_8N.h");
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{16}, std::size_t{33}}) {
+        TCArrayText text("tone_8N.h");
+        std::string out = text.Head();
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            out += text.Next(std::span(stream).subspan(at, std::min(piece, stream.size() - at)));
+        out += text.Next({}); // an empty piece changes nothing
+        EXPECT_EQ(out + text.Tail(), whole) << piece;
     }
 }

@@ -1,0 +1,109 @@
+#pragma once
+// The coders a conversion feeds block by block. Each takes the work samples
+// with Push, is closed with Finish, and hands out what it made since the last
+// call: TakeBytes (the binary) and TakePlayed (what the chip plays, as the
+// preview holds it: 8-bit values + 128, 9-bit values as they are).
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/Progress.h"
+#include "codec/Encoder.h"
+#include "codec/StreamEncoder.h"
+#include "writers/PcmFormat.h"
+
+// Thrown out of a coder (or its progress callback) to abandon a file.
+struct TConversionCancelled {};
+
+// "Fast Mode" and "Normal Mode": the look-ahead search, streamed.
+template <class R> class TLookAheadCoder {
+public:
+    using TSample = typename R::TSample;
+    TLookAheadCoder(int depth, std::size_t total, const TPercentFn& progress)
+        : Encoder(R::Bits == 8 ? kCodecTables8 : kCodecTables9, depth, total, progress) {}
+    void Push(std::span<const TSample> samples) { Encoder.Push(samples); }
+    void Finish() { Encoder.Finish(); }
+    std::vector<std::uint8_t> TakeBytes() { return Encoder.TakeBytes(); }
+    std::vector<typename R::TPreview> TakePlayed() { return Encoder.TakePreview(); }
+
+private:
+    TAdpcmEncoder<R> Encoder;
+};
+
+// "Best Mode": the optimum needs the whole file, so the samples are gathered
+// and coded at the end.
+template <class R> class TBestCoder {
+public:
+    using TSample = typename R::TSample;
+    TBestCoder(std::size_t total, const TPercentFn& progress, const std::atomic<bool>* cancel)
+        : Progress(progress), Cancel(cancel) {
+        Samples.reserve(total);
+    }
+    void Push(std::span<const TSample> samples) { Samples.insert(Samples.end(), samples.begin(), samples.end()); }
+    void Finish() {
+        bool done = false;
+        if constexpr (R::Bits == 8)
+            done = EncodeAdpcmBest8(kCodecTables8, Samples, Bytes, Played, Progress, Cancel);
+        else
+            done = EncodeAdpcmBest9(kCodecTables9, Samples, Bytes, Played, Progress, Cancel);
+        if (!done) throw TConversionCancelled{};
+    }
+    // The samples pushed, kept for measuring what the chip plays.
+    const std::vector<TSample>& Work() const { return Samples; }
+    std::vector<std::uint8_t> TakeBytes() { return std::move(Bytes); }
+    std::vector<typename R::TPreview> TakePlayed() { return std::move(Played); }
+
+private:
+    const TPercentFn& Progress;
+    const std::atomic<bool>* Cancel;
+    std::vector<TSample> Samples;
+    std::vector<std::uint8_t> Bytes;
+    std::vector<typename R::TPreview> Played;
+};
+
+// The plain PCM files: 8-bit bytes between a start byte and an end mark, or a
+// 16-bit wave keeping 9 bits of each sample. Progress after sample k of n:
+// k * 100 / n at 8 bits, (k + 1) * 100 / n at 9 bits.
+template <class R> class TPcmCoder {
+public:
+    using TSample = typename R::TSample;
+    TPcmCoder(const TWaveHeader& nineBitHeader, std::size_t total, const TPercentFn& progress)
+        : Total(total), Reporter(progress) {
+        if constexpr (R::Bits == 8) {
+            Bytes.push_back(kPcmStartByte);
+        } else {
+            Bytes.resize(44);
+            WaveHeaderToBytes(nineBitHeader, Bytes.data());
+        }
+    }
+    void Push(std::span<const TSample> samples) {
+        for (const TSample sample : samples) {
+            if constexpr (R::Bits == 8) {
+                const std::uint8_t byte = Pcm8Byte(sample);
+                Bytes.push_back(byte);
+                Played.push_back(byte);
+                Reporter.Send(static_cast<std::int64_t>(Done) * 100 / static_cast<std::int64_t>(Total));
+            } else {
+                const std::int16_t value = Pcm9Sample(sample);
+                const auto u = static_cast<std::uint16_t>(value);
+                Bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+                Bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+                Played.push_back(value);
+                Reporter.Send(static_cast<std::int64_t>(Done + 1) * 100 / static_cast<std::int64_t>(Total));
+            }
+            ++Done;
+        }
+    }
+    void Finish() {
+        if constexpr (R::Bits == 8) Bytes.insert(Bytes.end(), std::begin(kPcmEndMark), std::end(kPcmEndMark));
+    }
+    std::vector<std::uint8_t> TakeBytes() { return std::exchange(Bytes, {}); }
+    std::vector<typename R::TPreview> TakePlayed() { return std::exchange(Played, {}); }
+
+private:
+    std::size_t Total;
+    std::size_t Done = 0;
+    TPercentReporter Reporter;
+    std::vector<std::uint8_t> Bytes;
+    std::vector<typename R::TPreview> Played;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "audio/SampleLoader.h"
+#include "base/OutputFile.h"
+#include "base/Progress.h"
+#include "core/ConversionJob.h"
+
+// The heads of the outputs that carry one, known before the first sample.
+struct TOutputHeads {
+    TWaveHeader Preview;    // the decoded preview of an ADPCM stream
+    TWaveHeader NineBitPcm; // the 9-bit PCM wave
+};
+
+// Codes the samples block by block, whatever the format and mode, and writes
+// the binary, the listing, the C header and the preview to their temporaries
+// as they are made; all are put in place together at the end, one after the
+// other, and only when the binary is complete. Memory does not grow with the
+// source, except in "Best Mode" (whose search needs the whole file) and for
+// what KeepSamples asks to keep. With InMemoryOnly nothing is written. Throws
+// TConversionCancelled when the job is cancelled.
+void ConvertBlocks(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads,
+                   TOutputFile& binary, const TPercentFn& progress, TConversionResult& result);
