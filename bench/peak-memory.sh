@@ -17,9 +17,12 @@ with open(path, "wb") as f:
 PY
 peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 mkdir "$work/o"
-for args in "--resolution 8 --mode fast" "--resolution 9 --mode normal --preview --report"; do
+for args in "--resolution 8 --mode fast" "--resolution 9 --mode normal --preview --report" \
+            "--resolution 8 --mode normal --c-array" "--format pcm --resolution 8 --c-array" "--format pcm --resolution 9"; do
   kb=$( { /usr/bin/time -f "%M %e" "$CLI" convert -q $args --output-dir "$work/o" "$work/src.wav" >/dev/null; } 2>&1 | tail -1)
   echo "convert $args: peak ${kb% *} KB, ${kb#* } s"
 done
 kb=$( { /usr/bin/time -f "%M %e" "$CLI" decode "$work/o/src_9N.adp" -o "$work/o/back.wav"; } 2>&1 | tail -1)
 echo "decode 9N: peak ${kb% *} KB, ${kb#* } s"
+kb=$( { /usr/bin/time -f "%M %e" "$CLI" compare "$work/src.wav" "$work/o/back.wav" >/dev/null; } 2>&1 | tail -1)
+echo "compare source with decoded 9N: peak ${kb% *} KB, ${kb#* } s"

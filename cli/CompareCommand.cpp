@@ -1,7 +1,9 @@
 #include "cli/CompareCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "core/Messages.h"
 #include "core/SignalStats.h"
@@ -9,10 +11,11 @@
 
 namespace {
 
-bool Load(const std::string& path, int resolution, TSourceSamples& samples) {
-    samples = LoadSourceSamples(path, resolution);
-    if (!samples.Failure) return true;
-    std::cerr << EscapeControls(FailureLine(*samples.Failure, path)) << '\n';
+constexpr std::size_t kBlockSamples = 1 << 16;
+
+bool Opened(const std::string& path, const TSourceSampleStream& samples) {
+    if (!samples.Failure()) return true;
+    std::cerr << EscapeControls(FailureLine(*samples.Failure(), path)) << '\n';
     return false;
 }
 
@@ -31,12 +34,14 @@ void AddCompareCommand(CLI::App& app, TCompareOptions& options) {
 }
 
 int RunCompareCommand(const TCompareOptions& options) {
-    TSourceSamples source;
-    TSourceSamples decoded;
-    const bool loaded = Load(options.Source, options.Resolution, source);
-    if (!Load(options.Decoded, options.Resolution, decoded) || !loaded) return 1;
+    // Both files are read side by side a block at a time: their length is
+    // not limited by memory.
+    TSourceSampleStream source(options.Source, options.Resolution);
+    TSourceSampleStream decoded(options.Decoded, options.Resolution);
+    const bool opened = Opened(options.Source, source);
+    if (!Opened(options.Decoded, decoded) || !opened) return 1;
     for (const auto* file : {&source, &decoded}) {
-        if (file->Values.empty()) {
+        if (file->Count() == 0) {
             // Figures over no samples would read as a perfect match.
             std::cerr << "\"" << (file == &source ? options.Source : options.Decoded)
                       << "\" holds no samples to compare.\n";
@@ -45,8 +50,8 @@ int RunCompareCommand(const TCompareOptions& options) {
     }
     // Figures over sounds of different rates or channel layouts compare
     // unrelated samples; they are still given, with a warning.
-    const TWaveHeader& a = source.Header;
-    const TWaveHeader& b = decoded.Header;
+    const TWaveHeader& a = source.Header();
+    const TWaveHeader& b = decoded.Header();
     if (IsWaveHeader(a) && IsWaveHeader(b)) {
         if (a.SampleRate != b.SampleRate)
             std::cerr << "warning: the sample rates differ: A has " << a.SampleRate << " Hz, B has " << b.SampleRate
@@ -54,10 +59,24 @@ int RunCompareCommand(const TCompareOptions& options) {
         if (a.Channels != b.Channels)
             std::cerr << "warning: the channel counts differ: A has " << a.Channels << ", B has " << b.Channels << "\n";
     }
-    const TSignalStats stats = CompareSignals(source.Values, decoded.Values);
+    TSignalAccumulator error;
+    std::vector<std::int32_t> blockA(kBlockSamples), blockB(kBlockSamples);
+    std::size_t countA = 0, countB = 0;
+    for (;;) {
+        const std::size_t gotA = source.Read(blockA);
+        const std::size_t gotB = decoded.Read(blockB);
+        for (std::size_t k = 0; k < std::min(gotA, gotB); ++k) error.Add(blockA[k], blockB[k]);
+        countA += gotA;
+        countB += gotB;
+        if (gotA < kBlockSamples || gotB < kBlockSamples) break;
+    }
+    // The longer file's rest is counted, not compared.
+    for (std::size_t got; (got = source.Read(blockA)) > 0;) countA += got;
+    for (std::size_t got; (got = decoded.Read(blockB)) > 0;) countB += got;
+    const TSignalStats stats = error.Result();
     std::cout << FormatSignalStats(stats) << '\n';
-    if (source.Values.size() != decoded.Values.size())
-        std::cout << "lengths differ: A has " << source.Values.size() << " samples, B has " << decoded.Values.size()
-                  << "; the first " << stats.Count << " were compared\n";
+    if (countA != countB)
+        std::cout << "lengths differ: A has " << countA << " samples, B has " << countB << "; the first " << stats.Count
+                  << " were compared\n";
     return 0;
 }

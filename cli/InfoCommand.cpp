@@ -16,9 +16,9 @@ namespace {
 
 // What LoadSamples delivers at this resolution, or why it delivers nothing.
 std::string SampleCountText(const std::string& path, int resolution) {
-    const TSourceSamples samples = LoadSourceSamples(path, resolution);
-    if (!samples.Failure) return std::to_string(samples.Values.size());
-    return "none, the file cannot be converted (" + samples.Failure->Text + ")";
+    const TSourceSampleStream samples(path, resolution);
+    if (!samples.Failure()) return std::to_string(samples.Count());
+    return "none, the file cannot be converted (" + samples.Failure()->Text + ")";
 }
 
 // Prints one file's block; false when the file could not be read.

@@ -1,30 +1,51 @@
 #include "core/SourceSamples.h"
 
-#include "audio/SampleLoader.h"
+#include <algorithm>
+
 #include "core/Messages.h"
+
+TSourceSampleStream::TSourceSampleStream(const std::string& path, int resolution)
+    : Resolution(resolution), File(OpenSourceFile(path)) {
+    if (!File) {
+        Problem = MakeFailure(TFailureKind::SourceNotFound, path);
+        return;
+    }
+    Layout = ReadWaveHeader(*File, WaveHeader);
+    if (!IsWaveHeader(WaveHeader)) WaveHeader.FormatTag = kFormatTagRaw; // as the run does
+    Reader.emplace(*File, Layout, WaveHeader, resolution);
+    if (const TLoadError error = Reader->Failure(); error != TLoadError::None) {
+        Problem = MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path,
+                              WaveHeader.FormatTag);
+        Reader.reset();
+    }
+}
+
+std::size_t TSourceSampleStream::Read(std::span<std::int32_t> into) {
+    if (!Reader) return 0;
+    std::size_t got = 0;
+    if (Resolution == 8) {
+        Block8.resize(into.size());
+        got = Reader->Read8(Block8);
+        std::copy_n(Block8.begin(), got, into.begin());
+    } else {
+        Block16.resize(into.size());
+        got = Reader->Read16(Block16);
+        std::copy_n(Block16.begin(), got, into.begin());
+    }
+    // A source cut short while it was read describes only what arrived.
+    if (got < into.size() && Reader->Delivered() != Reader->Count())
+        Reader->UpdateHeader(WaveHeader, Reader->Delivered());
+    return got;
+}
 
 TSourceSamples LoadSourceSamples(const std::string& path, int resolution) {
     TSourceSamples out;
-    std::unique_ptr<TFileSource> file = OpenSourceFile(path);
-    if (!file) {
-        out.Failure = MakeFailure(TFailureKind::SourceNotFound, path);
-        return out;
-    }
-    TWaveHeader header{};
-    const TSourceLayout layout = ReadWaveHeader(*file, header);
-    if (!IsWaveHeader(header)) header.FormatTag = kFormatTagRaw; // as the run does
-    TWorkSamples samples;
-    const TLoadError error = LoadSamples(*file, layout, header, resolution, samples);
-    if (error != TLoadError::None) {
-        out.Failure = MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path,
-                                  header.FormatTag);
-        return out;
-    }
-    out.Header = header;
-    if (resolution == 8)
-        out.Values.assign(samples.Samples8.begin(), samples.Samples8.end());
-    else
-        out.Values.assign(samples.Samples16.begin(), samples.Samples16.end());
+    TSourceSampleStream stream(path, resolution);
+    out.Failure = stream.Failure();
+    if (out.Failure) return out;
+    out.Values.resize(stream.Count());
+    out.Values.resize(stream.Read(out.Values));
+    out.Header = stream.Header();
     return out;
 }
 

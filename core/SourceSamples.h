@@ -1,9 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "audio/SampleLoader.h"
+#include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
 #include "core/ConversionJob.h"
 
@@ -18,6 +22,27 @@ struct TSourceSamples {
 };
 
 TSourceSamples LoadSourceSamples(const std::string& path, int resolution);
+
+// The same samples a block at a time, for files too long to hold.
+class TSourceSampleStream {
+public:
+    TSourceSampleStream(const std::string& path, int resolution);
+    const std::optional<TFailure>& Failure() const { return Problem; }
+    const TWaveHeader& Header() const { return WaveHeader; }
+    // The samples the file holds, and the next ones (0 at the end).
+    std::size_t Count() const { return Reader ? Reader->Count() : 0; }
+    std::size_t Read(std::span<std::int32_t> into);
+
+private:
+    int Resolution;
+    std::unique_ptr<TFileSource> File;
+    TWaveHeader WaveHeader{};
+    TSourceLayout Layout;
+    std::optional<TSampleBlockReader> Reader;
+    std::vector<std::int8_t> Block8;
+    std::vector<std::int16_t> Block16;
+    std::optional<TFailure> Problem;
+};
 
 // A line for a terminal: the message, prefixed with the path when the message
 // does not name the file itself.

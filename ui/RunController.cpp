@@ -41,7 +41,7 @@ void TRunController::Step() {
         if (!Current) return;
         TConversionJob& job = Current->Job;
         job.Cancel = &Cancel;
-        job.KeepSamples = true; // for the entry's figures in the playlist
+        job.MeasureError = true; // for the entry's figures in the playlist, measured as the file is coded
         job.Progress = [this](int percent) {
             QMetaObject::invokeMethod(
                 this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
@@ -49,14 +49,7 @@ void TRunController::Step() {
         Worker = QThread::create([this] {
             Result = ConvertOpenedSource(Current->Job, Current->Source, *Current->Binary);
             Stats.reset();
-            if (!Result.WorkSamples.empty() && !Result.PlayedSamples.empty()) {
-                const std::span<const std::int32_t> played(Result.PlayedSamples);
-                Stats = CompareSignals(Result.WorkSamples,
-                                       played.first(std::min(played.size(), Result.WorkSamples.size())));
-            }
-            // The samples were kept for the figures only.
-            Result.WorkSamples = {};
-            Result.PlayedSamples = {};
+            if (Result.Stats && Result.Stats->Count > 0) Stats = Result.Stats;
         });
         connect(Worker, &QThread::finished, this, &TRunController::Converted, Qt::QueuedConnection);
         Worker->start();
