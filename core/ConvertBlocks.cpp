@@ -117,8 +117,8 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     std::uint64_t binarySize = 0;
     TSignalAccumulator error;
     std::vector<TSample> block(kBlockSamples);
-    std::vector<TSample> unmatched; // work samples whose played sample is still to come
-    std::size_t matched = 0;        // of those, the ones already measured
+    std::vector<TSample> unmatched; // work samples from the unmeasured ones on, and a few before
+    std::size_t first = 0;          // the index of unmatched[0] in the file
     std::size_t measurable = 0;     // work samples read
     std::size_t measured = 0;       // samples measured so far
     std::vector<std::uint8_t> previewBytes;
@@ -128,7 +128,7 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         if constexpr (requires { coder.Work(); })
             return coder.Work()[k];
         else
-            return unmatched[k - (measured - matched)];
+            return unmatched[k - first];
     };
     const auto drain = [&] {
         const std::vector<std::uint8_t> bytes = coder.TakeBytes();
@@ -149,14 +149,13 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
                 if (job.MeasureError && measured < measurable) {
                     error.Add(work(measured), PlayedValue(value));
                     ++measured;
-                    ++matched;
                 }
             }
             preview.Write(previewBytes.data(), previewBytes.size(), result);
         }
-        if (matched > kBlockSamples) {
-            unmatched.erase(unmatched.begin(), unmatched.begin() + static_cast<std::ptrdiff_t>(matched));
-            matched = 0;
+        if (measured - first > kBlockSamples && !unmatched.empty()) {
+            unmatched.erase(unmatched.begin(), unmatched.begin() + static_cast<std::ptrdiff_t>(measured - first));
+            first = measured;
         }
     };
     for (;;) {

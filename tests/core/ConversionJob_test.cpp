@@ -116,3 +116,33 @@ TEST_F(JobFixture, CancelledJobWritesNothingAndKeepsTheEarlierFile) {
 }
 
 } // namespace
+
+// The figures measured while a file is coded block by block are those of the
+// whole work and played signals, for every coder, across block boundaries.
+TEST_F(JobFixture, MeasuredFiguresMatchTheWholeSignals) {
+    std::vector<std::int16_t> slow(140000); // more than two blocks
+    for (std::size_t i = 0; i < slow.size(); ++i)
+        slow[i] = static_cast<std::int16_t>(20000 * std::sin(i * 0.013) + 300 * std::sin(i * 0.5));
+    WriteBytes(dir.File("long.wav"), MakeWave16(1, 8000, slow));
+    struct {
+        int Format, Mode;
+    } const cases[] = {
+        {kFormatAdpcm, kModeFast}, {kFormatAdpcm, kModeNormal}, {kFormatAdpcm, kModeBest}, {kFormatPcm, kModeNormal}};
+    for (const auto& c : cases)
+        for (int resolution : {8, 9}) {
+            SCOPED_TRACE(std::to_string(c.Format) + "/" + std::to_string(c.Mode) + "/" + std::to_string(resolution));
+            settings.OutputFormat = c.Format;
+            TConversionJob job = Job("long.wav", c.Mode, resolution);
+            job.MeasureError = true;
+            const TConversionResult r = CodeInMemory(job);
+            ASSERT_FALSE(r.Failed());
+            ASSERT_TRUE(r.Stats.has_value());
+            ASSERT_EQ(r.WorkSamples.size(), slow.size());
+            ASSERT_EQ(r.PlayedSamples.size(), slow.size());
+            const TSignalStats whole = CompareSignals(r.WorkSamples, r.PlayedSamples);
+            EXPECT_EQ(r.Stats->Count, whole.Count);
+            EXPECT_EQ(r.Stats->PeakError, whole.PeakError);
+            EXPECT_DOUBLE_EQ(r.Stats->MeanError, whole.MeanError);
+            EXPECT_DOUBLE_EQ(r.Stats->SignalToNoiseDb, whole.SignalToNoiseDb);
+        }
+}
