@@ -8,7 +8,7 @@
 #include "core/ConversionHost.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
-#include "ui/EntryFigures.h"
+#include "core/EntryFigures.h"
 #include "ui/EntryResults.h"
 #include "ui/ErrorDisplay.h"
 

@@ -32,22 +32,16 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
         item->setToolTip(kColumnSize, QStringLiteral("Size of the binary written by the last run"));
         return;
     }
-    const int resolution = ResolutionValue(Settings.Resolution);
-    const bool known = figures.Readable && figures.Samples > 0 && (resolution == 8 || resolution == 9) &&
-                       (figures.Raw || figures.Bits == 8 || figures.Bits == 16 || Settings.Preparation.Enabled);
-    if (!known) {
+    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, Settings);
+    if (!estimate) {
         item->setText(kColumnSize, QString());
         item->setToolTip(kColumnSize, QString());
         return;
     }
-    const std::uint64_t samples = PreparedSamples(figures, Settings.Preparation);
-    const std::uint64_t bytes = StreamBytes(samples, Settings.OutputFormat, resolution);
-    const bool bound =
-        Settings.OutputFormat == kFormatAdpcm || (Settings.Preparation.Enabled && Settings.Preparation.TrimDbfs);
-    item->setText(kColumnSize, (bound ? QStringLiteral("\u2264 ") : QString()) + Bytes(bytes));
-    item->setToolTip(kColumnSize, bound ? QStringLiteral("At most this many bytes: the end of the stream depends on "
-                                                         "where the coder ends")
-                                        : QStringLiteral("Size of the binary for the current settings"));
+    item->setText(kColumnSize, (estimate->AtMost ? QStringLiteral("\u2264 ") : QString()) + Bytes(estimate->Bytes));
+    item->setToolTip(kColumnSize, estimate->AtMost ? QStringLiteral("At most this many bytes: the end of the stream "
+                                                                    "depends on where the coder ends")
+                                                   : QStringLiteral("Size of the binary for the current settings"));
 }
 
 void TForm1::ShowAllEntryFigures() {

@@ -1,4 +1,4 @@
-#include "ui/EntryFigures.h"
+#include "core/EntryFigures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,8 +48,8 @@ TEntryFigures ReadEntryFigures(const std::string& path) {
         figures.Bits = header.BitsPerSample;
         const std::uint64_t present = layout.FileSize > layout.DataOffset ? layout.FileSize - layout.DataOffset : 0;
         const std::uint64_t bytes = std::min<std::uint64_t>(header.DataSize, present);
-        if (header.BitsPerSample == 8 || header.BitsPerSample == 16)
-            figures.Samples = bytes / (header.BitsPerSample / 8);
+        // Also for widths only the preparation reads, so that their duration shows.
+        if (header.BitsPerSample > 0) figures.Samples = bytes / ((header.BitsPerSample + 7u) / 8u);
         const char* layoutName = header.Channels == 1 ? "mono" : header.Channels == 2 ? "stereo" : "multi";
         std::snprintf(text, sizeof text, "%u-bit %s %u Hz", header.BitsPerSample, layoutName, header.SampleRate);
     }
@@ -73,6 +73,18 @@ std::uint64_t PreparedSamples(const TEntryFigures& figures, const TPrepareOption
     if (prepare.RateHz != 0 && prepare.RateHz != figures.SampleRate)
         frames = (frames * prepare.RateHz + figures.SampleRate - 1) / figures.SampleRate;
     return frames * (prepare.Mono ? 1 : figures.Channels);
+}
+
+std::optional<TSizeEstimate> EstimateBinarySize(const TEntryFigures& figures, const TConversionSettings& settings) {
+    const int resolution = ResolutionValue(settings.Resolution);
+    const bool loadable = figures.Raw || figures.Bits == 8 || figures.Bits == 16 || settings.Preparation.Enabled;
+    if (!figures.Readable || figures.Samples == 0 || (resolution != 8 && resolution != 9) || !loadable)
+        return std::nullopt;
+    TSizeEstimate estimate;
+    estimate.Bytes = StreamBytes(PreparedSamples(figures, settings.Preparation), settings.OutputFormat, resolution);
+    estimate.AtMost = settings.OutputFormat == kFormatAdpcm ||
+                      (settings.Preparation.Enabled && settings.Preparation.TrimDbfs.has_value());
+    return estimate;
 }
 
 std::string FormatDuration(const TEntryFigures& figures) {

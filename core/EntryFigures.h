@@ -1,5 +1,4 @@
 #pragma once
-#include "core/Playlist.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +10,7 @@
 struct TEntryFigures {
     bool Readable = false;     // the header could be read
     bool Raw = false;          // not a wave: headerless signed 8-bit data
-    std::uint64_t Samples = 0; // all channels, as the loader would deliver them
+    std::uint64_t Samples = 0; // all channels, as the file holds them (whatever their width)
     std::uint32_t SampleRate = 0;
     std::uint16_t Channels = 0;
     std::uint16_t Bits = 0;
@@ -28,6 +27,13 @@ std::uint64_t StreamBytes(std::uint64_t samples, int format, int resolution);
 // The work samples a source gives once prepared: the rate and the mix-down
 // change their number; trimming can only make it smaller.
 std::uint64_t PreparedSamples(const TEntryFigures& figures, const TPrepareOptions& prepare);
+
+// The binary's size for the settings, when it can be told before a run.
+struct TSizeEstimate {
+    std::uint64_t Bytes = 0;
+    bool AtMost = false; // an upper bound rather than the exact size
+};
+std::optional<TSizeEstimate> EstimateBinarySize(const TEntryFigures& figures, const TConversionSettings& settings);
 
 // Seconds of sound, "" when unknown.
 std::string FormatDuration(const TEntryFigures& figures);

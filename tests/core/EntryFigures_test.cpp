@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/ConvertFile.h"
+#include "core/EntryFigures.h"
+#include "core/OutputNaming.h"
+#include "support/TestFiles.h"
+#include "support/WaveFixtures.h"
+
+namespace {
+
+std::vector<std::int16_t> Tone(std::size_t n) {
+    std::vector<std::int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<std::int16_t>(18000 * std::sin(i * 0.05));
+    return s;
+}
+
+} // namespace
+
+// The size told before a run against what a run writes: exact for PCM, an
+// upper bound that holds for ADPCM in every mode.
+TEST(EntryFigures, SizeBeforeARunMatchesTheRun) {
+    TTempDir dir;
+    WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(4001)));
+    const TEntryFigures figures = ReadEntryFigures(dir.File("t.wav"));
+    EXPECT_EQ(figures.Samples, 4001u);
+    EXPECT_EQ(FormatDuration(figures), "0.50 s");
+    EXPECT_EQ(figures.FormatText, "16-bit mono 8000 Hz");
+    for (int format : {kFormatAdpcm, kFormatPcm})
+        for (int resolution : {8, 9})
+            for (int mode : {kModeFast, kModeNormal, kModeBest}) {
+                SCOPED_TRACE(std::to_string(format) + "/" + std::to_string(resolution) + "/" + std::to_string(mode));
+                TConversionSettings settings;
+                settings.OutputFormat = format;
+                settings.Resolution = std::to_string(resolution);
+                settings.Mode = mode;
+                const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
+                ASSERT_TRUE(estimate.has_value());
+                TPlaylistEntry entry;
+                entry.SourceName = "t.wav";
+                entry.SourcePath = dir.File("t.wav");
+                const TConversionResult run =
+                    CodeInMemory(MakeJob(settings, entry, format, resolution, LookAheadDepthOf(mode)));
+                ASSERT_FALSE(run.Failed());
+                EXPECT_EQ(estimate->AtMost, format == kFormatAdpcm);
+                if (estimate->AtMost)
+                    EXPECT_LE(run.BinarySize, estimate->Bytes);
+                else
+                    EXPECT_EQ(run.BinarySize, estimate->Bytes);
+            }
+}
+
+// A width only the preparation reads still has its duration; its size is
+// told only when the preparation is on, for the prepared sound.
+TEST(EntryFigures, FloatWaveHasADurationAndASizeOnceItIsPrepared) {
+    TTempDir dir;
+    const TBytes data(4 * 16000, 0); // one second of 32-bit float stereo at 8000 Hz
+    WriteBytes(dir.File("f.wav"), RiffWave({Chunk("fmt ", FmtBody(3, 2, 8000, 32)), Chunk("data", data)}));
+    const TEntryFigures figures = ReadEntryFigures(dir.File("f.wav"));
+    ASSERT_TRUE(figures.Readable);
+    EXPECT_EQ(FormatDuration(figures), "1.00 s");
+    TConversionSettings settings;
+    settings.OutputFormat = kFormatPcm;
+    EXPECT_FALSE(EstimateBinarySize(figures, settings).has_value());
+    settings.Preparation.Enabled = true;
+    settings.Preparation.Mono = true;
+    settings.Preparation.RateHz = 4000;
+    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
+    ASSERT_TRUE(estimate.has_value());
+    EXPECT_EQ(estimate->Bytes, 4000u + 3u); // start byte, samples, end mark
+}
