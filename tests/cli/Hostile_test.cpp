@@ -64,7 +64,9 @@ TEST_F(HostileTest, AListingThatFailsBesideAKeptStreamIsSaidOnTheCommandLine) {
 }
 
 TEST_F(HostileTest, RunningOutOfMemoryFailsThatFileAndTheRunGoesOn) {
-    // 16 M samples: more than a whole-file run can hold under the limit below.
+    // 16 M samples (32 MB): more than "Best Mode", which needs the whole file,
+    // can hold under the smaller limit below; the block-wise modes and
+    // compare need only a few MB of it under the larger one.
     const std::size_t count = 16u << 20;
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
@@ -73,24 +75,25 @@ TEST_F(HostileTest, RunningOutOfMemoryFailsThatFileAndTheRunGoesOn) {
     samples.shrink_to_fit();
     WriteSquare("sweep.wav");
     fs::create_directory(Path("out"));
-    if (Bash("ulimit -v 120000; " + Cli() + " --version").Status != 0)
+    if (Bash("ulimit -v 60000; " + Cli() + " --version").Status != 0)
         GTEST_SKIP() << "the program cannot start under a memory limit here (sanitizer build)";
 
-    const TCliRun convert =
-        Bash("ulimit -v 120000; " + Cli() +
-             " convert -q -j 1 --resolution 9 --mode fast --preview --output-dir out long.wav sweep.wav");
-    EXPECT_TRUE(convert.Status == 0 || convert.Status == 1) << convert.Status;
-    if (convert.Status == 1) {
-        EXPECT_EQ(convert.Err, "Not enough memory to convert \"long.wav\".\n");
-    }
-    EXPECT_TRUE(FileExists(Path("out/sweep_9F.adp")));
+    const TCliRun best =
+        Bash("ulimit -v 60000; timeout 120 " + Cli() +
+             " convert -q -j 1 --resolution 9 --mode best --preview --output-dir out long.wav sweep.wav");
+    EXPECT_EQ(best.Status, 1);
+    EXPECT_EQ(best.Err, "Not enough memory to convert \"long.wav\".\n");
+    EXPECT_FALSE(FileExists(Path("out/long_9B.adp")));
+    EXPECT_TRUE(FileExists(Path("out/sweep_9B.adp")));
     for (const std::string& name : Files("out")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 
-    const TCliRun compare = Bash("ulimit -v 120000; " + Cli() + " compare long.wav long.wav");
-    EXPECT_TRUE(compare.Status == 0 || compare.Status == 1) << compare.Status;
-    if (compare.Status == 1) {
-        EXPECT_EQ(compare.Err, "Not enough memory to compare \"long.wav\" and \"long.wav\".\n");
-    }
+    const TCliRun fast = Bash("ulimit -v 120000; " + Cli() +
+                              " convert -q --resolution 9 --mode fast --preview --report --output-dir out long.wav");
+    EXPECT_EQ(fast.Status, 0) << fast.Err;
+    EXPECT_TRUE(FileExists(Path("out/long_9F.wav")));
+    const TCliRun compare = Bash("ulimit -v 120000; " + Cli() + " compare long.wav out/long_9F.wav");
+    EXPECT_EQ(compare.Status, 0) << compare.Err;
+    EXPECT_EQ(compare.Out, fast.Out.substr(fast.Out.find("SNR")));
 }
 
 TEST_F(HostileTest, AnOutputThatIsAFifoNeverHangs) {
