@@ -15,7 +15,7 @@
 #include "core/ConvertFile.h"
 #include "core/OutputNaming.h"
 #include "core/SignalStats.h"
-#include "ui/EntryFigures.h"
+#include "core/EntryFigures.h"
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
 #include "ui/PreparationGroup.h"
