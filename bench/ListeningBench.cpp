@@ -53,6 +53,11 @@ public:
     void OpenUrl(QWidget*, const QUrl&) override {}
 };
 
+[[noreturn]] void Fail(const char* what, const char* why) {
+    std::fprintf(stderr, "%s: %s\n", what, why);
+    std::exit(1);
+}
+
 double CpuSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -200,7 +205,7 @@ private:
 };
 
 TSample Measure(TForm1& form, const TChange& change, TWatcher& watcher, QElapsedTimer& clock) {
-    if (!SetUp(form, change.Format, change.Resolution, change.Mode)) std::abort();
+    if (!SetUp(form, change.Format, change.Resolution, change.Mode)) Fail(change.Name, "the settings gave no result");
     QTest::qWait(30); // let the last repaint go by
 
     double lastTick = 0, longestGap = 0;
@@ -218,7 +223,6 @@ TSample Measure(TForm1& form, const TChange& change, TWatcher& watcher, QElapsed
         watcher.Shown = clock.nsecsElapsed() / 1e6;
         sample.Cpu = 1e3 * (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0);
         sample.WindowCpu = 1e3 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - windowCpu0);
-        sample.LongestGap = longestGap;
         sample.Paints = watcher.Paints;
     });
     watcher.Reset();
@@ -228,9 +232,10 @@ TSample Measure(TForm1& form, const TChange& change, TWatcher& watcher, QElapsed
     const double start = clock.nsecsElapsed() / 1e6;
     lastTick = start;
     change.Act(form);
-    if (!WaitUntil([&] { return watcher.Shown >= 0; })) std::abort();
+    if (!WaitUntil([&] { return watcher.Shown >= 0; })) Fail(change.Name, "no result within 20 s");
     WaitUntil([&] { return watcher.Painted >= 0; }, 2000);
     ticker.stop();
+    sample.LongestGap = longestGap;
     QObject::disconnect(connection);
     sample.Shown = watcher.Shown - start;
     sample.Painted = watcher.Painted < 0 ? -1 : watcher.Painted - start;
@@ -240,9 +245,28 @@ TSample Measure(TForm1& form, const TChange& change, TWatcher& watcher, QElapsed
     const auto result = form.ListeningPanel1->View()->Result();
     const int scale = std::string(change.ResolutionAfter) == "9" ? 32768 : 128;
     if (!result || result->FullScale != scale || form.ListeningPanel1->Figures->text().isEmpty() ||
-        form.CurrentSettings().Mode != kModeNormal || form.CurrentSettings().OutputFormat != kFormatAdpcm)
-        std::abort();
+        form.CurrentSettings().Mode != kModeNormal || form.CurrentSettings().OutputFormat != kFormatAdpcm) {
+        Fail(change.Name, "not the result asked for");
+    }
     return sample;
+}
+
+// The longest gap between 1 ms ticks while the window has nothing to do: what
+// the machine's other work alone keeps the loop from.
+double IdleGap(QElapsedTimer& clock, int ms) {
+    double last = clock.nsecsElapsed() / 1e6, longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticker.start(1);
+    QEventLoop loop; // QTest::qWait would sleep 10 ms at a time
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return longest;
 }
 
 double Median(std::vector<double> v) {
@@ -334,7 +358,8 @@ int main(int argc, char** argv) {
          [](TForm1& f) { PickFormat(f, kFormatAdpcm); }, "8"},
     };
     std::printf("%d repetitions; wall ms from the input event (median / max); CPU ms of the process and of the "
-                "window's thread over that time (median); longest gap between 1 ms ticks (max)\n",
+                "window's thread until shown (median); longest gap between 1 ms ticks until repainted (max); "
+                "repaints of the view until shown (median)\n",
                 repetitions);
     for (const int channels : {1, 2}) {
         const QString path = folder.filePath(channels == 1 ? QStringLiteral("mono.wav") : QStringLiteral("stereo.wav"));
@@ -361,6 +386,7 @@ int main(int argc, char** argv) {
         }
         PrintWorkerSteps(form, channels, repetitions);
     }
+    std::printf("longest gap between 1 ms ticks over 2 s with nothing to do: %.1f ms\n", IdleGap(clock, 2000));
     std::printf("load average after: %s\n", LoadAverage().c_str());
     return 0;
 }
