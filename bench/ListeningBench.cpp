@@ -206,7 +206,11 @@ private:
 
 TSample Measure(TForm1& form, const TChange& change, TWatcher& watcher, QElapsedTimer& clock) {
     if (!SetUp(form, change.Format, change.Resolution, change.Mode)) Fail(change.Name, "the settings gave no result");
-    QTest::qWait(30); // let the last repaint go by
+    // Long enough that the change is not taken for part of the setting up's
+    // burst, and the last repaint has gone by.
+    QEventLoop quiet;
+    QTimer::singleShot(100, &quiet, &QEventLoop::quit);
+    quiet.exec();
 
     double lastTick = 0, longestGap = 0;
     QTimer ticker;
