@@ -41,8 +41,8 @@ void BM_SummaryOneHourStereo32(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * samples.size()));
 }
 
-// Twenty minutes of source and result: one level of summary fewer than an
-// hour, which changes a column's cost by a few block reads only.
+// One hour of stereo source and result, as the panel holds them (32-bit
+// samples, 1.27 GB each), with their summaries and the difference's.
 struct TPaintSignals {
     std::shared_ptr<const TWaveSignal> Source, Result;
     std::shared_ptr<const TWaveDifference> Difference;
@@ -50,7 +50,7 @@ struct TPaintSignals {
 
 const TPaintSignals& PaintSignals() {
     static const TPaintSignals made = [] {
-        const std::size_t frames = std::size_t{1200} * kRate;
+        const std::size_t frames = std::size_t{3600} * kRate;
         std::vector<std::int32_t> source = Stereo<std::int32_t>(frames, 32000);
         std::vector<std::int32_t> result(source);
         for (auto& v : result) v = v / 512 * 512;
@@ -87,9 +87,10 @@ BENCHMARK(BM_PaintView1600)
     ->Arg(1)          // 64 pixels a frame
     ->Arg(64)         // a frame a pixel
     ->Arg(64 * 29)    // 29 frames a pixel: within the finest block
+    ->Arg(64 * 441)   // 10 ms a pixel: 16 seconds across
     ->Arg(64 * 1000)  // cut blocks at every column edge
     ->Arg(64 * 10000) // 10000 frames a pixel
-    ->Arg(0)          // everything
+    ->Arg(0)          // the whole hour, about 99,000 frames a pixel
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

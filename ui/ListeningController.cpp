@@ -29,12 +29,17 @@ bool SameResult(const TListeningRequest& a, const TListeningRequest& b) {
 
 int FullScaleOf(int resolution) { return resolution == 8 ? 128 : 32768; }
 
+// Changes closer together than this are one burst.
+constexpr int kBurstMs = 40;
+// Each percentage shown repaints the view: a few a second tell enough, and a
+// result that comes sooner shows none.
+constexpr int kProgressMs = 100;
+
 } // namespace
 
 TListeningController::TListeningController(TListeningPanel* panel, TRequestFn currentRequest, QObject* parent)
     : QObject(parent), Panel(panel), CurrentRequest(std::move(currentRequest)) {
     Debounce.setSingleShot(true);
-    Debounce.setInterval(40);
     connect(&Debounce, &QTimer::timeout, this, [this] { Apply(CurrentRequest()); });
 }
 
@@ -47,7 +52,11 @@ TListeningController::~TListeningController() {
 }
 
 void TListeningController::Refresh() {
-    if (!Paused) Debounce.start();
+    if (Paused) return;
+    const bool burst = SinceRefresh.isValid() && SinceRefresh.elapsed() < kBurstMs;
+    SinceRefresh.start();
+    if (Debounce.isActive() && Debounce.interval() == 0) return; // due on this turn already
+    Debounce.start(burst ? kBurstMs : 0);
 }
 
 void TListeningController::SetPaused(bool paused) {
@@ -97,7 +106,13 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
             Qt::QueuedConnection);
     };
     job.Cancel = cancel.get();
-    job.Progress = [this, post](int percent) { post([this, percent] { Panel->SetComputing(percent); }); };
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    job.Progress = [this, post, sinceShown](int percent) mutable {
+        if (sinceShown.elapsed() < kProgressMs) return;
+        sinceShown.start();
+        post([this, percent] { Panel->SetComputing(percent); });
+    };
     QThread* worker = QThread::create([this, job, cancel, loadSource, entryId, post]() mutable {
         (void)cancel; // keeps the flag alive while the job points at it
         if (loadSource) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <atomic>
@@ -31,7 +32,9 @@ public:
     TListeningController(TListeningPanel* panel, TRequestFn currentRequest, QObject* parent = nullptr);
     ~TListeningController() override;
 
-    // Something may have changed: look again shortly (changes come in bursts).
+    // Something may have changed: look again on the loop's next turn, once
+    // all that one input changed is in; changes that follow closely (a key
+    // held down, a wheel turned) are looked at once they stop.
     void Refresh();
     // While paused (a run is busy) nothing new is computed.
     void SetPaused(bool paused);
@@ -50,6 +53,7 @@ private:
     TListeningPanel* Panel;
     TRequestFn CurrentRequest;
     QTimer Debounce;
+    QElapsedTimer SinceRefresh;
     bool Paused = false;
     std::optional<TListeningRequest> Shown;
     std::uint64_t Generation = 0;

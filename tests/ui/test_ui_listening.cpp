@@ -1,5 +1,6 @@
 // The listening panel following what it is given, and its figures against the
 // command line's report.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
 #include "support/TestFiles.h"
+#include "ui/ListeningController.h"
 #include "ui/ListeningFigures.h"
 #include "ui/ListeningPanel.h"
 
@@ -70,6 +72,42 @@ private slots:
         QCOMPARE(panel.View()->FramesPerPixel() * panel.View()->width(), 4000.0);
         panel.Clear();
         QVERIFY(!panel.View()->Source());
+    }
+
+    // What one input changed is looked at on the loop's next turn, without a
+    // wait; changes that keep coming are looked at seldom, and last after the
+    // last of them.
+    void controllerLooksAtOnceAndAfterABurst() {
+        TListeningPanel panel;
+        int asked = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastAsked = -1;
+        TListeningController controller(&panel, [&] {
+            ++asked;
+            lastAsked = clock.nsecsElapsed();
+            return TListeningRequest{};
+        });
+        controller.Refresh();
+        controller.Refresh(); // the same input's second change
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
+        QVERIFY(!controller.Busy());
+
+        // A key held down: a change every 10 ms.
+        QTest::qWait(100);
+        asked = 0;
+        int changes = 0;
+        qint64 lastChange = 0;
+        while (changes < 20) {
+            controller.Refresh();
+            lastChange = clock.nsecsElapsed();
+            ++changes;
+            QTest::qWait(10);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !controller.Busy(); }, 5000));
+        QVERIFY2(asked >= 1 && asked <= changes / 2, qPrintable(QString::number(asked)));
+        QVERIFY(lastAsked > lastChange);
     }
 
     // The figures of an in-memory encode, as the panel will get them, against

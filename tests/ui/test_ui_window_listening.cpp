@@ -123,8 +123,13 @@ private slots:
         TForm1& form = FormWith({{"long.wav", 400000}});
         QVERIFY(WaitForResult(form));
         ClickRadio(form.ModeButtons->button(kModeBest));
-        QVERIFY(
-            QTest::qWaitFor([&] { return form.ListeningPanel1->Computing->text().contains(QLatin1Char('%')); }, 10000));
+        // Past the first percentage: the later ones reach the panel too.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QString text = form.ListeningPanel1->Computing->text();
+                return text.contains(QLatin1Char('%')) && !text.endsWith(QStringLiteral(" 0%"));
+            },
+            10000));
         QVERIFY(!form.ListeningPanel1->View()->Result());
         ClickRadio(form.ModeButtons->button(kModeFast));
         QElapsedTimer timer;
