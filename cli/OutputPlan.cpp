@@ -20,8 +20,10 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     const std::filesystem::path path = PathFromUtf8(sourcePath);
     if (settings.FollowSourceFolder && std::filesystem::exists(path, ec) &&
         !std::filesystem::is_regular_file(path, ec)) {
-        plan.Refusal = "\"" + EscapeControls(sourcePath) +
-                       "\" is a pipe or device, not a file to put outputs beside: give --output-dir.";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
+        plan.Refusal = EscapeControls(sourcePath);
+        plan.Refusal.insert(plan.Refusal.begin(), '"');
+        plan.Refusal += "\" is a pipe or device, not a file to put outputs beside: give --output-dir.";
         plan.Messages.push_back(plan.Refusal);
     }
     plan.Outputs.push_back(job.BinaryPath);

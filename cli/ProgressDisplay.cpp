@@ -80,7 +80,12 @@ void TProgressDisplay::Draw(bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && Shown && now - LastDraw < std::chrono::milliseconds(100)) return;
     LastDraw = now;
-    std::string line = "[" + std::to_string(Done) + "/" + std::to_string(Total) + "]";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
+    std::string line = "[";
+    line += std::to_string(Done);
+    line += '/';
+    line += std::to_string(Total);
+    line += ']';
     for (const auto& [job, running] : Running) line += " " + running.Name + " " + std::to_string(running.Percent) + "%";
     const std::size_t width = TerminalWidth();
     if (width > 1 && line.size() > width - 1) line.resize(width - 1);
