@@ -93,11 +93,12 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, const std::stri
 }
 
 // Removes each channel's mean of the source from the resampled sound. The
-// resampler is linear, so resampling x - m gives what resampling x gives less
-// m times what resampling a constant 1 gives; the second is made here, block
-// by block, once the means are known. Only the first and last frames (the
-// resampler's start and end) differ from m; subtracting m alone would leave a
-// step there that the DC removal before resampling never had.
+// resampler is linear: resampling x - m gives what resampling x gives, less m
+// times what resampling a constant 1 gives. That response is 1 except near the
+// start and the end, where the filter reaches past the sound; subtracting m
+// alone would leave steps there that removing the mean before resampling (as
+// PrepareSound does) never makes. The response is made here, block by block,
+// once the means are known.
 bool RemoveDcAfterResampling(TGathered& sound, std::uint32_t sourceRate) {
     const std::size_t channels = sound.Channels;
     std::vector<double> means(channels);

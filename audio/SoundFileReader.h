@@ -55,8 +55,8 @@ public:
     std::uint16_t Channels() const { return ChannelCount; }
     // The header's frame count; an estimate for some formats, 0 when unknown.
     std::uint64_t FramesHint() const { return Hint; }
-    // Reads up to frames frames (frames * Channels() floats) into into; fewer
-    // only at the end of the file or on a failure.
+    // Reads up to frames frames (frames * Channels() floats) to the buffer at
+    // into; fewer only at the end of the file or on a failure.
     std::size_t Read(float* into, std::size_t frames);
 
 private:

@@ -1,7 +1,7 @@
 // The cost of the preparation step against the "Normal Mode" encode of the
-// sound it prepares: a sound file is read, mixed to mono, resampled (to 16 kHz unless told),
-// normalised and written as a 16-bit wave, then its high bytes are coded at
-// depth 2. Times, as medians over the repetitions: decoding the file alone
+// sound it prepares: a sound file is read, mixed to mono, resampled (to
+// 16 kHz unless told otherwise), normalised and written as a 16-bit wave, then
+// its high bytes are coded at depth 2. Times, as medians over the repetitions: decoding the file alone
 // (what no preparation can save), the preparation read block by block
 // (PrepareSoundFile), the one that holds the whole source (ReadSoundFile,
 // PrepareSound and PreparedWaveBytes, as the conversion calls them so far),
