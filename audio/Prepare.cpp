@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
+#include <utility>
 
-#include <soxr.h>
-
+#include "audio/PrepareFinish.h"
+#include "audio/PrepareResampler.h"
 #include "audio/WaveHeader.h"
 
 namespace {
@@ -24,13 +26,100 @@ struct TNoise {
     double Triangular() { return Uniform() - Uniform(); } // (-1, 1), peak at 0
 };
 
-// A float file may hold anything; NaN is taken as silence, infinity as full scale.
-void MakeFinite(std::vector<float>& samples) {
+// The frames [first, end) the trim keeps: those from the first to the last
+// frame with a channel at or above the level.
+std::pair<std::size_t, std::size_t> AudibleFrames(const std::vector<float>& samples, std::uint16_t channels,
+                                                  double thresholdDbfs) {
+    const float level = static_cast<float>(DbfsToAmplitude(thresholdDbfs));
+    const std::size_t frames = samples.size() / channels;
+    auto audible = [&](std::size_t f) {
+        for (std::size_t c = 0; c < channels; ++c)
+            if (std::fabs(samples[f * channels + c]) >= level) return true;
+        return false;
+    };
+    std::size_t first = 0;
+    while (first < frames && !audible(first)) ++first;
+    std::size_t end = frames;
+    while (end > first && !audible(end - 1)) --end;
+    return {first, end};
+}
+
+// The rounding to 16 bits; put(i, sample) stores sample i.
+template <class TPut> void RoundTo16(std::span<const float> samples, int keptBits, bool dither, TPut put) {
+    if (!dither) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double v = std::floor(static_cast<double>(samples[i]) * 32768.0 + 0.5);
+            put(i, static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
+        }
+        return;
+    }
+    keptBits = std::clamp(keptBits, 1, 16);
+    // The coder keeps the top keptBits of a sample by cutting the rest off
+    // (a shift or a mask), so a multiple of its step passes through unchanged.
+    const int step = 1 << (16 - keptBits);
+    const double lowest = -(1 << (keptBits - 1)), highest = (1 << (keptBits - 1)) - 1;
+    TNoise noise;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double v = static_cast<double>(samples[i]) * 32768.0 / step;
+        const double q = std::clamp(std::floor(v + noise.Triangular() + 0.5), lowest, highest);
+        put(i, static_cast<std::int16_t>(q * step));
+    }
+}
+
+} // namespace
+
+void MakeFinite(std::span<float> samples) {
     for (float& s : samples)
         if (!std::isfinite(s)) s = std::isnan(s) ? 0.0f : std::copysign(1.0f, s);
 }
 
-} // namespace
+void AddChannelSums(std::span<const float> samples, std::uint16_t channels, std::vector<double>& sums) {
+    sums.resize(channels, 0.0);
+    const std::size_t frames = samples.size() / channels;
+    for (std::size_t c = 0; c < channels; ++c) {
+        double sum = sums[c];
+        for (std::size_t f = 0; f < frames; ++f) sum += samples[f * channels + c];
+        sums[c] = sum;
+    }
+}
+
+void SubtractMeans(std::span<float> samples, std::uint16_t channels, const std::vector<double>& sums,
+                   std::uint64_t frames) {
+    const std::size_t held = samples.size() / channels;
+    for (std::size_t c = 0; c < channels; ++c) {
+        const double mean = sums[c] / static_cast<double>(frames);
+        for (std::size_t f = 0; f < held; ++f)
+            samples[f * channels + c] = static_cast<float>(samples[f * channels + c] - mean);
+    }
+}
+
+std::optional<TPrepareError> LevelAndTrim(std::vector<float>& samples, std::uint16_t channels,
+                                          const TPrepareOptions& options, TKeptSamples& kept) {
+    if (options.GainDb) ApplyGainDb(samples, *options.GainDb);
+    if (options.NormalizeDbfs) NormalizePeak(samples, *options.NormalizeDbfs);
+    kept = {0, samples.size()};
+    if (options.TrimDbfs && channels > 0) {
+        const auto [first, end] = AudibleFrames(samples, channels, *options.TrimDbfs);
+        if (first == end) return TPrepareError::NothingAboveTrim;
+        kept = {first * channels, end * channels};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> EmptyPreparedWave(std::uint16_t channels, std::uint32_t rate, std::size_t count) {
+    const auto dataSize = static_cast<std::uint32_t>(count * 2);
+    std::vector<std::uint8_t> bytes(44 + static_cast<std::size_t>(dataSize));
+    WaveHeaderToBytes(MakeCanonicalWaveHeader(channels, rate, 16, dataSize), bytes.data());
+    return bytes;
+}
+
+void WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out) {
+    RoundTo16(samples, keptBits, dither, [out](std::size_t i, std::int16_t s) {
+        const auto u = static_cast<std::uint16_t>(s);
+        out[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
+        out[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
+    });
+}
 
 double DbfsToAmplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
 
@@ -48,34 +137,27 @@ void MixDownToMono(std::vector<float>& samples, std::uint16_t channels) {
 
 void RemoveDc(std::vector<float>& samples, std::uint16_t channels) {
     if (channels == 0 || samples.empty()) return;
-    const std::size_t frames = samples.size() / channels;
-    for (std::size_t c = 0; c < channels; ++c) {
-        double sum = 0;
-        for (std::size_t f = 0; f < frames; ++f) sum += samples[f * channels + c];
-        const double mean = sum / static_cast<double>(frames);
-        for (std::size_t f = 0; f < frames; ++f)
-            samples[f * channels + c] = static_cast<float>(samples[f * channels + c] - mean);
-    }
+    std::vector<double> sums;
+    AddChannelSums(samples, channels, sums);
+    SubtractMeans(samples, channels, sums, samples.size() / channels);
 }
 
 bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t fromHz, std::uint32_t toHz) {
     if (fromHz == toHz || channels == 0 || samples.empty()) return true;
     if (fromHz == 0 || toHz == 0) return false;
     const std::size_t frames = samples.size() / channels;
-    // At least one frame: a sound, however short, does not vanish (and the
-    // resampler must not be handed an empty output).
-    const std::size_t outFrames = std::max<std::size_t>(
-        1, static_cast<std::size_t>((static_cast<unsigned long long>(frames) * toHz + fromHz / 2) / fromHz));
-    std::vector<float> out(outFrames * channels);
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    std::size_t used = 0, made = 0;
-    const soxr_error_t error = soxr_oneshot(fromHz, toHz, channels, samples.data(), frames, &used, out.data(),
-                                            outFrames, &made, &io, &quality, nullptr);
-    if (error) return false;
-    // The resampler may give a frame less at the end (none at all for a very
-    // short sound); silence fills up to the length the rates imply.
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(made, outFrames) * channels), out.end(), 0.0f);
+    TStreamResampler resampler(channels, fromHz, toHz);
+    std::vector<float> out;
+    const std::size_t block = kSoundFileBlockFrames;
+    out.reserve((static_cast<std::size_t>(ResampledFrames(frames, fromHz, toHz)) +
+                 std::max(TStreamResampler::RoomFor(block, fromHz, toHz), TStreamResampler::kFlushRoom)) *
+                channels);
+    // In blocks: handed the whole sound at once, the library would copy all of
+    // it into its own buffer first.
+    const std::size_t total = frames * channels;
+    for (std::size_t at = 0; at < total; at += block * channels)
+        if (!resampler.Feed(std::span(samples).subspan(at, std::min(block * channels, total - at)), out)) return false;
+    if (!resampler.Finish(out)) return false;
     samples = std::move(out);
     return true;
 }
@@ -95,41 +177,14 @@ void NormalizePeak(std::vector<float>& samples, double peakDbfs) {
 
 void TrimSilence(std::vector<float>& samples, std::uint16_t channels, double thresholdDbfs) {
     if (channels == 0) return;
-    const float level = static_cast<float>(DbfsToAmplitude(thresholdDbfs));
-    const std::size_t frames = samples.size() / channels;
-    auto audible = [&](std::size_t f) {
-        for (std::size_t c = 0; c < channels; ++c)
-            if (std::fabs(samples[f * channels + c]) >= level) return true;
-        return false;
-    };
-    std::size_t first = 0;
-    while (first < frames && !audible(first)) ++first;
-    std::size_t end = frames;
-    while (end > first && !audible(end - 1)) --end;
+    const auto [first, end] = AudibleFrames(samples, channels, thresholdDbfs);
     samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(end * channels), samples.end());
     samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(first * channels));
 }
 
 std::vector<std::int16_t> ToInt16(const std::vector<float>& samples, int keptBits, bool dither) {
     std::vector<std::int16_t> out(samples.size());
-    if (!dither) {
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double v = std::floor(static_cast<double>(samples[i]) * 32768.0 + 0.5);
-            out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
-        }
-        return out;
-    }
-    keptBits = std::clamp(keptBits, 1, 16);
-    // The coder keeps the top keptBits of a sample by cutting the rest off
-    // (a shift or a mask), so a multiple of its step passes through unchanged.
-    const int step = 1 << (16 - keptBits);
-    const double lowest = -(1 << (keptBits - 1)), highest = (1 << (keptBits - 1)) - 1;
-    TNoise noise;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double v = static_cast<double>(samples[i]) * 32768.0 / step;
-        const double q = std::clamp(std::floor(v + noise.Triangular() + 0.5), lowest, highest);
-        out[i] = static_cast<std::int16_t>(q * step);
-    }
+    RoundTo16(samples, keptBits, dither, [&out](std::size_t i, std::int16_t s) { out[i] = s; });
     return out;
 }
 
@@ -156,20 +211,17 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
         }
         rate = options.RateHz;
     }
-    if (options.GainDb) ApplyGainDb(samples, *options.GainDb);
-    if (options.NormalizeDbfs) NormalizePeak(samples, *options.NormalizeDbfs);
-    if (options.TrimDbfs) {
-        TrimSilence(samples, channels, *options.TrimDbfs);
-        if (samples.empty()) {
-            result.Error = TPrepareError::NothingAboveTrim;
-            return result;
-        }
-    }
-    if (samples.size() > kMaxPreparedSamples) {
+    TKeptSamples kept;
+    result.Error = LevelAndTrim(samples, channels, options, kept);
+    if (result.Error) return result;
+    if (kept.Count() > kMaxPreparedSamples) {
         result.Error = TPrepareError::TooLong;
         return result;
     }
-    result.Sound.Samples = ToInt16(samples, keptBits, options.Dither);
+    result.Sound.Samples.resize(kept.Count());
+    std::int16_t* out = result.Sound.Samples.data();
+    RoundTo16(std::span(samples).subspan(kept.First, kept.Count()), keptBits, options.Dither,
+              [out](std::size_t i, std::int16_t s) { out[i] = s; });
     result.Sound.SampleRate = rate;
     result.Sound.Channels = channels;
     return result;
@@ -194,9 +246,7 @@ std::string PrepareErrorMessage(TPrepareError error, const std::string& path, co
 }
 
 std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound) {
-    const auto dataSize = static_cast<std::uint32_t>(sound.Samples.size() * 2);
-    std::vector<std::uint8_t> bytes(44 + static_cast<std::size_t>(dataSize));
-    WaveHeaderToBytes(MakeCanonicalWaveHeader(sound.Channels, sound.SampleRate, 16, dataSize), bytes.data());
+    std::vector<std::uint8_t> bytes = EmptyPreparedWave(sound.Channels, sound.SampleRate, sound.Samples.size());
     std::size_t at = 44;
     for (const std::int16_t s : sound.Samples) {
         const auto u = static_cast<std::uint16_t>(s);

@@ -40,6 +40,24 @@ inline constexpr std::uint64_t kMaxPreparedSamples = (UINT32_MAX - 36) / 2;
 // full scale saturate, they never wrap.
 TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits);
 
+// The prepared sound of a file as the canonical 16-bit wave PreparedWaveBytes
+// makes of it.
+struct TPreparedWave {
+    std::vector<std::uint8_t> Bytes;  // meaningful only without Error
+    std::optional<std::string> Error; // one line that names the file
+    explicit operator bool() const { return !Error; }
+};
+
+// Reads the sound file at path (UTF-8) and prepares it block by block: each
+// block is mixed down and fed to the resampler as it is read, so that only
+// the sound at the target rate is ever held, and the wave is written at once.
+// The wave is PreparedWaveBytes(PrepareSound(ReadSoundFile(path).Sound, ...)):
+// exactly, except with both DC removal and resampling, where it may differ by
+// the resampler's rounding (the mean is removed after resampling there, by
+// the resampler's linearity). The error is the reader's message or
+// PrepareErrorMessage's.
+TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits);
+
 // A one-line message for a failed preparation of the file at path.
 std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options);
 

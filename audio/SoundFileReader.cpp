@@ -13,11 +13,6 @@
 
 namespace {
 
-// A work buffer's SampleCount is a signed 32-bit number; a source beyond it
-// could never be coded.
-constexpr std::uint64_t kMaxSamples = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-constexpr sf_count_t kChunkFrames = 65536;
-
 struct TSndFileCloser {
     void operator()(SNDFILE* f) const {
         if (f) sf_close(f);
@@ -84,42 +79,74 @@ std::string DurationText(sf_count_t frames, int rate) {
 
 } // namespace
 
-TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
-    TSoundFileResult result;
+void TSoundFileBlockReader::TCloser::operator()(sf_private_tag* file) const { sf_close(file); }
+
+TSoundFileBlockReader::TSoundFileBlockReader(const std::string& path) : Path(path) {
     SF_INFO info;
     TSndFilePtr file = Open(path, info);
     if (!file) {
-        result.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OneLine(sf_strerror(nullptr)));
-        return result;
+        Error = MakeError(TSoundFileErrorKind::CantOpen, path, OneLine(sf_strerror(nullptr)));
+        return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
-        result.Error = MakeError(TSoundFileErrorKind::Unsupported, path,
-                                 std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
-                                     " Hz can't be prepared");
-        return result;
+        Error = MakeError(TSoundFileErrorKind::Unsupported, path,
+                          std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
+                              " Hz can't be prepared");
+        return;
     }
-    const auto channels = static_cast<std::size_t>(info.channels);
-    const bool mixing = mixToMono && channels > 1;
-    const std::size_t kept = mixing ? 1 : channels; // samples kept per frame
     // Integer sources come scaled to +-1.0; float sources are taken as they are.
     sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    File.reset(file.release());
+    Rate = static_cast<std::uint32_t>(info.samplerate);
+    ChannelCount = static_cast<std::uint16_t>(info.channels);
+    Hint = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+}
+
+TSoundFileBlockReader::~TSoundFileBlockReader() = default;
+
+std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
+    if (!File || Error || frames == 0) return 0;
+    const sf_count_t got = sf_readf_float(File.get(), into, static_cast<sf_count_t>(frames));
+    if (static_cast<std::size_t>(got > 0 ? got : 0) < frames && sf_error(File.get()) != SF_ERR_NO_ERROR)
+        Error = MakeError(TSoundFileErrorKind::ReadFailed, Path, OneLine(sf_strerror(File.get())));
+    return static_cast<std::size_t>(got > 0 ? got : 0);
+}
+
+TSoundFileError TooManySamplesError(const std::string& path) {
+    return MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+}
+
+TSoundFileError NoSamplesError(const std::string& path) {
+    return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+}
+
+TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
+    TSoundFileResult result;
+    TSoundFileBlockReader reader(path);
+    if (reader.Failure()) {
+        result.Error = reader.Failure();
+        return result;
+    }
+    const std::size_t channels = reader.Channels();
+    const bool mixing = mixToMono && channels > 1;
+    const std::size_t kept = mixing ? 1 : channels; // samples kept per frame
+    constexpr std::size_t block = kSoundFileBlockFrames;
 
     std::vector<float>& samples = result.Sound.Samples;
     // The frame count of some formats is an estimate; it only sizes the buffer,
-    // with room for one chunk more so that the last read does not move it all
+    // with room for one block more so that the last read does not move it all
     // (first touches of fresh memory are a large part of the cost).
-    if (info.frames > 0 && static_cast<std::uint64_t>(info.frames) <= kMaxSamples / kept - kChunkFrames)
-        samples.reserve((static_cast<std::size_t>(info.frames) + kChunkFrames) * kept);
-    std::vector<float> chunk(mixing ? static_cast<std::size_t>(kChunkFrames) * channels : 0);
+    if (reader.FramesHint() > 0 && reader.FramesHint() <= kMaxSoundFileSamples / kept - block)
+        samples.reserve((static_cast<std::size_t>(reader.FramesHint()) + block) * kept);
+    std::vector<float> chunk(mixing ? block * channels : 0);
     for (;;) {
         const std::size_t at = samples.size();
-        if (at / kept + kChunkFrames > kMaxSamples / kept) {
-            result.Error = MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+        if (at / kept + block > kMaxSoundFileSamples / kept) {
+            result.Error = TooManySamplesError(path);
             return result;
         }
-        samples.resize(at + static_cast<std::size_t>(kChunkFrames) * kept);
-        const sf_count_t got = sf_readf_float(file.get(), mixing ? chunk.data() : samples.data() + at, kChunkFrames);
-        const std::size_t frames = static_cast<std::size_t>(got > 0 ? got : 0);
+        samples.resize(at + block * kept);
+        const std::size_t frames = reader.Read(mixing ? chunk.data() : samples.data() + at, block);
         if (mixing) {
             // The mean of the channels, as MixDownToMono takes it.
             for (std::size_t f = 0; f < frames; ++f) {
@@ -129,19 +156,19 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
             }
         }
         samples.resize(at + frames * kept);
-        if (got < kChunkFrames) break;
+        if (frames < block) break;
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-        result.Error = MakeError(TSoundFileErrorKind::ReadFailed, path, OneLine(sf_strerror(file.get())));
+    if (reader.Failure()) {
+        result.Error = reader.Failure();
         return result;
     }
     if (samples.empty()) {
-        result.Error = MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+        result.Error = NoSamplesError(path);
         return result;
     }
     // Only an estimate far off is worth a copy.
     if (samples.capacity() > samples.size() + samples.size() / 4) samples.shrink_to_fit();
-    result.Sound.SampleRate = static_cast<std::uint32_t>(info.samplerate);
+    result.Sound.SampleRate = reader.SampleRate();
     result.Sound.Channels = static_cast<std::uint16_t>(kept);
     return result;
 }

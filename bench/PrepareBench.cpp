@@ -1,9 +1,16 @@
 // The cost of the preparation step against the "Normal Mode" encode of the
-// sound it prepares: a sound file is read, mixed to mono, resampled to 16 kHz
-// and normalised, then its high bytes are coded at depth 2. Prints the
-// median of each stage over the repetitions and the peak resident memory.
+// sound it prepares: a sound file is read, mixed to mono, resampled (to
+// 16 kHz unless told otherwise), normalised and written as a 16-bit wave, then
+// its high bytes are coded at depth 2. Times, as medians over the repetitions: decoding the file alone
+// (what no preparation can save), the preparation read block by block
+// (PrepareSoundFile), the one that holds the whole source (ReadSoundFile,
+// PrepareSound and PreparedWaveBytes, as the conversion calls them so far),
+// and the encode of the streamed result. The peak resident memory is taken
+// after each way; they run from the smallest expected peak to the largest, so
+// each peak is the way's own. Buffers are mapped afresh for every repetition.
 //
-//   zovirava-prepare-bench SOURCE [REPETITIONS]
+//   zovirava-prepare-bench SOURCE [REPETITIONS] [RATE]   (RATE 0 keeps the source's; 16000 by default)
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -20,82 +27,136 @@ namespace {
 
 // CPU time of the process (user and system, page faults included): on a
 // shared machine wall time mostly measures the neighbours.
-struct TClock {
-    using time_point = double;
-    static double now() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-};
-
-double Seconds(TClock::time_point from) { return TClock::now() - from; }
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-long PeakRssKib() {
+double PeakRssMib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Decodes the whole file and keeps nothing: the floor of any preparation.
+bool DecodeOnly(const char* path, std::uint64_t& frames, std::uint32_t& rate, std::uint16_t& channels) {
+    TSoundFileBlockReader reader(path);
+    if (reader.Failure()) return false;
+    std::vector<float> block(kSoundFileBlockFrames * reader.Channels());
+    frames = 0;
+    for (std::size_t got; (got = reader.Read(block.data(), kSoundFileBlockFrames)) > 0;) frames += got;
+    rate = reader.SampleRate();
+    channels = reader.Channels();
+    return !reader.Failure();
+}
+
+// FNV-1a, to compare the two ways' waves without holding both.
+std::uint64_t Hash(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
+    return h;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s SOURCE [REPETITIONS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SOURCE [REPETITIONS] [RATE]\n", argv[0]);
         return 2;
     }
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // Every large buffer mapped afresh and returned when freed, as in a
+    // conversion that prepares one file: otherwise the allocator keeps what an
+    // earlier repetition freed, and later ones skip the first touches of fresh
+    // memory that cost most here.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     TPrepareOptions options;
     options.Enabled = true;
     options.Mono = true;
-    options.RateHz = 16000;
+    options.RateHz = argc > 3 ? static_cast<std::uint32_t>(std::atol(argv[3])) : 16000;
     options.NormalizeDbfs = kDefaultNormalizeDbfs;
 
-    std::vector<double> readTimes, prepareTimes, encodeTimes;
-    std::uint64_t sourceSamples = 0, preparedSamples = 0;
+    std::uint64_t sourceFrames = 0;
     std::uint32_t sourceRate = 0;
     std::uint16_t sourceChannels = 0;
-    const long rssBefore = PeakRssKib();
-    long rssAfterPrepare = 0;
+    std::vector<double> decodeTimes, streamedTimes, readTimes, prepareTimes, waveTimes, encodeTimes;
+    const double rssStart = PeakRssMib();
     for (int r = 0; r < repetitions; ++r) {
-        auto start = TClock::now();
+        const double start = CpuSeconds();
+        if (!DecodeOnly(argv[1], sourceFrames, sourceRate, sourceChannels)) {
+            std::fprintf(stderr, "can't decode %s\n", argv[1]);
+            return 1;
+        }
+        decodeTimes.push_back(CpuSeconds() - start);
+    }
+    const double rssDecode = PeakRssMib();
+
+    std::vector<std::uint8_t> wave;
+    for (int r = 0; r < repetitions; ++r) {
+        wave = std::vector<std::uint8_t>(); // freed, not only cleared
+        const double start = CpuSeconds();
+        TPreparedWave prepared = PrepareSoundFile(argv[1], options, 8);
+        streamedTimes.push_back(CpuSeconds() - start);
+        if (!prepared) {
+            std::fprintf(stderr, "%s\n", prepared.Error->c_str());
+            return 1;
+        }
+        wave = std::move(prepared.Bytes);
+    }
+    const double rssStreamed = PeakRssMib();
+
+    // The loader's narrowing for resolution 8: the high byte of each sample.
+    std::vector<std::int8_t> high((wave.size() - 44) / 2);
+    for (std::size_t i = 0; i < high.size(); ++i) high[i] = static_cast<std::int8_t>(wave[44 + 2 * i + 1]);
+    for (int r = 0; r < repetitions; ++r) {
+        std::vector<std::uint8_t> stream, preview;
+        const double start = CpuSeconds();
+        EncodeAdpcm8(kCodecTables8, high, 2, stream, preview, {});
+        encodeTimes.push_back(CpuSeconds() - start);
+    }
+    const std::size_t preparedSamples = high.size();
+    const std::uint64_t streamedHash = Hash(wave);
+    high = std::vector<std::int8_t>();
+    wave = std::vector<std::uint8_t>();
+
+    bool sameWave = true;
+    for (int r = 0; r < repetitions; ++r) {
+        double start = CpuSeconds();
         TSoundFileResult read = ReadSoundFile(argv[1], options.Mono);
-        readTimes.push_back(Seconds(start));
+        readTimes.push_back(CpuSeconds() - start);
         if (!read) {
             std::fprintf(stderr, "%s\n", read.Error->Message.c_str());
             return 1;
         }
-        sourceSamples = read.Sound.Samples.size();
-        sourceRate = read.Sound.SampleRate;
-        sourceChannels = read.Sound.Channels;
-
-        start = TClock::now();
+        start = CpuSeconds();
         TPrepareResult prepared = PrepareSound(std::move(read.Sound), options, 8);
-        prepareTimes.push_back(Seconds(start));
+        prepareTimes.push_back(CpuSeconds() - start);
         if (!prepared) return 1;
-        rssAfterPrepare = std::max(rssAfterPrepare, PeakRssKib());
-        preparedSamples = prepared.Sound.Samples.size();
-
-        std::vector<std::int8_t> high(prepared.Sound.Samples.size());
-        for (std::size_t i = 0; i < high.size(); ++i)
-            high[i] = static_cast<std::int8_t>(prepared.Sound.Samples[i] >> 8);
-        std::vector<std::uint8_t> stream, preview;
-        start = TClock::now();
-        EncodeAdpcm8(kCodecTables8, high, 2, stream, preview, {});
-        encodeTimes.push_back(Seconds(start));
+        start = CpuSeconds();
+        const std::vector<std::uint8_t> bytes = PreparedWaveBytes(prepared.Sound);
+        waveTimes.push_back(CpuSeconds() - start);
+        sameWave = sameWave && Hash(bytes) == streamedHash;
     }
-    const double read = Median(readTimes), prepare = Median(prepareTimes), encode = Median(encodeTimes);
-    std::printf(
-        "source (as read): %u Hz, %u channels, %llu frames (%.1f s), %.1f MiB as float\n", sourceRate,
-        unsigned{sourceChannels}, static_cast<unsigned long long>(sourceSamples / std::max<int>(1, sourceChannels)),
-        static_cast<double>(sourceSamples) / std::max<int>(1, sourceChannels) / std::max<std::uint32_t>(1, sourceRate),
-        static_cast<double>(sourceSamples) * 4 / 1048576);
-    std::printf("prepared: %llu samples at 16000 Hz mono\n", static_cast<unsigned long long>(preparedSamples));
-    std::printf("CPU time, median of %d: read %.3f s, prepare %.3f s, read+prepare %.3f s, Normal Mode encode %.3f s\n",
-                repetitions, read, prepare, read + prepare, encode);
-    std::printf("preparation adds %.0f %% to the encode\n", 100 * (read + prepare) / encode);
-    std::printf("peak resident memory: %.1f MiB before, %.1f MiB after preparing\n", rssBefore / 1024.0,
-                rssAfterPrepare / 1024.0);
+    const double rssWhole = PeakRssMib();
+
+    const double decode = Median(decodeTimes), streamed = Median(streamedTimes), read = Median(readTimes),
+                 prepare = Median(prepareTimes), wavePart = Median(waveTimes), encode = Median(encodeTimes);
+    const double whole = read + prepare + wavePart;
+    std::printf("source: %u Hz, %u channels, %llu frames (%.1f s)\n", sourceRate, unsigned{sourceChannels},
+                static_cast<unsigned long long>(sourceFrames),
+                static_cast<double>(sourceFrames) / std::max<std::uint32_t>(1, sourceRate));
+    std::printf("prepared: %zu samples at %u Hz mono; streamed and whole waves %s\n", preparedSamples,
+                options.RateHz ? options.RateHz : sourceRate, sameWave ? "equal" : "DIFFER");
+    std::printf("CPU time, median of %d:\n", repetitions);
+    std::printf("  decode only                    %.3f s (%.0f %% of the encode)\n", decode, 100 * decode / encode);
+    std::printf("  streamed (PrepareSoundFile)    %.3f s (%.0f %% of the encode)\n", streamed, 100 * streamed / encode);
+    std::printf("  whole: read %.3f + prepare %.3f + wave %.3f = %.3f s (%.0f %% of the encode)\n", read, prepare,
+                wavePart, whole, 100 * whole / encode);
+    std::printf("  Normal Mode encode             %.3f s\n", encode);
+    std::printf("peak resident memory: %.1f MiB at the start, %.1f MiB after decoding, %.1f MiB after the streamed "
+                "preparation, %.1f MiB after the whole one\n",
+                rssStart, rssDecode, rssStreamed, rssWhole);
     return 0;
 }
