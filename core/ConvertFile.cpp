@@ -6,7 +6,6 @@
 
 #include "audio/Prepare.h"
 #include "audio/SampleLoader.h"
-#include "audio/SoundFileReader.h"
 #include "core/BlockCoders.h"
 #include "core/ConvertBlocks.h"
 #include "core/Messages.h"
@@ -34,12 +33,9 @@ std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& 
     };
     if (const std::optional<std::string> problem = PrepareOptionsProblem(job.Prepare))
         return failed("Can't prepare \"" + job.SourcePath + "\": " + *problem);
-    TSoundFileResult read = ReadSoundFile(job.SourcePath, job.Prepare.Mono);
-    if (!read) return failed(read.Error->Message);
-    TPrepareResult prepared = PrepareSound(std::move(read.Sound), job.Prepare, job.Resolution);
-    if (!prepared) return failed(PrepareErrorMessage(*prepared.Error, job.SourcePath, job.Prepare));
-    waveBytes = PreparedWaveBytes(prepared.Sound);
-    prepared = TPrepareResult{};
+    TPreparedWave prepared = PrepareSoundFile(job.SourcePath, job.Prepare, job.Resolution);
+    if (!prepared) return failed(*prepared.Error);
+    waveBytes = std::move(prepared.Bytes);
     source.Reader = std::make_unique<TMemorySource>(waveBytes);
     source.Layout = ReadWaveHeader(*source.Reader, source.Header);
     source.Description = DescribeSource(job.SourceName, "wav", source.Header, job.SourcePath);
