@@ -1,6 +1,7 @@
 // Arbitrary bytes as a source, straight from memory: the reader, the loader at
 // both resolutions, both encoders, and the decoder as the oracle of every
-// stream written.
+// stream written; then the block-wise conversion of the same bytes in memory
+// in every format, whose result must agree with itself.
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "audio/WaveHeader.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "core/ConvertFile.h"
 
 namespace {
 
@@ -48,6 +50,30 @@ void Convert(const std::uint8_t* data, std::size_t size, int resolution, int dep
     }
 }
 
+// The conversion as a run makes it, in memory: as many played samples as work
+// samples, figures over all of them, and the binary's size as its format says.
+void ConvertJob(const std::uint8_t* data, std::size_t size, int format, int resolution, int depth) {
+    TConversionJob job;
+    job.SourcePath = "fuzz.wav";
+    job.SourceName = "fuzz.wav";
+    job.Format = format;
+    job.Resolution = resolution;
+    job.Depth = depth;
+    job.InMemoryOnly = true;
+    job.KeepSamples = true;
+    job.MeasureError = true;
+    TOpenedSource source;
+    source.Reader = std::make_unique<TMemorySource>(std::span<const std::uint8_t>(data, size));
+    source.Layout = ReadWaveHeader(*source.Reader, source.Header);
+    TOutputFile nothing;
+    const TConversionResult result = ConvertOpenedSource(job, source, nothing);
+    if (result.Failed()) return;
+    const std::size_t n = result.WorkSamples.size();
+    if (n > size || result.PlayedSamples.size() != n || !result.Stats || result.Stats->Count != n) std::abort();
+    if (format == kFormatPcm && result.BinarySize != (resolution == 8 ? n + 3 : 44 + 2 * n)) std::abort();
+    if (format == kFormatAdpcm && result.BinarySize < (resolution == 8 ? 1u : 2u) + (n - 1) / 2) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,5 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int depth = size ? 1 + (data[0] & 1) : 1;
     Convert(data, size, 8, depth);
     Convert(data, size, 9, depth);
+    if (size <= 4 * kMaxSamples)
+        for (int resolution : {8, 9}) {
+            ConvertJob(data, size, kFormatAdpcm, resolution, depth);
+            ConvertJob(data, size, kFormatPcm, resolution, depth);
+        }
     return 0;
 }
