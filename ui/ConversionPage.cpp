@@ -322,7 +322,9 @@ void TForm1::Edit2KeyPress() { Settings.FollowSourceFolder = false; }
 
 void TForm1::PageControl1MouseDown() {
     if (PageControl1->currentWidget() == TabSheet2) {
-        if (!Playlist.Entries.empty()) DeriveNamesFor(TopVisibleItem());
+        // The name boxes show the selected entry's names (the top visible
+        // entry's only when none is selected), as the listening panel does.
+        if (!Playlist.Entries.empty()) DeriveNamesFor(CurrentEntryItem());
         if (ComboBox1->currentIndex() == kFormatPcm) Predict_Level->setEnabled(false);
     }
     CGauge1->SetProgress(0);

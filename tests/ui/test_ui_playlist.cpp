@@ -229,6 +229,12 @@ private slots:
         QCOMPARE(form.CurrentPlaylist().Entries[0].SourcePath, Dir->File("one.wav"));
         for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) QVERIFY(entry.Checked);
         QCOMPARE(SelectedName(form), QStringLiteral("two.SAM"));
+        // The selected entry is the one described and named, also after a
+        // press on the "Conversion" tab.
+        QCOMPARE(form.Edit3->text(), QStringLiteral("two_8N.adp"));
+        form.PageControl1->setCurrentWidget(form.TabSheet2);
+        form.PageControl1MouseDown();
+        QCOMPARE(form.Edit3->text(), QStringLiteral("two_8N.adp"));
     }
 
     void dropFromElsewhereChangesNothing() {
