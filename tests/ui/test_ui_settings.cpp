@@ -220,7 +220,10 @@ private slots:
         QVERIFY(form.OutputFile2->text().isEmpty()); // preview off: its name is not touched
     }
 
-    void tabPressUsesTopVisibleEntry() {
+    // The name boxes show the selected entry's names: a press on the
+    // "Conversion" tab names the selected entry, and the top visible one
+    // only when none is selected.
+    void tabPressNamesTheSelectedEntry() {
         TForm1& form = Fresh();
         char name[16];
         for (int i = 0; i < 40; ++i) {
@@ -235,17 +238,19 @@ private slots:
         ClickTab(form, 0);
         form.CGauge1->SetProgress(40);
         ClickTab(form, 1);
-        QCOMPARE(form.Edit3->text(), QStringLiteral("w12_8N.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("w30_8N.adp"));
         QCOMPARE(SelectedName(form), QStringLiteral("w30.wav"));
         QCOMPARE(form.CGauge1->Progress(), 0);
 
-        RepickFormat(form); // a format switch takes the selected entry
-        QCOMPARE(form.Edit3->text(), QStringLiteral("w30_8N.adp"));
+        form.ListView1->clearSelection();
+        ClickTab(form, 0);
+        ClickTab(form, 1);
+        QCOMPARE(form.Edit3->text(), QStringLiteral("w12_8N.adp"));
 
         form.CGauge1->SetProgress(40);
         ClickTab(form, 0); // the "Explorer" tab only resets the gauge
         QCOMPARE(form.CGauge1->Progress(), 0);
-        QCOMPARE(form.Edit3->text(), QStringLiteral("w30_8N.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("w12_8N.adp"));
     }
 
     void tabPressUnderPcmDisablesMode() {
