@@ -138,7 +138,7 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         for (std::size_t at = 0; at < bytes.size(); at += kBlockSamples) {
             const auto piece = std::span(bytes).subspan(at, std::min(kBlockSamples, bytes.size() - at));
             listing.Add(piece, result);
-            header.Write(array.Next(piece), result);
+            if (header.Ok) header.Write(array.Next(piece), result); // no text made for nothing
         }
         const auto played = coder.TakePlayed();
         for (std::size_t at = 0; at < played.size(); at += kBlockSamples) {
