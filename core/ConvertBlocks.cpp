@@ -113,6 +113,11 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     WaveHeaderToBytes(heads.Preview, head);
     preview.Write(head, sizeof head, result);
 
+    if (job.KeepSamples) {
+        // Sized once: regrowing vectors of a long file would copy them over and over.
+        result.WorkSamples.reserve(samples.Count());
+        result.PlayedSamples.reserve(samples.Count());
+    }
     bool binaryOk = true;
     std::uint64_t binarySize = 0;
     TSignalAccumulator error;
