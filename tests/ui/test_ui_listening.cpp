@@ -99,14 +99,20 @@ private slots:
         asked = 0;
         int changes = 0;
         qint64 lastChange = 0;
+        int quietSpells = 0; // gaps a loaded machine stretched to a pause, which may be taken up
         while (changes < 20) {
             controller.Refresh();
-            lastChange = clock.nsecsElapsed();
+            const qint64 now = clock.nsecsElapsed();
+            if (changes > 0 && now - lastChange >= 35'000'000) ++quietSpells;
+            lastChange = now;
             ++changes;
             QTest::qWait(10);
         }
         QVERIFY(QTest::qWaitFor([&] { return !controller.Busy(); }, 5000));
-        QVERIFY2(asked >= 1 && asked <= changes / 2, qPrintable(QString::number(asked)));
+        // At its first change, once after it, and at most twice more for each
+        // pause within it.
+        QVERIFY2(asked >= 1 && asked <= 2 + 2 * quietSpells,
+                 qPrintable(QString("%1 take-ups, %2 pauses").arg(asked).arg(quietSpells)));
         QVERIFY(lastAsked > lastChange);
     }
 

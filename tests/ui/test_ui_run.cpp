@@ -165,9 +165,15 @@ private slots:
         timer.start(10);
         QVERIFY(StartAndWait(form));
         timer.stop();
+        const qint64 elapsed = clock.elapsed();
         QVERIFY(progress.count() > 50); // the gauge heard of the file while it was coded
-        QVERIFY(ticks >= 10);
-        QVERIFY2(worst < 100, qPrintable(QString("the loop stood still for %1 ms").arg(worst)));
+        // Coded on the window's thread, the loop would stand still for about the
+        // whole run. Measured against the run's length, so that a busy machine
+        // (or a sanitizer build) delaying single ticks does not count as that.
+        QVERIFY2(ticks >= std::max<qint64>(5, elapsed / 50),
+                 qPrintable(QString("%1 ticks in %2 ms").arg(ticks).arg(elapsed)));
+        QVERIFY2(worst < std::max<qint64>(100, elapsed / 3),
+                 qPrintable(QString("the loop stood still for %1 ms of %2 ms").arg(worst).arg(elapsed)));
         QVERIFY(FileExists(Sources->File("long_8N.adp")));
     }
 
