@@ -3,8 +3,11 @@
 // with Push, is closed with Finish, and hands out what it made since the last
 // call: TakeBytes (the binary) and TakePlayed (what the chip plays, as the
 // preview holds it: 8-bit values + 128, 9-bit values as they are).
+#include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/Progress.h"
