@@ -146,19 +146,30 @@ TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_
     return RangeAt(summary, raw, first, last, static_cast<int>(summary.Levels.size()) - 1);
 }
 
+std::int64_t ColumnEdge(const TWaveSummary& summary, double firstFrame, double framesPerColumn, int column,
+                        int columns) {
+    const double frames = static_cast<double>(summary.Frames);
+    // Clamped as a double first: a far-off view must not overflow.
+    const auto edge =
+        static_cast<std::int64_t>(std::clamp(std::floor(firstFrame + column * framesPerColumn), -1.0, frames + 1.0));
+    if (column <= 0 || column >= columns || edge <= 0 || edge >= static_cast<std::int64_t>(summary.Frames)) return edge;
+    std::size_t block = 1;
+    for (std::size_t level = 0; level < summary.Levels.size(); ++level) {
+        const std::size_t size = summary.BlockFrames(level);
+        if (static_cast<double>(size) * 16 > framesPerColumn) break;
+        block = size;
+    }
+    const auto step = static_cast<std::int64_t>(block);
+    return edge / step * step;
+}
+
 std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw, double firstFrame,
                                       double framesPerColumn, int columns) {
     std::vector<TMinMax> out(static_cast<std::size_t>(std::max(columns, 0)));
-    const double frames = static_cast<double>(summary.Frames);
-    // Bounds are clamped as doubles first: a far-off view must not overflow.
-    auto frameAt = [&](int column) {
-        const double x = std::floor(firstFrame + column * framesPerColumn);
-        return static_cast<std::int64_t>(std::clamp(x, -1.0, frames + 1.0));
-    };
-    std::int64_t next = frameAt(0);
+    std::int64_t next = ColumnEdge(summary, firstFrame, framesPerColumn, 0, columns);
     for (int c = 0; c < columns; ++c) {
         std::int64_t first = next;
-        next = frameAt(c + 1);
+        next = ColumnEdge(summary, firstFrame, framesPerColumn, c + 1, columns);
         std::int64_t last = std::max(next, first + 1);
         first = std::max<std::int64_t>(first, 0);
         last = std::min<std::int64_t>(last, static_cast<std::int64_t>(summary.Frames));

@@ -49,9 +49,18 @@ TRawScan DifferenceScanOf(std::span<const std::int32_t> source, std::span<const 
 // that fits, the cut edges from finer levels and at last from the raw frames.
 TMinMax RangeMinMax(const TWaveSummary& summary, const TRawScan& raw, std::size_t first, std::size_t last);
 
-// Column c covers the frames [floor(x_c), floor(x_{c+1})) with
-// x_c = firstFrame + c * framesPerColumn, so neighbouring columns share no
-// frame and miss none. A column narrower than one frame shows the frame it
-// lies on; a column wholly outside the signal is empty.
+// Where column c begins: floor(x_c) with x_c = firstFrame + c * framesPerColumn.
+// When a column spans thousands of frames, an inner edge (0 < c < columns)
+// that falls inside the signal is moved down to the edge of a summary block
+// at most a sixteenth of a column wide: the picture moves by less than a
+// sixteenth of a pixel, neighbouring columns still share no frame and miss
+// none, and no column has to read raw frames or fine summaries at its ends.
+std::int64_t ColumnEdge(const TWaveSummary& summary, double firstFrame, double framesPerColumn, int column,
+                        int columns);
+
+// Column c covers the frames [ColumnEdge(c), ColumnEdge(c + 1)), so
+// neighbouring columns share no frame and miss none. A column narrower than
+// one frame shows the frame it lies on; a column wholly outside the signal is
+// empty.
 std::vector<TMinMax> MinMaxForColumns(const TWaveSummary& summary, const TRawScan& raw, double firstFrame,
                                       double framesPerColumn, int columns);

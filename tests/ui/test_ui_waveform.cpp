@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -11,13 +12,13 @@
 namespace {
 
 // The columns as the view defines them, each scanned sample by sample.
-std::vector<TMinMax> DirectColumns(const std::vector<std::int32_t>& samples, int channels, double first,
-                                   double perColumn, int columns) {
+std::vector<TMinMax> DirectColumns(const std::vector<std::int32_t>& samples, int channels, const TWaveSummary& summary,
+                                   double first, double perColumn, int columns) {
     const auto frames = static_cast<std::int64_t>(samples.size()) / channels;
     std::vector<TMinMax> out(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        std::int64_t a = static_cast<std::int64_t>(std::floor(first + c * perColumn));
-        std::int64_t b = static_cast<std::int64_t>(std::floor(first + (c + 1) * perColumn));
+        std::int64_t a = ColumnEdge(summary, first, perColumn, c, columns);
+        std::int64_t b = ColumnEdge(summary, first, perColumn, c + 1, columns);
         b = std::max(b, a + 1);
         for (std::int64_t f = std::max<std::int64_t>(a, 0); f < std::min(b, frames); ++f)
             for (int ch = 0; ch < channels; ++ch) {
@@ -80,11 +81,35 @@ private slots:
                 const double perColumn = std::exp2(logScale(random));
                 const double first = round % 3 == 0 ? std::floor(offset(random)) : offset(random);
                 const auto got = MinMaxForColumns(signal->Summary, signal->RawScan(), first, perColumn, 97);
-                const auto want = DirectColumns(samples, shape.channels, first, perColumn, 97);
+                const auto want = DirectColumns(samples, shape.channels, signal->Summary, first, perColumn, 97);
                 QVERIFY2(SameColumns(got, want), qPrintable(QStringLiteral("frames %1, first %2, per column %3")
                                                                 .arg(shape.frames)
                                                                 .arg(first)
                                                                 .arg(perColumn)));
+            }
+        }
+    }
+
+    // The view's ends are exact; an inner edge moves by less than a sixteenth
+    // of a column, never past its neighbour, and at coarse zooms lands on a
+    // summary block's edge.
+    void columnEdgesStayCloseToTheirPlace() {
+        const auto signal = Spike(5'000'000, 0, 1);
+        for (double perColumn : {0.25, 3.0, 511.0, 512.0, 3000.7, 99225.0, 1e6}) {
+            for (double first : {-1000.5, 0.0, 12345.6, 4'000'000.0}) {
+                const int columns = 200;
+                std::int64_t previous = ColumnEdge(signal->Summary, first, perColumn, 0, columns);
+                QCOMPARE(previous, static_cast<std::int64_t>(std::clamp(std::floor(first), -1.0, 5'000'001.0)));
+                for (int c = 1; c <= columns; ++c) {
+                    const std::int64_t edge = ColumnEdge(signal->Summary, first, perColumn, c, columns);
+                    const double ideal = std::clamp(std::floor(first + c * perColumn), -1.0, 5'000'001.0);
+                    QVERIFY(edge >= previous);
+                    QVERIFY(double(edge) <= ideal && ideal - double(edge) < std::max(1.0, perColumn / 16));
+                    if (c == columns) QCOMPARE(double(edge), ideal);
+                    if (perColumn >= 512 && c < columns && edge > 0 && edge < 5'000'000)
+                        QCOMPARE(edge % 32, std::int64_t{0});
+                    previous = edge;
+                }
             }
         }
     }
@@ -103,7 +128,7 @@ private slots:
         for (std::size_t i = 0; i < source.size(); ++i) direct[i] = result[i] - source[i];
         for (double perColumn : {0.3, 1.0, 37.5, 1000.0, 20000.0}) {
             const auto got = MinMaxForColumns(difference->Summary, difference->RawScan(), 3.5, perColumn, 50);
-            QVERIFY(SameColumns(got, DirectColumns(direct, 2, 3.5, perColumn, 50)));
+            QVERIFY(SameColumns(got, DirectColumns(direct, 2, difference->Summary, 3.5, perColumn, 50)));
         }
         QVERIFY(!MakeWaveDifference(MakeWaveSignal(source, 2, 8000, 128), MakeWaveSignal(result, 1, 8000, 128)));
     }
