@@ -44,15 +44,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kSeconds = 10;
 
-class TQuietServices : public TWindowServices {
-public:
-    void ShowMessage(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
-    int ExecDialog(QDialog&) override { return 0; }
-    void OpenUrl(QWidget*, const QUrl&) override {}
-};
-
 [[noreturn]] void Fail(const char* what, const char* why) {
     std::fprintf(stderr, "%s: %s\n", what, why);
     std::exit(1);

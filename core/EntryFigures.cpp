@@ -6,6 +6,7 @@
 
 #include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
+#include "base/Paths.h"
 #include "codec/CodecTables.h"
 #include "codec/Encoder.h"
 #include "core/Playlist.h"
@@ -26,8 +27,7 @@ TEntryFigures ReadEntryFigures(const std::string& path) {
     TEntryFigures figures;
     // Files only the preparation reads (FLAC, MP3, ...) are no raw data: their
     // figures are not known from a wave header.
-    const std::size_t slash = path.find_last_of("/\\");
-    if (!IsAcceptedSoundFile(slash == std::string::npos ? path : path.substr(slash + 1))) return figures;
+    if (!IsAcceptedSoundFile(FileNamePart(path))) return figures;
     std::unique_ptr<TFileSource> file = OpenSourceFile(path);
     if (!file) return figures;
     TWaveHeader header{};

@@ -43,8 +43,16 @@ TSourceSamples LoadSourceSamples(const std::string& path, int resolution) {
     TSourceSampleStream stream(path, resolution);
     out.Failure = stream.Failure();
     if (out.Failure) return out;
+    // Read a block at a time, so that no second copy of the whole file is made.
     out.Values.resize(stream.Count());
-    out.Values.resize(stream.Read(out.Values));
+    std::size_t got = 0;
+    while (got < out.Values.size()) {
+        const std::size_t want = std::min<std::size_t>(1 << 16, out.Values.size() - got);
+        const std::size_t n = stream.Read(std::span(out.Values).subspan(got, want));
+        got += n;
+        if (n < want) break;
+    }
+    out.Values.resize(got);
     out.Header = stream.Header();
     return out;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WaveFormat.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/ListeningController.h"
@@ -24,79 +25,50 @@
 
 namespace {
 
-// No boxes and no browser while the pictures are taken.
-class TSilentServices : public TWindowServices {
-public:
-    void ShowMessage(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void ShowError(QWidget*, const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
-    int ExecDialog(QDialog&) override { return 0; }
-    void OpenUrl(QWidget*, const QUrl&) override {}
-};
-
-void Put(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void WriteDemoWave(const QString& path, double frequency, std::uint16_t bits) {
-    const std::uint32_t rate = 22050, count = 2205;
-    const std::uint32_t dataSize = count * (bits / 8);
-    std::vector<std::uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    Put(out, 36 + dataSize, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put(out, 16, 4);
-    Put(out, 1, 2);
-    Put(out, 1, 2);
-    Put(out, rate, 4);
-    Put(out, rate * (bits / 8), 4);
-    Put(out, bits / 8, 2);
-    Put(out, bits, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put(out, dataSize, 4);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const double s = std::sin(6.283185307 * frequency * i / rate);
-        if (bits == 16)
-            Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 20000)), 2);
-        else
-            out.push_back(static_cast<std::uint8_t>(128 + s * 100));
+// A mono wave of the given samples (8-bit values are unsigned, as waves keep them).
+void WriteWave(const QString& path, std::uint32_t rate, std::uint16_t bits, const std::vector<std::int32_t>& samples) {
+    const auto dataSize = static_cast<std::uint32_t>(samples.size() * (bits / 8));
+    std::vector<std::uint8_t> out(44);
+    WaveHeaderToBytes(MakeCanonicalWaveHeader(1, rate, bits, dataSize), out.data());
+    for (const std::int32_t v : samples) {
+        if (bits == 8) {
+            out.push_back(static_cast<std::uint8_t>(v));
+            continue;
+        }
+        const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+        out.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(u >> 8));
     }
     if (std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
         std::fwrite(out.data(), 1, out.size(), f);
         std::fclose(f);
     }
+}
+
+void WriteDemoWave(const QString& path, double frequency, std::uint16_t bits) {
+    const std::uint32_t rate = 22050, count = 2205;
+    std::vector<std::int32_t> samples;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const double s = std::sin(6.283185307 * frequency * i / rate);
+        samples.push_back(bits == 16 ? static_cast<std::int32_t>(s * 20000) : static_cast<std::int32_t>(128 + s * 100));
+    }
+    WriteWave(path, rate, bits, samples);
 }
 
 // A few notes with a decay, long enough for the listening panel to show shape.
 void WriteMelody(const QString& path) {
     const std::uint32_t rate = 22050, count = rate * 3 / 2;
-    std::vector<std::uint8_t> out;
-    const std::uint32_t dataSize = count * 2;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    Put(out, 36 + dataSize, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put(out, 16, 4);
-    Put(out, 1, 2);
-    Put(out, 1, 2);
-    Put(out, rate, 4);
-    Put(out, rate * 2, 4);
-    Put(out, 2, 2);
-    Put(out, 16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put(out, dataSize, 4);
     const double notes[] = {392, 523.25, 659.25, 523.25, 783.99, 659.25};
     const std::uint32_t noteLength = count / 6;
+    std::vector<std::int32_t> samples;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t k = i % noteLength;
         const double t = static_cast<double>(k) / rate;
         const double f = notes[i / noteLength % 6];
         const double s = std::exp(-4.0 * t) * (std::sin(6.283185307 * f * t) + 0.3 * std::sin(6.283185307 * 2 * f * t));
-        Put(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 21000)), 2);
+        samples.push_back(static_cast<std::int32_t>(s * 21000));
     }
-    if (std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "wb")) {
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fclose(f);
-    }
+    WriteWave(path, rate, 16, samples);
 }
 
 void Settle(int ms) {
@@ -130,7 +102,7 @@ int main(int argc, char** argv) {
             QFile(path).open(QIODevice::WriteOnly);
     }
 
-    TSilentServices services;
+    TQuietServices services;
     TForm1 form(services);
     form.show();
     form.ShowFolder(demo);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace {
 
@@ -58,3 +59,7 @@ std::optional<QString> TDesktopServices::PickFolder(QWidget* owner, const QStrin
 int TDesktopServices::ExecDialog(QDialog& dialog) { return dialog.exec(); }
 
 void TDesktopServices::OpenUrl(QWidget*, const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void TQuietServices::ShowMessage(QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+
+void TQuietServices::ShowError(QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }

@@ -34,5 +34,16 @@ public:
     void OpenUrl(QWidget* owner, const QUrl& url) override;
 };
 
+// No boxes, no picker and no browser: messages go to stderr. For programs
+// that drive the window on their own (screenshots, benchmarks).
+class TQuietServices : public TWindowServices {
+public:
+    void ShowMessage(QWidget* owner, const QString& text) override;
+    void ShowError(QWidget* owner, const QString& text) override;
+    std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
+    int ExecDialog(QDialog&) override { return 0; }
+    void OpenUrl(QWidget*, const QUrl&) override {}
+};
+
 inline constexpr const char* kApplicationTitle = "Zovirava ADPCM Tool";
 inline constexpr const char* kWindowCaption = "Zovirava 8 bit & 9 bit ADPCM Tool V1.09";
