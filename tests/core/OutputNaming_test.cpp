@@ -52,6 +52,7 @@ TEST_F(NamingFixture, NamesFollowFormatResolutionAndMode) {
     EXPECT_TRUE(host.Messages.empty());
 }
 
+// Names are cut by characters, never inside a letter.
 TEST_F(NamingFixture, BaseNameIsCutByLengthAndPreviewKeepsTheSourceType) {
     const struct {
         const char* source;
@@ -64,6 +65,10 @@ TEST_F(NamingFixture, BaseNameIsCutByLengthAndPreviewKeepsTheSourceType) {
         {"x.wav", "x_8N.adp", "x_8N.wav"},
         {".wav", "_8N.adp", "_8N.wav"},
         {"wav", "_8N.adp", "_8N.wav"},
+        {"音abc", "_8N.adp", "_8N.abc"},
+        {"音声abc", "音_8N.adp", "音_8N.abc"},
+        {"日本語.wav", "日本語_8N.adp", "日本語_8N.wav"},
+        {"klang.wäv", "klang_8N.adp", "klang_8N.wäv"},
     };
     settings.PreviewEnabled = true;
     for (const auto& c : cases) {
@@ -129,27 +134,6 @@ TEST_F(NamingFixture, SelectionReportsAMissingSourceTwiceAndDescribesIt) {
     SelectPlaylistEntry(settings, gone, host);
     EXPECT_EQ(host.Messages, std::vector<std::string>(2, "Can't find file \"" + dir.File("gone.wav") + "\"."));
     EXPECT_EQ(host.LastDescription.FormatText, "File Type:WAV");
-}
-
-TEST_F(NamingFixture, NamesAreCutByCharactersNeverInsideALetter) {
-    const struct {
-        const char* source;
-        const char* binary;
-        const char* preview;
-    } cases[] = {
-        {"音abc", "_8N.adp", "_8N.abc"},
-        {"音声abc", "音_8N.adp", "音_8N.abc"},
-        {"日本語.wav", "日本語_8N.adp", "日本語_8N.wav"},
-        {"klang.wäv", "klang_8N.adp", "klang_8N.wäv"},
-        {"x.wav", "x_8N.adp", "x_8N.wav"},
-    };
-    settings.PreviewEnabled = true;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.source);
-        DeriveOutputNames(settings, Add(c.source), host);
-        EXPECT_EQ(settings.BinaryName, c.binary);
-        EXPECT_EQ(settings.PreviewName, c.preview);
-    }
 }
 
 TEST_F(NamingFixture, OutputsSharingANameOrAControlInTheLabelAreRefused) {
