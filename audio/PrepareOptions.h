@@ -24,6 +24,9 @@ struct TPrepareOptions {
     bool RemoveDc = false;               // subtract each channel's mean
     std::optional<double> TrimDbfs;      // cut leading/trailing frames below this level
     bool Dither = false;                 // TPDF dither at the width the coder keeps
+
+    // Every field: a new option is compared without anyone remembering to.
+    bool operator==(const TPrepareOptions&) const = default;
 };
 
 // Lowest and highest target rate accepted.

@@ -11,16 +11,11 @@
 
 namespace {
 
-bool SamePrepare(const TPrepareOptions& a, const TPrepareOptions& b) {
-    return a.Enabled == b.Enabled && a.RateHz == b.RateHz && a.Mono == b.Mono && a.NormalizeDbfs == b.NormalizeDbfs &&
-           a.GainDb == b.GainDb && a.RemoveDc == b.RemoveDc && a.TrimDbfs == b.TrimDbfs && a.Dither == b.Dither;
-}
-
 // The source lane holds the samples the coder sees, so it changes with what
 // changes those.
 bool SameSource(const TListeningRequest& a, const TListeningRequest& b) {
     return a.EntryId == b.EntryId && a.Job.SourcePath == b.Job.SourcePath && a.Job.Resolution == b.Job.Resolution &&
-           SamePrepare(a.Job.Prepare, b.Job.Prepare);
+           a.Job.Prepare == b.Job.Prepare;
 }
 
 bool SameResult(const TListeningRequest& a, const TListeningRequest& b) {

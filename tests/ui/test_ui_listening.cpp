@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "audio/SampleLoader.h"
 #include "audio/WaveHeader.h"
@@ -114,6 +115,47 @@ private slots:
         QVERIFY2(asked >= 1 && asked <= 2 + 2 * quietSpells,
                  qPrintable(QString("%1 take-ups, %2 pauses").arg(asked).arg(quietSpells)));
         QVERIFY(lastAsked > lastChange);
+    }
+
+    // The panel codes anew when any preparation option changes: each option
+    // alone, from the same start, must bring a new result.
+    void controllerRecomputesForEveryPreparationOption() {
+        TTempDir dir;
+        std::vector<std::int16_t> tone(2 * 3000);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<std::int16_t>(std::lround(9000 * std::sin(i * 0.05) + 300));
+        const std::string path = dir.File("tone.wav");
+        WriteBytes(path, MakeWave16(2, 16000, tone));
+        TPrepareOptions start;
+        start.Enabled = true;
+        const std::vector<std::pair<const char*, std::function<void(TPrepareOptions&)>>> changes{
+            {"Enabled", [](TPrepareOptions& o) { o.Enabled = false; }},
+            {"RateHz", [](TPrepareOptions& o) { o.RateHz = 8000; }},
+            {"Mono", [](TPrepareOptions& o) { o.Mono = true; }},
+            {"NormalizeDbfs", [](TPrepareOptions& o) { o.NormalizeDbfs = -3.0; }},
+            {"GainDb", [](TPrepareOptions& o) { o.GainDb = -2.0; }},
+            {"RemoveDc", [](TPrepareOptions& o) { o.RemoveDc = true; }},
+            {"TrimDbfs", [](TPrepareOptions& o) { o.TrimDbfs = -50.0; }},
+            {"Dither", [](TPrepareOptions& o) { o.Dither = true; }},
+        };
+        TListeningPanel panel;
+        TListeningRequest request;
+        request.EntryId = 1;
+        request.Job.SourcePath = path;
+        request.Job.SourceName = "tone.wav";
+        TListeningController controller(&panel, [&] { return request; });
+        int shown = 0;
+        connect(&controller, &TListeningController::ResultShown, [&shown] { ++shown; });
+        for (const auto& [name, change] : changes) {
+            request.Job.Prepare = start;
+            controller.Refresh();
+            QVERIFY(QTest::qWaitFor([&] { return !controller.Busy(); }, 20000));
+            const int before = shown;
+            change(request.Job.Prepare);
+            controller.Refresh();
+            QVERIFY(QTest::qWaitFor([&] { return !controller.Busy(); }, 20000));
+            QVERIFY2(shown == before + 1, name);
+        }
     }
 
     // The figures of an in-memory encode, as the panel will get them, against
