@@ -26,10 +26,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
         plan.Refusal += "\" is a pipe or device, not a file to put outputs beside: give --output-dir.";
         plan.Messages.push_back(plan.Refusal);
     }
-    plan.Outputs.push_back(job.BinaryPath);
-    if (job.WriteListing) plan.Outputs.push_back(job.ListingPath);
-    if (job.WriteCArray) plan.Outputs.push_back(job.CArrayPath);
-    if (job.WritePreview) plan.Outputs.push_back(job.PreviewPath);
+    for (const TPlannedOutput& output : JobOutputs(job)) plan.Outputs.push_back(output.Path);
     if (!plan.Messages.empty()) return plan;
     if (const std::optional<TFailure> problem = OutputNameProblem(job)) {
         plan.Messages.push_back(problem->Text);

@@ -23,6 +23,7 @@ struct TConversionJob {
     std::string ListingPath;
     std::string ListingName; // the listing's label comes from it
     bool WriteListing = true;
+    TListingSyntax ListingSyntax = TListingSyntax::Db;
     std::string PreviewPath;
     bool WritePreview = false;
     std::string CArrayPath; // a C header of the binary, beside the listing
@@ -42,6 +43,12 @@ struct TConversionJob {
 };
 
 enum class TOutputKind { Binary, Listing, Preview, CArray };
+
+// One file a job writes.
+struct TPlannedOutput {
+    TOutputKind Kind;
+    std::string Path;
+};
 
 enum class TFailureKind {
     SourceNotFound, // cannot be opened, or is a folder

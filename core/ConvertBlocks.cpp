@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "base/Paths.h"
 #include "core/BlockCoders.h"
 #include "core/Messages.h"
-#include "writers/AsmListing.h"
-#include "writers/CArray.h"
+#include "core/OutputSink.h"
 
 namespace {
 
@@ -14,104 +12,22 @@ constexpr std::size_t kBlockSamples = 1 << 16;
 
 bool IsCancelled(const TConversionJob& job) { return job.Cancel && job.Cancel->load(std::memory_order_relaxed); }
 
-// One output in the making beside the binary; it fails alone.
-struct TSideOutput {
-    TSideOutput(TOutputKind kind, std::string path, bool wanted) : Kind(kind), Path(std::move(path)), Wanted(wanted) {}
-    TOutputKind Kind;
-    std::string Path;
-    TOutputFile File;
-    bool Wanted = false;
-    bool Ok = false;
-    std::uint64_t Size = 0;
-
-    void Open(TConversionResult& result) {
-        if (!Wanted) return;
-        Ok = File.Create(Path);
-        if (!Ok) result.Failures.push_back(MakeFailure(TFailureKind::CantCreate, Path));
-    }
-    void Write(const std::string& text, TConversionResult& result) { Write(text.data(), text.size(), result); }
-    void Write(const void* bytes, std::size_t size, TConversionResult& result) {
-        if (!Ok) return;
-        Size += size;
-        if (File.Write(bytes, size)) return;
-        Fail(result);
-    }
-    void Fail(TConversionResult& result) {
-        Ok = false;
-        File.Discard();
-        result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, Path));
-    }
-};
-
-// The listing's head holds the binary's length, known only at the end: a head
-// of the same size stands in for it until then. A listing written into a
-// device cannot go back, so it is held whole instead.
-class TListingOutput {
-public:
-    TListingOutput(const TConversionJob& job, bool wanted)
-        : Side(TOutputKind::Listing, job.ListingPath, wanted), Name(job.ListingName) {}
-    TSideOutput Side;
-
-    void Open(TConversionResult& result) {
-        Side.Open(result);
-        Held = Side.Ok && Side.File.InPlace();
-        if (!Held) Side.Write(AsmListingHead(0, Name), result);
-    }
-    void Add(std::span<const std::uint8_t> bytes, TConversionResult& result) {
-        if (!Side.Ok) return;
-        const std::string text = Body.Next(bytes);
-        if (Held)
-            HeldText += text;
-        else
-            Side.Write(text, result);
-    }
-    void Close(std::uint64_t binarySize, TConversionResult& result) {
-        if (!Side.Ok) return;
-        const std::string head = AsmListingHead(static_cast<std::uint32_t>(binarySize), Name);
-        if (Held) {
-            Side.Write(head, result);
-            Side.Write(HeldText, result);
-        } else if (!Side.File.WriteAt(0, head.data(), head.size())) {
-            Side.Fail(result);
-        }
-    }
-
-private:
-    std::string Name;
-    TAsmListingBody Body;
-    bool Held = false;
-    std::string HeldText;
-};
-
 std::int32_t PlayedValue(std::uint8_t preview) { return static_cast<int>(preview) - 128; }
 std::int32_t PlayedValue(std::int16_t preview) { return preview; }
-
-void AppendPreview(std::vector<std::uint8_t>& out, std::uint8_t value) { out.push_back(value); }
-void AppendPreview(std::vector<std::uint8_t>& out, std::int16_t value) {
-    const auto u = static_cast<std::uint16_t>(value);
-    out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(u >> 8));
-}
 
 std::size_t ReadBlock(TSampleBlockReader& samples, std::span<std::int8_t> into) { return samples.Read8(into); }
 std::size_t ReadBlock(TSampleBlockReader& samples, std::span<std::int16_t> into) { return samples.Read16(into); }
 
+// The pump: reads a block, codes it and hands what came out to the binary and
+// to every sink; at the end puts the binary in place, then the sinks.
 template <class R, class TCoder>
 void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads, TCoder& coder,
           TOutputFile& binary, TConversionResult& result) {
     using TSample = typename R::TSample;
     const bool files = !job.InMemoryOnly;
-    TListingOutput listing(job, files && job.WriteListing);
-    TSideOutput header(TOutputKind::CArray, job.CArrayPath, files && job.WriteListing && job.WriteCArray);
-    TSideOutput preview(TOutputKind::Preview, job.PreviewPath, files && job.WritePreview && job.Format == kFormatAdpcm);
-    listing.Open(result);
-    header.Open(result);
-    preview.Open(result);
-    TCArrayText array(FileNamePart(job.CArrayPath));
-    header.Write(array.Head(), result);
-    unsigned char head[44];
-    WaveHeaderToBytes(heads.Preview, head);
-    preview.Write(head, sizeof head, result);
+    std::vector<std::unique_ptr<TOutputSink>> sinks;
+    if (files) sinks = MakeOutputSinks(job, heads);
+    for (const auto& sink : sinks) sink->Begin(result);
 
     if (job.KeepSamples) {
         // Sized once: regrowing vectors of a long file would copy them over and over.
@@ -126,7 +42,6 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     std::size_t first = 0;          // the index of unmatched[0] in the file
     std::size_t measurable = 0;     // work samples read
     std::size_t measured = 0;       // samples measured so far
-    std::vector<std::uint8_t> previewBytes;
     // Work samples matched with what the chip plays: the coder's own copy
     // where it holds the whole file, else those still waiting.
     const auto work = [&](std::size_t k) -> TSample {
@@ -139,24 +54,22 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         const std::vector<std::uint8_t> bytes = coder.TakeBytes();
         if (files) binaryOk = binaryOk && binary.Write(bytes.data(), bytes.size());
         binarySize += bytes.size();
-        // Text in pieces, so that a whole file coded at once is never held as text.
+        // In pieces, so that a whole file coded at once is never held as text.
         for (std::size_t at = 0; at < bytes.size(); at += kBlockSamples) {
             const auto piece = std::span(bytes).subspan(at, std::min(kBlockSamples, bytes.size() - at));
-            listing.Add(piece, result);
-            if (header.Ok) header.Write(array.Next(piece), result); // no text made for nothing
+            for (const auto& sink : sinks) sink->Add(piece, result);
         }
         const auto played = coder.TakePlayed();
         for (std::size_t at = 0; at < played.size(); at += kBlockSamples) {
-            previewBytes.clear();
-            for (const auto value : std::span(played).subspan(at, std::min(kBlockSamples, played.size() - at))) {
-                if (preview.Ok) AppendPreview(previewBytes, value);
+            const auto piece = std::span(played).subspan(at, std::min(kBlockSamples, played.size() - at));
+            for (const auto& sink : sinks) sink->AddPlayed(piece, result);
+            for (const auto value : piece) {
                 if (job.KeepSamples) result.PlayedSamples.push_back(PlayedValue(value));
                 if (job.MeasureError && measured < measurable) {
                     error.Add(work(measured), PlayedValue(value));
                     ++measured;
                 }
             }
-            preview.Write(previewBytes.data(), previewBytes.size(), result);
         }
         if (measured - first > kBlockSamples && !unmatched.empty()) {
             unmatched.erase(unmatched.begin(), unmatched.begin() + static_cast<std::ptrdiff_t>(measured - first));
@@ -191,15 +104,11 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         result.Failures.assign(1, MakeFailure(TFailureKind::WriteFailed, job.BinaryPath));
         return; // no listing or preview of a binary that is not there
     }
-    listing.Close(binarySize, result);
-    header.Write(array.Tail(), result);
-    for (TSideOutput* side : {&listing.Side, &header, &preview})
-        if (side->Ok && !side->File.Complete()) side->Fail(result);
-    // The C header goes with its listing.
-    if (header.Ok && !listing.Side.Ok) {
-        header.Ok = false;
-        header.File.Discard();
-    }
+    for (const auto& sink : sinks) sink->End(binarySize, result);
+    for (const auto& sink : sinks)
+        if (const TOutputKind* companion = CompanionOf(sink->Kind))
+            for (const auto& other : sinks)
+                if (other->Kind == *companion && !other->Ok()) sink->Drop();
 
     // Everything is complete: put the outputs in place one after the other.
     if (!binary.Commit()) {
@@ -207,15 +116,7 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         return; // the others stay with it
     }
     result.Written.push_back({TOutputKind::Binary, job.BinaryPath, binarySize});
-    for (TSideOutput* side : {&listing.Side, &header, &preview}) {
-        if (!side->Wanted) continue;
-        if (side->Ok && side->File.Commit()) {
-            result.Written.push_back({side->Kind, side->Path, side->Size});
-            continue;
-        }
-        if (side->Ok) result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, side->Path));
-        result.NotWritten.push_back(side->Kind);
-    }
+    for (const auto& sink : sinks) sink->Commit(result);
 }
 
 template <class R>

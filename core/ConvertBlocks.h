@@ -3,12 +3,7 @@
 #include "base/OutputFile.h"
 #include "base/Progress.h"
 #include "core/ConversionJob.h"
-
-// The heads of the outputs that carry one, known before the first sample.
-struct TOutputHeads {
-    TWaveHeader Preview;    // the decoded preview of an ADPCM stream
-    TWaveHeader NineBitPcm; // the 9-bit PCM wave
-};
+#include "core/OutputSink.h"
 
 // Codes the samples block by block, whatever the format and mode, and writes
 // the binary, the listing, the C header and the preview to their temporaries

@@ -58,22 +58,28 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
+std::vector<TPlannedOutput> JobOutputs(const TConversionJob& job) {
+    std::vector<TPlannedOutput> outputs{{TOutputKind::Binary, job.BinaryPath}};
+    if (job.WriteListing) outputs.push_back({TOutputKind::Listing, job.ListingPath});
+    if (job.WriteListing && job.WriteCArray) outputs.push_back({TOutputKind::CArray, job.CArrayPath});
+    if (job.WritePreview && job.Format == kFormatAdpcm) outputs.push_back({TOutputKind::Preview, job.PreviewPath});
+    return outputs;
+}
+
 std::optional<TFailure> OutputNameProblem(const TConversionJob& job) {
     struct TNamed {
-        const char* What;
-        const std::string* Path;
+        std::string What;
+        std::string Path;
     };
-    std::vector<TNamed> files{{"source", &job.SourcePath}, {"binary", &job.BinaryPath}};
-    if (job.WriteListing) files.push_back({"listing", &job.ListingPath});
-    if (job.WriteCArray) files.push_back({"C header", &job.CArrayPath});
-    if (job.WritePreview) files.push_back({"preview", &job.PreviewPath});
+    std::vector<TNamed> files{{"source", job.SourcePath}};
+    for (const TPlannedOutput& output : JobOutputs(job)) files.push_back({OutputKindName(output.Kind), output.Path});
     const std::string& source = job.SourcePath;
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j)
-            if (SameFile(*files[i].Path, *files[j].Path))
+            if (SameFile(files[i].Path, files[j].Path))
                 return TFailure{TFailureKind::NameRefused, job.SourcePath,
                                 "Can't convert \"" + source + "\": its " + files[j].What + " and its " + files[i].What +
-                                    " would both be \"" + *files[j].Path + "\"."};
+                                    " would both be \"" + files[j].Path + "\"."};
     if (job.WriteListing && HasControl(job.ListingName))
         return TFailure{TFailureKind::NameRefused, job.SourcePath,
                         "Can't convert \"" + source + "\": the listing's label \"" + job.ListingName +
@@ -147,6 +153,7 @@ TConversionJob MakeJob(const TConversionSettings& base, const TPlaylistEntry& en
     job.BinaryPath = folder + settings.BinaryName;
     job.ListingName = settings.ListingName;
     job.ListingPath = folder + settings.ListingName;
+    job.ListingSyntax = settings.ListingSyntax;
     // A 9-bit PCM file is a wave: it gets no listing.
     job.WriteListing = settings.ListingEnabled && (format == kFormatAdpcm || resolution == 8);
     job.PreviewPath = folder + settings.PreviewName;

@@ -18,6 +18,10 @@ void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entr
 // read the source's header, derive the output names, describe the source.
 void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host);
 
+// The files the job writes: the binary first, then the listing, the C header
+// and the preview where they are due, in the order they are put in place.
+std::vector<TPlannedOutput> JobOutputs(const TConversionJob& job);
+
 // Why the job's outputs cannot be written as named: two of them (or one and
 // the source) are the same file, or the listing's label would hold a control
 // character. Nothing when they can.
