@@ -2,9 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <thread>
 
 #include "audio/PrepareOptions.h"
@@ -16,6 +14,7 @@
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionSettings.h"
 #include "core/Messages.h"
+#include "core/OutputOrder.h"
 
 namespace {
 
@@ -28,6 +27,7 @@ TConversionSettings SettingsFor(const TConvertOptions& options) {
     settings.FollowSourceFolder = !options.HasOutputDir;
     settings.DestinationFolder = options.OutputDir;
     settings.ListingEnabled = !options.NoListing;
+    settings.ListingSyntax = ListingSyntaxFromName(options.ListingSyntax).value_or(TListingSyntax::Db);
     settings.PreviewEnabled = options.Preview;
     settings.CArrayEnabled = options.CArray;
     TPrepareOptions& prepare = settings.Preparation;
@@ -42,41 +42,6 @@ TConversionSettings SettingsFor(const TConvertOptions& options) {
     prepare.Enabled = options.Prepare || options.Rate != 0 || options.Mono || options.Normalize || options.Gain ||
                       options.Dc || options.Trim || options.Dither;
     return settings;
-}
-
-std::string PathKey(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), error);
-    if (error) key = std::filesystem::absolute(PathFromUtf8(path), error);
-    return Utf8FromPath(key.lexically_normal());
-}
-
-// Jobs that touch a common file keep their sequential order: a later job that
-// reads or writes what an earlier one writes, or writes what it reads (two
-// sources with the same base name, a source named like another's preview).
-std::vector<std::vector<std::size_t>> Dependencies(const std::vector<std::string>& sources,
-                                                   const std::vector<TOutputPlan>& plans) {
-    std::map<std::string, std::size_t> lastWriter;
-    std::map<std::string, std::vector<std::size_t>> readersSinceWrite;
-    std::vector<std::vector<std::size_t>> depends(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const std::string read = PathKey(sources[i]);
-        std::vector<std::string> writes;
-        for (const std::string& output : plans[i].Outputs) writes.push_back(PathKey(output));
-        auto after = [&](std::size_t j) { depends[i].push_back(j); };
-        if (auto it = lastWriter.find(read); it != lastWriter.end()) after(it->second);
-        for (const std::string& w : writes) {
-            if (auto it = lastWriter.find(w); it != lastWriter.end()) after(it->second);
-            for (std::size_t reader : readersSinceWrite[w])
-                if (reader != i) after(reader);
-        }
-        readersSinceWrite[read].push_back(i);
-        for (const std::string& w : writes) {
-            lastWriter[w] = i;
-            readersSinceWrite[w].clear();
-        }
-    }
-    return depends;
 }
 
 void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
@@ -134,6 +99,13 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
         },
         "Folder for all outputs (default: beside each source)");
     convert->add_flag("--no-listing", options.NoListing, "Write no assembler listing");
+    std::vector<std::string> syntaxes;
+    for (const TListingSyntax syntax : kListingSyntaxes) syntaxes.emplace_back(ListingSyntaxName(syntax));
+    convert
+        ->add_option("--listing-syntax", options.ListingSyntax,
+                     "Assembler the listing is written for: db (the tool's own, CR LF), defb (z80asm), ca65, "
+                     "gas (GNU as), sdas (sdasz80), dcb (68000 MRI) (default db)")
+        ->check(CLI::IsMember(syntaxes));
     convert->add_flag("--preview", options.Preview, "Also write the decoded preview wave (ADPCM)");
     convert->add_option("-j,--jobs", options.Jobs, "Files converted at once (default: number of cores)")
         ->check(CLI::Range(1u, 1024u));
@@ -188,8 +160,13 @@ int RunConvertCommand(const TConvertOptions& options) {
 
     const std::size_t count = options.Files.size();
     std::vector<TOutputPlan> plans;
-    for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
-    const auto depends = Dependencies(options.Files, plans);
+    std::vector<std::vector<std::string>> outputs;
+    for (const std::string& source : options.Files) {
+        plans.push_back(PlanOutputs(settings, source));
+        outputs.push_back(plans.back().Outputs);
+    }
+    // Files that share an output (a.wav and a.sam) are converted in their order.
+    const auto depends = JobDependencies(options.Files, outputs);
 
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -198,12 +175,14 @@ int RunConvertCommand(const TConvertOptions& options) {
     std::vector<TJobResult> results(count);
     std::size_t failed = 0;
     const TJobOptions jobOptions{options.Verbose, options.Report, &InterruptRequested()};
-    std::vector<bool> started(count, false);
+    // One byte per job: each worker writes only its own (a vector<bool> packs
+    // neighbours into one word, which two workers would then write at once).
+    std::vector<char> started(count, 0);
     RunParallelBatch(
         count, jobs, depends,
         [&](std::size_t i) {
             if (InterruptRequested()) return; // no further file starts
-            started[i] = true;
+            started[i] = 1;
             const std::string& source = options.Files[i];
             if (!plans[i].Refusal.empty()) {
                 results[i].Failed = true;

@@ -15,6 +15,7 @@ struct TConvertOptions {
     std::string OutputDir;
     bool HasOutputDir = false;
     bool NoListing = false;
+    std::string ListingSyntax = "db";
     bool Preview = false;
     bool DryRun = false;
     bool Report = false;

@@ -57,7 +57,7 @@ void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
     decode->add_option("-o,--output", options.Output, "Wave file to write (- for standard output)")->required();
     decode
         ->add_option("--resolution", options.Resolution,
-                     "Resolution of the stream (default: from a name ending in _8F, _8N, _9F or _9N)")
+                     "Resolution of the stream (default: from a name ending in _8F, _8N, _8B, _9F, _9N or _9B)")
         ->check(CLI::IsMember({8, 9}));
     decode->add_option("--rate", options.Rate, "Sample rate written into the wave (default 8000)")
         ->check(CLI::Range(1u, 1000000u));

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "audio/PrepareOptions.h"
+#include "writers/AsmListing.h"
 
 // The conversion settings as the window shows them. Every field mirrors one
 // control of the "Conversion" page; the start values are the window's.
@@ -14,6 +15,7 @@ struct TConversionSettings {
     std::string BinaryName;
     std::string ListingName;
     bool ListingEnabled = true;
+    TListingSyntax ListingSyntax = TListingSyntax::Db; // the assembler the listing is for
     std::string PreviewName;
     bool PreviewEnabled = false;
     bool CArrayEnabled = false;  // a C header beside the listing

@@ -16,6 +16,8 @@ test_packages=(
   xvfb xauth sox alsa-utils hyperfine
   pulseaudio pulseaudio-utils
   flac vorbis-tools opus-tools ffmpeg
+  # assemblers the listing dialects are tested with
+  nasm z80asm cc65 sdcc binutils-arm-none-eabi binutils-m68k-linux-gnu
 )
 
 packages=("${build_packages[@]}")

@@ -128,7 +128,15 @@ void TForm1::BuildConversionPage() {
     PlaceLabel(names, QStringLiteral("Binary File:"), 40, 48, "Label3");
     Edit3 = PlaceEdit(names, "Edit3", 94, 44, 163);
     Label5 = PlaceLabel(names, QStringLiteral("Assemblym File:"), 16, 72, "Label5");
-    OutputFile3 = PlaceEdit(names, "OutputFile3", 94, 68, 163);
+    OutputFile3 = PlaceEdit(names, "OutputFile3", 94, 68, 105);
+    // The assembler the listing is written for, beside its name.
+    ListingSyntaxBox = new QComboBox(names);
+    ListingSyntaxBox->setObjectName(QStringLiteral("ListingSyntaxBox"));
+    ListingSyntaxBox->setGeometry(201, 67, 58, 23);
+    for (const TListingSyntax syntax : kListingSyntaxes)
+        ListingSyntaxBox->addItem(QLatin1String(ListingSyntaxName(syntax)), static_cast<int>(syntax));
+    ListingSyntaxBox->setToolTip(QStringLiteral("Assembler the listing is written for: db (CR LF, label as named), "
+                                                "defb (z80asm), ca65, gas (GNU as), sdas (sdasz80), dcb (68000 MRI)"));
     File3Disable = new QCheckBox(QStringLiteral("Disable"), names);
     File3Disable->setObjectName(QStringLiteral("File3Disable"));
     File3Disable->setGeometry(263, 68, 60, 21);
@@ -208,6 +216,9 @@ void TForm1::ConnectSettings() {
         Guarded([this] { File3DisableClick(); });
     });
     connect(CArrayBox, &QCheckBox::toggled, this, [this](bool checked) { Settings.CArrayEnabled = checked; });
+    connect(ListingSyntaxBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Settings.ListingSyntax = static_cast<TListingSyntax>(ListingSyntaxBox->itemData(index).toInt());
+    });
     connect(PrepareGroup, &TPreparationGroup::Changed, this, [this, coding] {
         Settings.Preparation = PrepareGroup->Options();
         UpdateFileFilter();
@@ -245,6 +256,11 @@ void TForm1::PushSettingsToControls() {
         const QSignalBlocker block(CArrayBox);
         CArrayBox->setChecked(Settings.CArrayEnabled);
     }
+    if (const int syntax = ListingSyntaxBox->findData(static_cast<int>(Settings.ListingSyntax));
+        syntax >= 0 && syntax != ListingSyntaxBox->currentIndex()) {
+        const QSignalBlocker block(ListingSyntaxBox);
+        ListingSyntaxBox->setCurrentIndex(syntax);
+    }
     Pushing = false;
     // A changed check state runs the box's handler, as any change by the window does.
     if (File3Disable->isChecked() == Settings.ListingEnabled) File3Disable->setChecked(!Settings.ListingEnabled);
@@ -273,8 +289,8 @@ void TForm1::ComboBox1Select() {
     for (QWidget* preview : {static_cast<QWidget*>(File2Disable), static_cast<QWidget*>(OutputFile2),
                              static_cast<QWidget*>(Label6), static_cast<QWidget*>(Label2)})
         preview->setVisible(adpcm);
-    for (QWidget* listing :
-         {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3), static_cast<QWidget*>(Label5)})
+    for (QWidget* listing : {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3),
+                             static_cast<QWidget*>(Label5), static_cast<QWidget*>(ListingSyntaxBox)})
         listing->setVisible(true);
     if (adpcm) Predict_Level->setEnabled(true);
     DeriveNamesFor(CurrentEntryItem());
@@ -297,6 +313,7 @@ void TForm1::File3DisableClick() {
     SetNameBoxEnabled(OutputFile3, !File3Disable->isChecked());
     // The C header is written beside the listing, so only with it.
     CArrayBox->setEnabled(!File3Disable->isChecked());
+    ListingSyntaxBox->setEnabled(!File3Disable->isChecked());
 }
 
 void TForm1::ListBox1MouseDown() {
@@ -345,6 +362,7 @@ void TForm1::RestoreStoredSettings() {
     Settings.ListingEnabled = stored.ListingEnabled;
     Settings.PreviewEnabled = stored.PreviewEnabled && stored.OutputFormat == kFormatAdpcm;
     Settings.CArrayEnabled = stored.CArrayEnabled;
+    Settings.ListingSyntax = stored.ListingSyntax;
     PushSettingsToControls();
     PrepareGroup->SetOptions(stored.Preparation);
     Settings.Preparation = PrepareGroup->Options();

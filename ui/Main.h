@@ -165,6 +165,7 @@ public:
     QPushButton* Button2;
     QPushButton* StopButton; // ends a run
     QCheckBox* CArrayBox;    // a C header beside the listing
+    QComboBox* ListingSyntaxBox; // the assembler the listing is written for
     TPreparationGroup* PrepareGroup;
     QSplitter* PlaylistSplitter; // the playlist above the listening panel
     TListeningPanel* ListeningPanel1;

@@ -40,6 +40,10 @@ void ReadStoredSettings(QSettings& store, TConversionSettings& settings) {
     settings.ListingEnabled = store.value(QStringLiteral("Listing"), settings.ListingEnabled).toBool();
     settings.PreviewEnabled = store.value(QStringLiteral("Preview"), settings.PreviewEnabled).toBool();
     settings.CArrayEnabled = store.value(QStringLiteral("CArray"), settings.CArrayEnabled).toBool();
+    const QString syntax =
+        store.value(QStringLiteral("ListingSyntax"), QLatin1String(ListingSyntaxName(settings.ListingSyntax)))
+            .toString();
+    settings.ListingSyntax = ListingSyntaxFromName(syntax.toStdString()).value_or(settings.ListingSyntax);
     store.endGroup();
 
     store.beginGroup(QStringLiteral("Preparation"));
@@ -68,6 +72,7 @@ void WriteStoredSettings(QSettings& store, const TConversionSettings& settings) 
     store.setValue(QStringLiteral("Listing"), settings.ListingEnabled);
     store.setValue(QStringLiteral("Preview"), settings.PreviewEnabled);
     store.setValue(QStringLiteral("CArray"), settings.CArrayEnabled);
+    store.setValue(QStringLiteral("ListingSyntax"), QLatin1String(ListingSyntaxName(settings.ListingSyntax)));
     store.endGroup();
 
     store.beginGroup(QStringLiteral("Preparation"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 
@@ -127,4 +128,66 @@ TEST(AsmListing, PiecesAddUpToTheWholeListing) {
         EXPECT_EQ(text, FormatAsmListing(binary, "snd_8N.asm"));
     }
     EXPECT_EQ(AsmListingHead(0, "a.asm").size(), AsmListingHead(0xFFFFFFFFu, "a.asm").size());
+}
+
+// Every dialect's own data and comment syntax, the label made an identifier
+// and LF after every line; the length comment as long whatever the length.
+TEST(AsmListing, DialectsWriteTheirOwnSyntax) {
+    const std::vector<std::uint8_t> binary = {0x0A, 0xFF, 0x80};
+    const struct {
+        TListingSyntax syntax;
+        const char* text;
+    } cases[] = {
+        {TListingSyntax::Defb, "_2_bad_name___8N:\n;Sound Data Length--->Low Byte to High Byte\n"
+                               ";DEFB 003H,000H,000H,000H\n;Data\n DEFB 00AH,0FFH,080H\n"},
+        {TListingSyntax::Ca65, "_2_bad_name___8N:\n;Sound Data Length--->Low Byte to High Byte\n"
+                               ";.byte $03,$00,$00,$00\n;Data\n .byte $0A,$FF,$80\n"},
+        {TListingSyntax::Gas, "_2_bad_name___8N:\n/* Sound Data Length--->Low Byte to High Byte */\n"
+                              "/* .byte 0x03,0x00,0x00,0x00 */\n/* Data */\n .byte 0x0A,0xFF,0x80\n"},
+        {TListingSyntax::Sdas, "_2_bad_name___8N:\n;Sound Data Length--->Low Byte to High Byte\n"
+                               ";.db 0x03,0x00,0x00,0x00\n;Data\n .db 0x0A,0xFF,0x80\n"},
+        {TListingSyntax::Dcb, "_2_bad_name___8N:\n*Sound Data Length--->Low Byte to High Byte\n"
+                              "*dc.b $03,$00,$00,$00\n*Data\n dc.b $0A,$FF,$80\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ListingSyntaxName(c.syntax));
+        EXPECT_EQ(FormatAsmListing(binary, "2 bad-name \xC3\xA9_8N.asm", c.syntax), c.text);
+        EXPECT_EQ(ListingSyntaxFromName(ListingSyntaxName(c.syntax)), c.syntax);
+        EXPECT_EQ(AsmListingHead(0, "a.asm", c.syntax).size(), AsmListingHead(0xFFFFFFFFu, "a.asm", c.syntax).size());
+        // 28 items a line, in pieces as in one go.
+        const std::vector<std::uint8_t> long_ = Counting(57);
+        TAsmListingBody body(c.syntax);
+        std::string text = AsmListingHead(57, "x.asm", c.syntax);
+        for (std::size_t at = 0; at < long_.size(); at += 10)
+            text += body.Next(std::span(long_).subspan(at, std::min<std::size_t>(10, long_.size() - at)));
+        text += AsmListingTail(c.syntax);
+        EXPECT_EQ(text, FormatAsmListing(long_, "x.asm", c.syntax));
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        std::size_t dataLines = 0;
+        for (std::size_t at = text.find("\n "); at != std::string::npos; at = text.find("\n ", at + 1)) {
+            ++dataLines;
+            const std::size_t end = text.find('\n', at + 1);
+            const std::size_t items = 1 + std::count(text.begin() + at, text.begin() + end, ',');
+            EXPECT_EQ(items, dataLines < 3 ? 28u : 1u);
+        }
+        EXPECT_EQ(dataLines, 3u);
+        EXPECT_EQ(FormatAsmListing(long_, "x.asm", c.syntax).back(), '\n');
+    }
+    EXPECT_EQ(ListingSyntaxFromName("DB"), std::nullopt);
+}
+
+TEST(AsmListing, IdentifierLabels) {
+    const struct {
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {"tone_8N.asm", "tone_8N"}, {"2x.asm", "_2x"},         {"a-b c.d.asm", "a_b_c"},
+        {"\xC3\xA9t\xC3\xA9.asm", "_t_"}, {"nodot", "_"},       {"%s.asm", "_s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ListingLabel(c.name, TListingSyntax::Gas), c.label);
+        EXPECT_EQ(ListingLabel(c.name, TListingSyntax::Sdas), c.label);
+    }
+    EXPECT_EQ(ListingLabel("2 b\xC3\xA9.asm", TListingSyntax::Db), "2 b\xC3\xA9");
 }
