@@ -3,6 +3,7 @@
 // with Push, is closed with Finish, and hands out what it made since the last
 // call: TakeBytes (the binary) and TakePlayed (what the chip plays, as the
 // preview holds it: 8-bit values + 128, 9-bit values as they are).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/Progress.h"
+#include "codec/Decoder.h"
 #include "codec/Encoder.h"
 #include "codec/StreamEncoder.h"
 #include "writers/PcmFormat.h"
@@ -18,19 +20,59 @@
 // Thrown out of a coder (or its progress callback) to abandon a file.
 struct TConversionCancelled {};
 
+// What the chip plays of a stream handed over in pieces, through the one
+// decoder that `decode` uses too, as the preview holds it: one value for each
+// sample coded (the end marker's nibbles are not part of the sound).
+template <class R> class TChipPlayer {
+public:
+    explicit TChipPlayer(std::size_t samples) : Left(samples) {}
+    void Add(std::span<const std::uint8_t> bytes) {
+        std::size_t at = 0;
+        if (!Started) {
+            while (Lead.size() < R::LeadLength && at < bytes.size()) Lead.push_back(bytes[at++]);
+            if (Lead.size() < R::LeadLength) return;
+            Started = Decoder.Begin(Lead, Values);
+        }
+        Decoder.Add(bytes.subspan(at), Values);
+    }
+    std::vector<typename R::TPreview> Take() {
+        std::vector<typename R::TPreview> played;
+        const std::size_t count = std::min(Values.size(), Left);
+        played.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            played.push_back(R::Preview(static_cast<typename R::TSample>(Values[i])));
+        Left -= count;
+        Values.clear();
+        return played;
+    }
+
+private:
+    TAdpcmBlockDecoder Decoder{R::Bits};
+    std::size_t Left; // values still to hand out
+    std::vector<std::uint8_t> Lead;
+    bool Started = false;
+    std::vector<std::int16_t> Values;
+};
+
 // "Fast Mode" and "Normal Mode": the look-ahead search, streamed.
 template <class R> class TLookAheadCoder {
 public:
     using TSample = typename R::TSample;
     TLookAheadCoder(int depth, std::size_t total, const TPercentFn& progress)
-        : Encoder(R::Bits == 8 ? kCodecTables8 : kCodecTables9, depth, total, progress) {}
+        : Encoder(R::Bits == 8 ? kCodecTables8 : kCodecTables9, depth, total, progress), Player(total) {}
     void Push(std::span<const TSample> samples) { Encoder.Push(samples); }
     void Finish() { Encoder.Finish(); }
-    std::vector<std::uint8_t> TakeBytes() { return Encoder.TakeBytes(); }
-    std::vector<typename R::TPreview> TakePlayed() { return Encoder.TakePreview(); }
+    std::vector<std::uint8_t> TakeBytes() {
+        std::vector<std::uint8_t> bytes = Encoder.TakeBytes();
+        (void)Encoder.TakePreview(); // the decoder says what the chip plays
+        Player.Add(bytes);
+        return bytes;
+    }
+    std::vector<typename R::TPreview> TakePlayed() { return Player.Take(); }
 
 private:
     TAdpcmEncoder<R> Encoder;
+    TChipPlayer<R> Player;
 };
 
 // "Best Mode": the optimum needs the whole file, so the samples are gathered
@@ -39,7 +81,7 @@ template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
     TBestCoder(std::size_t total, const TPercentFn& progress, const std::atomic<bool>* cancel)
-        : Progress(progress), Cancel(cancel) {
+        : Progress(progress), Cancel(cancel), Player(total) {
         Samples.reserve(total);
     }
     void Push(std::span<const TSample> samples) { Samples.insert(Samples.end(), samples.begin(), samples.end()); }
@@ -53,8 +95,12 @@ public:
     }
     // The samples pushed, kept for measuring what the chip plays.
     const std::vector<TSample>& Work() const { return Samples; }
-    std::vector<std::uint8_t> TakeBytes() { return std::move(Bytes); }
-    std::vector<typename R::TPreview> TakePlayed() { return std::move(Played); }
+    std::vector<std::uint8_t> TakeBytes() {
+        Played.clear(); // the decoder says what the chip plays
+        Player.Add(Bytes);
+        return std::move(Bytes);
+    }
+    std::vector<typename R::TPreview> TakePlayed() { return Player.Take(); }
 
 private:
     const TPercentFn& Progress;
@@ -62,6 +108,7 @@ private:
     std::vector<TSample> Samples;
     std::vector<std::uint8_t> Bytes;
     std::vector<typename R::TPreview> Played;
+    TChipPlayer<R> Player;
 };
 
 // The plain PCM files: 8-bit bytes between a start byte and an end mark, or a
