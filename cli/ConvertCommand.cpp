@@ -11,6 +11,7 @@
 #include "base/Paths.h"
 #include "cli/ConvertJob.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputPlan.h"
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
@@ -136,6 +137,7 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
     convert->add_flag("--no-listing", options.NoListing, "Write no assembler listing");
     convert->add_flag("--preview", options.Preview, "Also write the decoded preview wave (ADPCM)");
     convert->add_option("-j,--jobs", options.Jobs, "Files converted at once (default: number of cores)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(1u, 1024u));
     convert->add_flag("--dry-run", options.DryRun, "Print the output paths, write nothing");
     convert->add_flag("--report", options.Report,
@@ -143,27 +145,23 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
     convert->add_flag("--c-array", options.CArray, "Also write a C header NAME.h of each binary beside its listing");
     const char* group = "Preparation (reads any sound file; off unless asked for)";
     convert->add_flag("--prepare", options.Prepare, "Read through the sound-file library and prepare")->group(group);
-    convert->add_option("--rate", options.Rate, "Resample to this rate in Hz")
+    convert->add_option("--rate", options.Rate, "Resample to this rate in Hz (a whole number)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(kMinPrepareRateHz, kMaxPrepareRateHz))
         ->group(group);
     convert->add_flag("--mono", options.Mono, "Mix down to mono (mean of the channels)")->group(group);
+    // Bare, these two are settled before parsing (SettleOptionalValues).
     const auto number = [](const std::string& text) {
-        if (text.empty()) return std::string();
-        try {
-            std::size_t used = 0;
-            (void)std::stod(text, &used);
-            if (used == text.size()) return std::string();
-        } catch (const std::exception&) {}
-        return "not a number: " + text;
+        return IsNumberText(text) ? std::string() : "not a number: " + text;
     };
-    convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1)")
+    convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1); a value only as --normalize=DB or a number that follows")
         ->expected(0, 1)
         ->check(number)
         ->group(group);
     convert->add_option("--gain", options.Gain, "Fixed gain in dB")->group(group);
     convert->add_flag("--dc", options.Dc, "Remove DC (each channel's mean)")->group(group);
     convert
-        ->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60)")
+        ->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60); a value only as --trim=DB or a number that follows")
         ->expected(0, 1)
         ->check(number)
         ->group(group);
