@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "audio/PrepareOptions.h"
+#include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/ConvertJob.h"
+#include "cli/ConvertUsage.h"
 #include "cli/Interrupt.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputPlan.h"
@@ -94,8 +96,10 @@ void PrintSummary(const TConvertOptions& options, std::size_t succeeded, std::si
 
 int DryRun(const TConvertOptions& options, const TConversionSettings& settings) {
     std::size_t failed = 0;
-    for (const std::string& source : options.Files) {
-        const TOutputPlan plan = PlanOutputs(settings, source);
+    std::vector<TOutputPlan> plans;
+    for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
+    PrintLines(stderr, CheckRunPlans(plans, options.Files));
+    for (const TOutputPlan& plan : plans) {
         if (!plan.Messages.empty()) {
             PrintLines(stderr, plan.Messages);
             ++failed;
@@ -171,8 +175,8 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
 }
 
 int RunConvertCommand(const TConvertOptions& options) {
-    if (options.Report && options.Format == "pcm") {
-        std::cerr << "zovirava-cli convert: --report needs --format adpcm\n";
+    if (const std::optional<std::string> problem = ConvertUsageProblem(options)) {
+        std::cerr << "zovirava-cli convert: " << *problem << '\n';
         return 2;
     }
     const TConversionSettings settings = SettingsFor(options);
@@ -187,7 +191,13 @@ int RunConvertCommand(const TConvertOptions& options) {
     const std::size_t count = options.Files.size();
     std::vector<TOutputPlan> plans;
     for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
+    PrintLines(stderr, CheckRunPlans(plans, options.Files));
     const auto depends = Dependencies(options.Files, plans);
+    {
+        std::vector<std::string> outputs;
+        for (const TOutputPlan& plan : plans) outputs.insert(outputs.end(), plan.Outputs.begin(), plan.Outputs.end());
+        RemoveStaleTemporaries(outputs);
+    }
 
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());

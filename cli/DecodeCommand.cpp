@@ -160,6 +160,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     if (InterruptRequested()) return ReportInterrupt();
     TWaveSink out;
     out.ToStdout = options.Output == "-";
+    if (!out.ToStdout) RemoveStaleTemporaries({options.Output});
     if (!out.ToStdout && !out.File.Create(options.Output)) {
         std::cerr << EscapeControls(CantCreateMessage(options.Output)) << '\n';
         return 1;

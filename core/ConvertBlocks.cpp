@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/OutputSetLock.h"
 #include "base/Paths.h"
 #include "core/BlockCoders.h"
 #include "core/Messages.h"
@@ -201,7 +202,9 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         header.File.Discard();
     }
 
-    // Everything is complete: put the outputs in place one after the other.
+    // Everything is complete: put the outputs in place one after the other,
+    // with no other process putting outputs of the same names in between.
+    const TOutputSetLock lock(job.BinaryPath);
     if (!binary.Commit()) {
         result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, job.BinaryPath));
         return; // the others stay with it
