@@ -56,6 +56,12 @@ std::vector<std::string> CheckRunPlans(std::vector<TOutputPlan>& plans, const st
             plan.Messages.insert(plan.Messages.begin(), plan.Refusal);
         }
     }
+    for (auto& [index, problem] : CArrayNameProblems(jobs)) {
+        TOutputPlan& plan = plans[index];
+        if (!plan.Refusal.empty()) continue;
+        plan.Refusal = EscapeControls(problem.Text);
+        plan.Messages.insert(plan.Messages.begin(), plan.Refusal);
+    }
     std::vector<std::string> warnings;
     for (const TSharedOutputs& shared : FindSharedOutputs(jobs))
         if (plans[shared.Earlier].Refusal.empty() && plans[shared.Later].Refusal.empty())

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/Paths.h"
+#include "writers/CArray.h"
 
 namespace {
 
@@ -41,6 +42,36 @@ std::optional<TFailure> TRunSources::OverwriteProblem(const TConversionJob& job)
                             "\" would replace \"" + at->second + "\", a source of this run."};
     }
     return std::nullopt;
+}
+
+std::vector<std::pair<std::size_t, TFailure>> CArrayNameProblems(const std::vector<TConversionJob>& jobs) {
+    std::vector<std::pair<std::size_t, TFailure>> problems;
+    std::map<std::string, std::pair<std::string, std::size_t>> defined; // name -> (header key, job)
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const TConversionJob& job = jobs[i];
+        if (!job.WriteCArray) continue;
+        const std::string key = FileKey(job.CArrayPath);
+        const std::string id = CIdentifierFromName(FileNamePart(job.CArrayPath));
+        const std::string names[] = {id, CIncludeGuard(id), CLengthMacro(id)};
+        std::optional<TFailure> clash;
+        for (const std::string& name : names) {
+            const auto at = defined.find(name);
+            // The same header written twice is the later-wins case, not a clash.
+            if (at == defined.end() || at->second.first == key) continue;
+            const TConversionJob& other = jobs[at->second.second];
+            clash = TFailure{TFailureKind::NameRefused, job.SourcePath,
+                             "Can't convert \"" + job.SourcePath + "\": its C header \"" + job.CArrayPath +
+                                 "\" would define \"" + name + "\", as \"" + other.CArrayPath + "\" of \"" +
+                                 other.SourcePath + "\" does."};
+            break;
+        }
+        if (clash) {
+            problems.emplace_back(i, *clash);
+            continue;
+        }
+        for (const std::string& name : names) defined[name] = {key, i};
+    }
+    return problems;
 }
 
 std::vector<TSharedOutputs> FindSharedOutputs(const std::vector<TConversionJob>& jobs) {

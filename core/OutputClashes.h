@@ -30,6 +30,12 @@ private:
     std::vector<std::pair<std::string, std::string>> Keys; // (file key, path as given), sorted by key
 };
 
+// A program may include the C headers of one run together: a job whose
+// header would define a name (identifier, guard or length macro) that an
+// earlier job's header of another name defines is refused, naming both.
+// One failure per refused job, by its index.
+std::vector<std::pair<std::size_t, TFailure>> CArrayNameProblems(const std::vector<TConversionJob>& jobs);
+
 // Two jobs that write an output of the same name: the later one's replaces
 // the earlier one's.
 struct TSharedOutputs {

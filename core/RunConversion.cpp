@@ -37,6 +37,10 @@ bool TConversionRun::Begin() {
     }
     Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
     Walk.emplace(Playlist);
+    std::vector<std::string> sources;
+    for (const TPlaylistEntry& entry : Playlist.Entries)
+        if (entry.Checked) sources.push_back(entry.SourcePath);
+    Sources.emplace(sources);
     return true;
 }
 
@@ -65,6 +69,13 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
     prepared.Entry = entry;
     prepared.Job = MakeJob(Settings, entry, Format, resolution, Depth);
     prepared.Job.Progress = [this](int percent) { Host.SetProgress(percent); };
+    if (const std::optional<TFailure> clash = Sources->OverwriteProblem(prepared.Job)) {
+        // Checked before the source is opened or anything created: a failure
+        // like any other, so the ADPCM run ends here.
+        Host.ShowMessage(clash->Text);
+        if (adpcm) Ended = true;
+        return std::nullopt;
+    }
     std::optional<TOpenedSource> source = OpenJobSource(prepared.Job);
     if (!source) {
         const std::string message = CantFindMessage(entry.SourcePath);
