@@ -32,7 +32,7 @@ TEST_F(RunOutputsTest, AnOutputThatWouldReplaceASourceIsRefusedNamingBoth) {
         {"--preview -j 2 v_8N.wav v.wav", "v_8N.wav", "v.wav", "preview \"v_8N.wav\"", "v_8N_8N.adp"},
         {"-j 2 v.wav v_8N.adp", "v_8N.adp", "v.wav", "binary \"v_8N.adp\"", "v_8N_8N.adp"},
         {"v_8N.asm v.wav", "v_8N.asm", "v.wav", "listing \"v_8N.asm\"", "v_8N_8N.adp"}, // a raw source
-        {"--c-array -j 3 v.wav v_8N.h", "v_8N.h", "v.wav", "C header \"v_8N.h\"", "v_8N_8N.adp"},
+        {"--c-array -j 3 v.wav v_8N.h", "v_8N.h", "v.wav", "C header \"v_8N.h\"", "v__8N.adp"}, // cut by length
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args);
