@@ -1,5 +1,6 @@
 #include "core/RunConversion.h"
 
+#include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
@@ -38,9 +39,16 @@ bool TConversionRun::Begin() {
     Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
     Walk.emplace(Playlist);
     std::vector<std::string> sources;
-    for (const TPlaylistEntry& entry : Playlist.Entries)
-        if (entry.Checked) sources.push_back(entry.SourcePath);
+    std::vector<std::string> outputs; // whose stale temporaries go first
+    const int resolution = Format == kFormatAdpcm ? Resolution : ResolutionValue(Settings.Resolution);
+    for (const TPlaylistEntry& entry : Playlist.Entries) {
+        if (!entry.Checked) continue;
+        sources.push_back(entry.SourcePath);
+        for (const TJobOutput& output : JobOutputs(MakeJob(Settings, entry, Format, resolution, Depth)))
+            outputs.push_back(output.Path);
+    }
     Sources.emplace(sources);
+    RemoveStaleTemporaries(outputs);
     return true;
 }
 
