@@ -11,6 +11,8 @@
 #endif
 #include <sndfile.h>
 
+#include "audio/SampleRateProblem.h"
+
 namespace {
 
 struct TSndFileCloser {
@@ -40,6 +42,12 @@ std::string OneLine(const char* reason) {
 
 TSoundFileError MakeError(TSoundFileErrorKind kind, const std::string& path, const std::string& reason) {
     return {kind, "Can't read \"" + path + "\": " + reason + "."};
+}
+
+// Why the library could not open the file, in terms of the file where we can.
+std::string OpenFailureReason(const std::string& path) {
+    if (const std::optional<std::string> rate = WaveSampleRateProblem(path)) return *rate;
+    return OneLine(sf_strerror(nullptr));
 }
 
 TSndFilePtr Open(const std::string& path, SF_INFO& info) {
@@ -85,7 +93,7 @@ TSoundFileBlockReader::TSoundFileBlockReader(const std::string& path) : Path(pat
     SF_INFO info;
     TSndFilePtr file = Open(path, info);
     if (!file) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, path, OneLine(sf_strerror(nullptr)));
+        Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(path));
         return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
@@ -178,7 +186,7 @@ TSoundFileDescription DescribeSoundFile(const std::string& path) {
     SF_INFO info;
     TSndFilePtr file = Open(path, info);
     if (!file) {
-        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OneLine(sf_strerror(nullptr)));
+        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(path));
         return out;
     }
     out.Lines = {

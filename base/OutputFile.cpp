@@ -2,21 +2,53 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "base/Paths.h"
+#include "base/TemporaryRegistry.h"
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
 #else
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
+
+namespace {
+
+long ProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+// FNV-1a: short, stable across runs and platforms.
+std::string NameHash(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    static const char kHex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kHex[hash & 15];
+    return out;
+}
+
+} // namespace
+
+std::string TemporaryPrefix(const std::string& fileName) { return ".zovirava-" + NameHash(fileName) + "-"; }
+
+std::string OutputSetLockName(const std::string& binaryName) { return ".zovirava-" + NameHash(binaryName) + ".lock"; }
 
 std::string WriteFailedMessage(const std::string& path) {
     return "Can't write file \"" + path + "\" completely (disk full or I/O error); it was not saved.";
@@ -26,11 +58,12 @@ std::string CantCreateMessage(const std::string& path) { return "Can't creat fil
 
 namespace {
 
-// A name in the destination folder that no other writer uses.
+// A name in the destination folder that no other writer uses. It carries a
+// hash of the final name and the writer's process id, so that a later run
+// can tell the temporaries of its own outputs that nobody writes any more.
 std::string TemporaryName(const std::string& finalPath) {
     static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    return FolderPart(finalPath) + ".zovirava-" + std::to_string(random() % 1000000000u) + "-" +
+    return FolderPart(finalPath) + TemporaryPrefix(FileNamePart(finalPath)) + std::to_string(ProcessId()) + "-" +
            std::to_string(counter++) + ".tmp";
 }
 
@@ -134,8 +167,20 @@ bool TOutputFile::Create(const std::string& finalPath) {
         File = CreateExclusive(Temporary);
         if (!File && errno != EEXIST) break;
     }
-    if (!File) Temporary.clear();
-    return File != nullptr;
+    if (!File) {
+        Temporary.clear();
+        return false;
+    }
+    NativeTemporary = PathFromUtf8(Temporary);
+    Slot = RegisterTemporary(NativeTemporary.c_str());
+    return true;
+}
+
+void TOutputFile::ForgetTemporary() {
+    UnregisterTemporary(Slot);
+    Slot = -1;
+    NativeTemporary.clear();
+    Temporary.clear();
 }
 
 bool TOutputFile::Write(const void* data, std::size_t size) {
@@ -176,14 +221,10 @@ bool TOutputFile::Commit() {
     Completed = false;
     if (Temporary.empty()) return true; // written in place
     std::error_code ec;
-    fs::rename(PathFromUtf8(Temporary), PathFromUtf8(Target), ec);
-    if (ec) {
-        fs::remove(PathFromUtf8(Temporary), ec);
-        Temporary.clear();
-        return false;
-    }
-    Temporary.clear();
-    return true;
+    fs::rename(NativeTemporary, PathFromUtf8(Target), ec);
+    if (ec) fs::remove(NativeTemporary, ec);
+    ForgetTemporary();
+    return !ec;
 }
 
 void TOutputFile::Discard() {
@@ -194,7 +235,50 @@ void TOutputFile::Discard() {
     }
     if (!Temporary.empty()) {
         std::error_code ec;
-        fs::remove(PathFromUtf8(Temporary), ec);
-        Temporary.clear();
+        fs::remove(NativeTemporary, ec);
+        ForgetTemporary();
     }
+}
+
+bool CanCreateOutputNow(const std::string& finalPath) {
+    if (!CanCreateOutput(finalPath)) return false;
+    const fs::path target = LinkTarget(PathFromUtf8(finalPath));
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    // A device or FIFO is not opened to find out: a reader would see its end.
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) return true;
+    TOutputFile trial;
+    return trial.Create(finalPath); // and gone with it
+}
+
+void RemoveStaleTemporaries(const std::vector<std::string>& outputs) {
+#ifndef _WIN32
+    std::map<std::string, std::set<std::string>> prefixes; // folder -> prefixes of its outputs
+    for (const std::string& output : outputs) {
+        const fs::path target = LinkTarget(PathFromUtf8(output));
+        if (target.empty()) continue;
+        const std::string path = Utf8FromPath(target);
+        prefixes[FolderPart(path)].insert(TemporaryPrefix(FileNamePart(path)));
+    }
+    const long self = ProcessId();
+    for (const auto& [folder, names] : prefixes) {
+        std::error_code ec;
+        for (fs::directory_iterator it(PathFromUtf8(folder.empty() ? "." : folder), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = Utf8FromPath(it->path().filename());
+            constexpr std::size_t kPrefixSize = sizeof(".zovirava-") - 1 + 16 + 1;
+            if (name.size() <= kPrefixSize || !name.ends_with(".tmp") || !names.count(name.substr(0, kPrefixSize)))
+                continue;
+            char* after = nullptr;
+            const long pid = std::strtol(name.c_str() + kPrefixSize, &after, 10);
+            if (pid <= 0 || pid == self || *after != '-') continue;
+            // Only a writer that is gone: a living one may still rename it into place.
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            std::error_code removed;
+            fs::remove(it->path(), removed);
+        }
+    }
+#else
+    (void)outputs; // telling a living writer from a gone one is not done here
+#endif
 }

@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 // An output written atomically: the bytes go to a temporary file in the
 // destination folder, which replaces the final name only when it is complete
@@ -39,10 +41,14 @@ public:
     const std::string& FinalPath() const { return Final; }
 
 private:
+    void ForgetTemporary();
+
     std::FILE* File = nullptr;
     std::string Final;
     std::string Target; // where Final's links end: what is replaced
     std::string Temporary;
+    std::filesystem::path NativeTemporary; // Temporary as the system takes it, registered while it exists
+    int Slot = -1;                         // in the table of temporaries a second Ctrl-C removes
     bool Failed = false;
     bool Completed = false;
 };
@@ -50,6 +56,20 @@ private:
 // Whether an output of this name could be created: its folder exists and is a
 // folder, and the file system takes a name that long.
 bool CanCreateOutput(const std::string& finalPath);
+
+// CanCreateOutput, and a file can be made in its folder now (a trial
+// temporary is made and removed): what a dry run checks.
+bool CanCreateOutputNow(const std::string& finalPath);
+
+// The start of the name of every temporary of an output of this file name,
+// and the name of the lock of the output set whose binary has this name.
+std::string TemporaryPrefix(const std::string& fileName);
+std::string OutputSetLockName(const std::string& binaryName);
+
+// Removes the temporaries of these outputs that a writer left behind and no
+// longer holds: a process that is gone (killed, or a second Ctrl-C before the
+// cleanup existed). Temporaries of living processes stay. Not on Windows.
+void RemoveStaleTemporaries(const std::vector<std::string>& outputs);
 
 // The message for an output that could not be written completely.
 std::string WriteFailedMessage(const std::string& path);

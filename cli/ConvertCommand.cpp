@@ -6,9 +6,12 @@
 #include <thread>
 
 #include "audio/PrepareOptions.h"
+#include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/ConvertJob.h"
+#include "cli/ConvertUsage.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputPlan.h"
 #include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
@@ -58,8 +61,10 @@ void PrintSummary(const TConvertOptions& options, std::size_t succeeded, std::si
 
 int DryRun(const TConvertOptions& options, const TConversionSettings& settings) {
     std::size_t failed = 0;
-    for (const std::string& source : options.Files) {
-        const TOutputPlan plan = PlanOutputs(settings, source);
+    std::vector<TOutputPlan> plans;
+    for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
+    PrintLines(stderr, CheckRunPlans(plans, options.Files));
+    for (const TOutputPlan& plan : plans) {
         if (!plan.Messages.empty()) {
             PrintLines(stderr, plan.Messages);
             ++failed;
@@ -108,6 +113,7 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
         ->check(CLI::IsMember(syntaxes));
     convert->add_flag("--preview", options.Preview, "Also write the decoded preview wave (ADPCM)");
     convert->add_option("-j,--jobs", options.Jobs, "Files converted at once (default: number of cores)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(1u, 1024u));
     convert->add_flag("--dry-run", options.DryRun, "Print the output paths, write nothing");
     convert->add_flag("--report", options.Report,
@@ -115,27 +121,23 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
     convert->add_flag("--c-array", options.CArray, "Also write a C header NAME.h of each binary beside its listing");
     const char* group = "Preparation (reads any sound file; off unless asked for)";
     convert->add_flag("--prepare", options.Prepare, "Read through the sound-file library and prepare")->group(group);
-    convert->add_option("--rate", options.Rate, "Resample to this rate in Hz")
+    convert->add_option("--rate", options.Rate, "Resample to this rate in Hz (a whole number)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(kMinPrepareRateHz, kMaxPrepareRateHz))
         ->group(group);
     convert->add_flag("--mono", options.Mono, "Mix down to mono (mean of the channels)")->group(group);
+    // Bare, these two are settled before parsing (SettleOptionalValues).
     const auto number = [](const std::string& text) {
-        if (text.empty()) return std::string();
-        try {
-            std::size_t used = 0;
-            (void)std::stod(text, &used);
-            if (used == text.size()) return std::string();
-        } catch (const std::exception&) {}
-        return "not a number: " + text;
+        return IsNumberText(text) ? std::string() : "not a number: " + text;
     };
-    convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1)")
+    convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1); a value only as --normalize=DB or a number that follows")
         ->expected(0, 1)
         ->check(number)
         ->group(group);
     convert->add_option("--gain", options.Gain, "Fixed gain in dB")->group(group);
     convert->add_flag("--dc", options.Dc, "Remove DC (each channel's mean)")->group(group);
     convert
-        ->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60)")
+        ->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60); a value only as --trim=DB or a number that follows")
         ->expected(0, 1)
         ->check(number)
         ->group(group);
@@ -145,8 +147,8 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
 }
 
 int RunConvertCommand(const TConvertOptions& options) {
-    if (options.Report && options.Format == "pcm") {
-        std::cerr << "zovirava-cli convert: --report needs --format adpcm\n";
+    if (const std::optional<std::string> problem = ConvertUsageProblem(options)) {
+        std::cerr << "zovirava-cli convert: " << *problem << '\n';
         return 2;
     }
     const TConversionSettings settings = SettingsFor(options);
@@ -160,13 +162,17 @@ int RunConvertCommand(const TConvertOptions& options) {
 
     const std::size_t count = options.Files.size();
     std::vector<TOutputPlan> plans;
+    for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
+    PrintLines(stderr, CheckRunPlans(plans, options.Files));
     std::vector<std::vector<std::string>> outputs;
-    for (const std::string& source : options.Files) {
-        plans.push_back(PlanOutputs(settings, source));
-        outputs.push_back(plans.back().Outputs);
-    }
+    for (const TOutputPlan& plan : plans) outputs.push_back(plan.Outputs);
     // Files that share an output (a.wav and a.sam) are converted in their order.
     const auto depends = JobDependencies(options.Files, outputs);
+    {
+        std::vector<std::string> all;
+        for (const std::vector<std::string>& each : outputs) all.insert(all.end(), each.begin(), each.end());
+        RemoveStaleTemporaries(all);
+    }
 
     unsigned jobs = options.Jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());

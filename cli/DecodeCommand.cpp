@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "base/Paths.h"
 #include "cli/FileBytes.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionValues.h"
 #include "cli/StreamDecode.h"
 #include "codec/Decoder.h"
 #include "core/Messages.h"
@@ -60,10 +62,12 @@ void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
                      "Resolution of the stream (default: from a name ending in _8F, _8N, _8B, _9F, _9N or _9B)")
         ->check(CLI::IsMember({8, 9}));
     decode->add_option("--rate", options.Rate, "Sample rate written into the wave (default 8000)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(1u, 1000000u));
     decode
         ->add_option("--channels", options.Channels,
                      "Channel count written into the wave; interleaved sources (default 1)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(1u, 256u));
 }
 
@@ -86,11 +90,19 @@ void AppendWaveData(std::span<const std::int16_t> values, int resolution, std::v
 struct TWaveSink {
     TOutputFile File;
     bool ToStdout = false;
+    bool ReaderGone = false; // standard output is a pipe whose reader closed it
     bool Write(const void* bytes, std::size_t size) {
         if (!ToStdout) return File.Write(bytes, size);
-        return size == 0 || std::fwrite(bytes, 1, size, stdout) == size;
+        return size == 0 || Checked(std::fwrite(bytes, 1, size, stdout) == size);
     }
-    bool Finish() { return ToStdout ? std::fflush(stdout) == 0 : File.Commit(); }
+    bool Finish() { return ToStdout ? Checked(std::fflush(stdout) == 0) : File.Commit(); }
+
+private:
+    // With SIGPIPE ignored a closed pipe shows only as EPIPE; it is no disk fault.
+    bool Checked(bool ok) {
+        if (!ok && errno == EPIPE) ReaderGone = true;
+        return ok;
+    }
 };
 
 } // namespace
@@ -148,6 +160,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     if (InterruptRequested()) return ReportInterrupt();
     TWaveSink out;
     out.ToStdout = options.Output == "-";
+    if (!out.ToStdout) RemoveStaleTemporaries({options.Output});
     if (!out.ToStdout && !out.File.Create(options.Output)) {
         std::cerr << EscapeControls(CantCreateMessage(options.Output)) << '\n';
         return 1;
@@ -169,6 +182,11 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     ok = ok && out.Write(data.data(), data.size());
     if (!ok || InterruptRequested() || !out.Finish()) {
         if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with the output
+        if (out.ReaderGone) {
+            // What SIGPIPE would have ended the program with, had it not been ignored.
+            std::cerr << "zovirava-cli decode: the reader of standard output went away; the wave is incomplete\n";
+            return kReaderGoneStatus;
+        }
         std::cerr << EscapeControls(WriteFailedMessage(options.Output)) << '\n';
         return 1;
     }

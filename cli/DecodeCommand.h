@@ -20,8 +20,12 @@ struct TDecodeOptions {
 };
 
 void AddDecodeCommand(CLI::App& app, TDecodeOptions& options);
+// The status of a decode to standard output whose reader went away, as if
+// SIGPIPE had ended it (128 + 13) also when SIGPIPE is ignored.
+inline constexpr int kReaderGoneStatus = 141;
+
 // Exit status: 0 written, 1 the stream could not be read or the wave written,
-// 2 usage error (no resolution given or found in the name).
+// 2 usage error (no resolution given or found in the name), kReaderGoneStatus.
 int RunDecodeCommand(const TDecodeOptions& options);
 
 // The resolution the tool's own naming put into a name (voice_9N.adp -> 9),

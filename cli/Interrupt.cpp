@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "base/TemporaryRegistry.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -16,8 +18,11 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 extern "C" void OnInterrupt(int signal) {
     if (gRequested.exchange(true)) {
+        // Asked twice: the user wants out now, but not at the price of
+        // hidden temporaries left in the destination folders.
+        RemoveRegisteredTemporaries();
 #ifndef _WIN32
-        _exit(128 + signal); // asked twice: the user wants out now
+        _exit(128 + signal);
 #else
         std::_Exit(128 + signal);
 #endif

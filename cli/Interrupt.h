@@ -3,7 +3,8 @@
 
 // Ctrl-C and SIGTERM end a command cleanly: the flag is raised, the file being
 // written is abandoned (its temporaries removed, an earlier file of the same
-// name untouched) and no further file starts. A second signal exits at once.
+// name untouched) and no further file starts. A second signal exits at once,
+// removing the temporaries still registered (base/TemporaryRegistry.h).
 void InstallInterruptHandlers();
 
 // Raised by the first SIGINT or SIGTERM.

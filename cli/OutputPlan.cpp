@@ -6,6 +6,7 @@
 #include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "core/Messages.h"
+#include "core/OutputClashes.h"
 #include "core/OutputNaming.h"
 
 TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath) {
@@ -15,6 +16,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     const TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
                                        LookAheadDepthOf(settings.Mode));
     TOutputPlan plan;
+    plan.Job = job;
     if (!CanOpenSource(sourcePath)) plan.Messages.push_back(EscapeControls(CantFindMessage(sourcePath)));
     std::error_code ec;
     const std::filesystem::path path = PathFromUtf8(sourcePath);
@@ -33,9 +35,35 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
         return plan;
     }
     for (const std::string& output : plan.Outputs)
-        if (!CanCreateOutput(output)) {
+        if (!CanCreateOutputNow(output)) {
             plan.Messages.push_back(EscapeControls(CantCreateMessage(output)));
             break;
         }
     return plan;
+}
+
+std::vector<std::string> CheckRunPlans(std::vector<TOutputPlan>& plans, const std::vector<std::string>& sources) {
+    const TRunSources runSources(sources);
+    std::vector<TConversionJob> jobs;
+    for (TOutputPlan& plan : plans) {
+        jobs.push_back(plan.Job);
+        if (!plan.Refusal.empty()) continue;
+        if (const std::optional<TFailure> problem = runSources.OverwriteProblem(plan.Job)) {
+            plan.Refusal = EscapeControls(problem->Text);
+            plan.Messages.insert(plan.Messages.begin(), plan.Refusal);
+        }
+    }
+    for (auto& [index, problem] : CArrayNameProblems(jobs)) {
+        TOutputPlan& plan = plans[index];
+        if (!plan.Refusal.empty()) continue;
+        plan.Refusal = EscapeControls(problem.Text);
+        plan.Messages.insert(plan.Messages.begin(), plan.Refusal);
+    }
+    std::vector<std::string> warnings;
+    for (const TSharedOutputs& shared : FindSharedOutputs(jobs))
+        if (plans[shared.Earlier].Refusal.empty() && plans[shared.Later].Refusal.empty())
+            warnings.push_back("zovirava-cli convert: " +
+                               EscapeControls(SharedOutputsWarning(sources[shared.Earlier], sources[shared.Later],
+                                                                   shared.Output)));
+    return warnings;
 }

@@ -1,13 +1,16 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cli/CompareCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionValues.h"
 #include "core/Messages.h"
 
 int main(int argc, char** argv) {
@@ -26,8 +29,17 @@ int main(int argc, char** argv) {
     AddDecodeCommand(app, decode);
     AddCompareCommand(app, compare);
 
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (!args.empty() && args.front() == "convert") {
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        for (const std::string& bare : SettleOptionalValues(rest, {"--normalize", "--trim"}))
+            (bare == "--normalize" ? convert.Normalize : convert.Trim) = std::string(); // the default level
+        rest.insert(rest.begin(), args.front());
+        args = std::move(rest);
+    }
+    std::reverse(args.begin(), args.end()); // CLI11 takes a list from its end
     try {
-        app.parse(argc, argv);
+        app.parse(args);
     } catch (const CLI::ParseError& error) {
         // CLI11's own codes start at 100; help and version exit with 0.
         return app.exit(error) == 0 ? 0 : 2;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/OutputSetLock.h"
+#include "base/Paths.h"
 #include "core/BlockCoders.h"
 #include "core/Messages.h"
 #include "core/OutputSink.h"
@@ -110,7 +112,9 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
             for (const auto& other : sinks)
                 if (other->Kind == *companion && !other->Ok()) sink->Drop();
 
-    // Everything is complete: put the outputs in place one after the other.
+    // Everything is complete: put the outputs in place one after the other,
+    // with no other process putting outputs of the same names in between.
+    const TOutputSetLock lock(job.BinaryPath);
     if (!binary.Commit()) {
         result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, job.BinaryPath));
         return; // the others stay with it

@@ -1,5 +1,6 @@
 #include "core/RunConversion.h"
 
+#include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
@@ -37,6 +38,17 @@ bool TConversionRun::Begin() {
     }
     Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
     Walk.emplace(Playlist);
+    std::vector<std::string> sources;
+    std::vector<std::string> outputs; // whose stale temporaries go first
+    const int resolution = Format == kFormatAdpcm ? Resolution : ResolutionValue(Settings.Resolution);
+    for (const TPlaylistEntry& entry : Playlist.Entries) {
+        if (!entry.Checked) continue;
+        sources.push_back(entry.SourcePath);
+        for (const TJobOutput& output : JobOutputs(MakeJob(Settings, entry, Format, resolution, Depth)))
+            outputs.push_back(output.Path);
+    }
+    Sources.emplace(sources);
+    RemoveStaleTemporaries(outputs);
     return true;
 }
 
@@ -65,6 +77,13 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
     prepared.Entry = entry;
     prepared.Job = MakeJob(Settings, entry, Format, resolution, Depth);
     prepared.Job.Progress = [this](int percent) { Host.SetProgress(percent); };
+    if (const std::optional<TFailure> clash = Sources->OverwriteProblem(prepared.Job)) {
+        // Checked before the source is opened or anything created: a failure
+        // like any other, so the ADPCM run ends here.
+        Host.ShowMessage(clash->Text);
+        if (adpcm) Ended = true;
+        return std::nullopt;
+    }
     std::optional<TOpenedSource> source = OpenJobSource(prepared.Job);
     if (!source) {
         const std::string message = CantFindMessage(entry.SourcePath);

@@ -6,6 +6,7 @@
 #include "core/ConversionJob.h"
 #include "core/ConversionSettings.h"
 #include "core/ConvertFile.h"
+#include "core/OutputClashes.h"
 #include "core/Playlist.h"
 
 // The walk over the checked entries that existed when the run began, from the
@@ -56,6 +57,7 @@ private:
     TPlaylist& Playlist;
     TConversionHost& Host;
     std::optional<TPlaylistWalk> Walk;
+    std::optional<TRunSources> Sources; // the checked entries' sources when the run began
     bool Started = false;
     bool Ended = false;
     int Format = kFormatAdpcm;

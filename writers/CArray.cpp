@@ -20,9 +20,19 @@ bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 std::string CIdentifierFromName(const std::string& outputName) {
     std::string stem = FileNamePart(outputName);
-    stem = stem.substr(0, stem.find('.'));
+    stem = stem.substr(0, stem.rfind('.'));
+    static const char kHex[] = "0123456789ABCDEF";
     std::string name;
-    for (const unsigned char c : stem) name += IsAsciiLetter(c) || IsAsciiDigit(c) ? static_cast<char>(c) : '_';
+    for (const unsigned char c : stem) {
+        if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_') {
+            name += static_cast<char>(c);
+        } else {
+            // Spelt out, so that "a b", "a-b" and "a$b" stay three names.
+            name += "_x";
+            name += kHex[c >> 4];
+            name += kHex[c & 15];
+        }
+    }
     if (name.empty()) return "sound";
     // A name at file scope may not begin with '_' (reserved to the
     // implementation) nor with a digit, and may not be a keyword.
@@ -32,12 +42,13 @@ std::string CIdentifierFromName(const std::string& outputName) {
     return name;
 }
 
+std::string CIncludeGuard(const std::string& identifier) { return identifier + "_H"; }
+std::string CLengthMacro(const std::string& identifier) { return identifier + "_LEN"; }
+
 TCArrayText::TCArrayText(const std::string& outputName) : Name(CIdentifierFromName(outputName)) {}
 
 std::string TCArrayText::Head() const {
-    std::string guard;
-    for (const char c : Name) guard += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    guard += "_H";
+    const std::string guard = CIncludeGuard(Name);
     return "#ifndef " + guard + "\n#define " + guard + "\n\nstatic const unsigned char " + Name + "[] = {";
 }
 
@@ -58,7 +69,7 @@ std::string TCArrayText::Next(std::span<const std::uint8_t> bytes) {
 
 std::string TCArrayText::Tail() const {
     const std::string pad = Count == 0 ? "\n    0x00" : "";
-    return pad + "\n};\n\n#define " + Name + "_LEN " + std::to_string(Count) + "u\n\n#endif\n";
+    return pad + "\n};\n\n#define " + CLengthMacro(Name) + " " + std::to_string(Count) + "u\n\n#endif\n";
 }
 
 std::string FormatCArray(std::span<const std::uint8_t> bytes, const std::string& outputName) {

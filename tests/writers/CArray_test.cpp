@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <span>
 
 #include "codec/Encoder.h"
@@ -29,8 +30,8 @@ TEST(CArray, LayoutOfASmallArray) {
     std::vector<std::uint8_t> bytes(17);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 16 + 10);
     EXPECT_EQ(FormatCArray(bytes, "bell_8A.adp"),
-              "#ifndef BELL_8A_H\n"
-              "#define BELL_8A_H\n"
+              "#ifndef bell_8A_H\n"
+              "#define bell_8A_H\n"
               "\n"
               "static const unsigned char bell_8A[] = {\n"
               "    0x0a, 0x1a, 0x2a, 0x3a, 0x4a, 0x5a, 0x6a, 0x7a, 0x8a, 0x9a, 0xaa, 0xba, 0xca, 0xda, 0xea, 0xfa,\n"
@@ -49,8 +50,9 @@ TEST(CArray, IdentifierFromName) {
     } const cases[] = {
         {"bell_8A.adp", "bell_8A"},
         {"/out/dir.x/bell_9N.adp", "bell_9N"}, // folder and its dots ignored
-        {"tone.mix.h", "tone"},                // up to the first dot, like the listing's label
-        {"my sound-1.h", "my_sound_1"},
+        {"tone.mix.h", "tone_x2Emix"},         // up to the last dot: "tone.mix" and "tone.max" differ
+        {"my sound-1.h", "my_x20sound_x2D1"},
+        {"a$b.h", "a_x24b"},
         {"8bit.h", "snd_8bit"},     // no leading digit
         {"_Voice.h", "snd__Voice"}, // no reserved leading underscore
         {"_voice.h", "snd__voice"},
@@ -58,11 +60,29 @@ TEST(CArray, IdentifierFromName) {
         {"Int.h", "Int"},
         {"gr\xC3\xBC\xC3\x9F"
          "e.h",
-         "gr____e"}, // each byte of a non-ASCII character
-        {".hidden", "sound"},
+         "gr_xC3_xBC_xC3_x9Fe"}, // each byte of a non-ASCII character
+        {".hidden_8N.h", "snd__x2Ehidden_8N"},
+        {".h", "sound"},
         {"", "sound"},
     };
     for (const auto& c : cases) EXPECT_EQ(CIdentifierFromName(c.Name), c.Identifier) << c.Name;
+}
+
+// Names that differ give identifiers and guards that differ, case included;
+// the collisions a run refuses are the names that read like the escapes.
+TEST(CArray, DistinctNamesGiveDistinctIdentifiersAndGuards) {
+    const char* names[] = {"a b_8N.h", "a-b_8N.h", "a$b_8N.h", "a_b_8N.h", "a.b_8N.h", "a.c_8N.h",  "A_8N.h",
+                           "a_8N.h",   "\xC3\xA9_8N.h", "\xC3\xBC_8N.h", ".x_8N.h", ".y_8N.h", "x_8N.h"};
+    std::set<std::string> defined;
+    for (const char* name : names) {
+        const std::string id = CIdentifierFromName(name);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(defined.insert(id).second) << id;
+        EXPECT_TRUE(defined.insert(CIncludeGuard(id)).second);
+        EXPECT_TRUE(defined.insert(CLengthMacro(id)).second);
+        const std::string head = TCArrayText(name).Head();
+        EXPECT_EQ(head.rfind("#ifndef " + id + "_H\n#define " + id + "_H\n", 0), 0u);
+    }
 }
 
 // The header compiles without a warning in strict C99, also when included

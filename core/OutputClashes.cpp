@@ -1,0 +1,99 @@
+#include "core/OutputClashes.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "base/Paths.h"
+#include "writers/CArray.h"
+
+namespace {
+
+// One text per file: links and "." or ".." resolved as far as the path exists.
+std::string FileKey(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), ec);
+    if (ec) key = std::filesystem::absolute(PathFromUtf8(path), ec);
+    return Utf8FromPath(key.lexically_normal());
+}
+
+} // namespace
+
+std::vector<TJobOutput> JobOutputs(const TConversionJob& job) {
+    std::vector<TJobOutput> outputs{{"binary", job.BinaryPath}};
+    if (job.WriteListing) outputs.push_back({"listing", job.ListingPath});
+    if (job.WriteCArray) outputs.push_back({"C header", job.CArrayPath});
+    if (job.WritePreview) outputs.push_back({"preview", job.PreviewPath});
+    return outputs;
+}
+
+TRunSources::TRunSources(const std::vector<std::string>& sourcePaths) {
+    for (const std::string& path : sourcePaths) Keys.emplace_back(FileKey(path), path);
+    std::sort(Keys.begin(), Keys.end());
+}
+
+std::optional<TFailure> TRunSources::OverwriteProblem(const TConversionJob& job) const {
+    for (const TJobOutput& output : JobOutputs(job)) {
+        const std::string key = FileKey(output.Path);
+        const auto at = std::lower_bound(Keys.begin(), Keys.end(), std::make_pair(key, std::string()));
+        if (at == Keys.end() || at->first != key) continue;
+        return TFailure{TFailureKind::NameRefused, job.SourcePath,
+                        "Can't convert \"" + job.SourcePath + "\": its " + output.What + " \"" + output.Path +
+                            "\" would replace \"" + at->second + "\", a source of this run."};
+    }
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::size_t, TFailure>> CArrayNameProblems(const std::vector<TConversionJob>& jobs) {
+    std::vector<std::pair<std::size_t, TFailure>> problems;
+    std::map<std::string, std::pair<std::string, std::size_t>> defined; // name -> (header key, job)
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const TConversionJob& job = jobs[i];
+        if (!job.WriteCArray) continue;
+        const std::string key = FileKey(job.CArrayPath);
+        const std::string id = CIdentifierFromName(FileNamePart(job.CArrayPath));
+        const std::string names[] = {id, CIncludeGuard(id), CLengthMacro(id)};
+        std::optional<TFailure> clash;
+        for (const std::string& name : names) {
+            const auto at = defined.find(name);
+            // The same header written twice is the later-wins case, not a clash.
+            if (at == defined.end() || at->second.first == key) continue;
+            const TConversionJob& other = jobs[at->second.second];
+            clash = TFailure{TFailureKind::NameRefused, job.SourcePath,
+                             "Can't convert \"" + job.SourcePath + "\": its C header \"" + job.CArrayPath +
+                                 "\" would define \"" + name + "\", as \"" + other.CArrayPath + "\" of \"" +
+                                 other.SourcePath + "\" does."};
+            break;
+        }
+        if (clash) {
+            problems.emplace_back(i, *clash);
+            continue;
+        }
+        for (const std::string& name : names) defined[name] = {key, i};
+    }
+    return problems;
+}
+
+std::vector<TSharedOutputs> FindSharedOutputs(const std::vector<TConversionJob>& jobs) {
+    std::vector<TSharedOutputs> shared;
+    std::map<std::string, std::size_t> lastWriter; // file key -> the last job writing it
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::vector<std::size_t> reported;
+        for (const TJobOutput& output : JobOutputs(jobs[i])) {
+            auto [at, fresh] = lastWriter.try_emplace(FileKey(output.Path), i);
+            if (fresh) continue;
+            const std::size_t earlier = at->second;
+            at->second = i;
+            if (earlier == i || std::find(reported.begin(), reported.end(), earlier) != reported.end()) continue;
+            reported.push_back(earlier);
+            shared.push_back({earlier, i, output.Path});
+        }
+    }
+    return shared;
+}
+
+std::string SharedOutputsWarning(const std::string& earlierSource, const std::string& laterSource,
+                                 const std::string& output) {
+    return "warning: \"" + earlierSource + "\" and \"" + laterSource + "\" write the same outputs (\"" + output +
+           "\", ...); \"" + laterSource + "\", the later, wins.";
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "core/OutputClashes.h"
+#include "core/RunConversion.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+TConversionJob JobWithHeader(const std::string& source, const std::string& header) {
+    TConversionJob job;
+    job.SourcePath = source;
+    job.BinaryPath = header + ".adp";
+    job.WriteListing = true;
+    job.ListingPath = header + ".asm";
+    job.WriteCArray = true;
+    job.CArrayPath = header + ".h";
+    return job;
+}
+
+} // namespace
+
+// The window's run refuses an output that would replace a source of the run,
+// before it opens or creates anything: the ADPCM run ends there as at any
+// failure, the PCM run goes on with the next entry.
+TEST(OutputClashes, TheWindowsRunRefusesAnOutputThatWouldReplaceASource) {
+    struct TCase {
+        int Format;
+        std::vector<std::string> Order;
+        std::string Victim;
+        std::vector<std::string> Made; // outputs of the other source
+    } const cases[] = {
+        {kFormatAdpcm, {"v.wav", "v_8N.wav"}, "v_8N.wav", {}},
+        {kFormatAdpcm, {"v_8N.wav", "v.wav"}, "v_8N.wav", {"v_8N_8N.adp", "v_8N_8N.asm", "v_8N_8N.wav"}},
+        {kFormatPcm, {"v.wav", "v_8P.asm"}, "v_8P.asm", {"v_8P_8P.pcm", "v_8P_8P.asm"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Order.front() + " " + c.Order.back());
+        TTempDir dir;
+        TConversionSettings settings;
+        settings.OutputFormat = c.Format;
+        settings.PreviewEnabled = true;
+        TRecordingHost host{settings};
+        TPlaylist playlist;
+        for (const std::string& name : c.Order) {
+            WriteBytes(dir.File(name), MakeWave8(1, 8000, std::vector<std::uint8_t>(name.size() * 10, 100)));
+            AppendPlaylistEntry(playlist, name, dir.File(name));
+        }
+        const std::vector<std::uint8_t> victim = ReadBytes(dir.File(c.Victim));
+        RunConversion(settings, playlist, host);
+        const std::string what = c.Format == kFormatPcm ? "listing" : "preview";
+        EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't convert \"" + dir.File("v.wav") + "\": its " + what +
+                                                          " \"" + dir.File(c.Victim) + "\" would replace \"" +
+                                                          dir.File(c.Victim) + "\", a source of this run."});
+        EXPECT_EQ(ReadBytes(dir.File(c.Victim)), victim);
+        for (const std::string& made : c.Made) EXPECT_TRUE(FileExists(dir.File(made))) << made;
+        EXPECT_EQ(dir.List().size(), 2 + c.Made.size());
+    }
+}
+
+// Every pair that shares outputs is named once, by the later job; the same
+// header written twice is no clash of names, two headers defining one name are.
+TEST(OutputClashes, SharedOutputsAndCHeaderNames) {
+    const std::vector<TConversionJob> jobs = {
+        JobWithHeader("a.flac", "/o/a_8N"), JobWithHeader("b.wav", "/o/b_8N"), JobWithHeader("a.mp3", "/o/a_8N"),
+        JobWithHeader("a b.wav", "/o/a b_8N"), JobWithHeader("a_x20b.wav", "/o/a_x20b_8N"),
+        JobWithHeader("x.wav", "/o/a_8N_H"), // its array would be the guard of a_8N.h
+    };
+    const std::vector<TSharedOutputs> shared = FindSharedOutputs(jobs);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].Earlier, 0u);
+    EXPECT_EQ(shared[0].Later, 2u);
+    EXPECT_EQ(shared[0].Output, "/o/a_8N.adp");
+
+    const auto problems = CArrayNameProblems(jobs);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].first, 4u);
+    EXPECT_EQ(problems[0].second.Text, "Can't convert \"a_x20b.wav\": its C header \"/o/a_x20b_8N.h\" would define "
+                                       "\"a_x20b_8N\", as \"/o/a b_8N.h\" of \"a b.wav\" does.");
+    EXPECT_EQ(problems[1].first, 5u);
+    EXPECT_NE(problems[1].second.Text.find("would define \"a_8N_H\""), std::string::npos);
+}
