@@ -180,6 +180,9 @@ void TSoundFileBlockReader::Open(TSourceReader& source) {
     Hint = KnownFrames(info.frames);
     // An MP3's count is worked out from its bit rate unless a tag gives it.
     HintExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    // Only the MPEG decoder prints while it decodes; capturing it takes a
+    // lock that other files' reads would otherwise wait on.
+    Chatty = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
 }
 
 TSoundFileBlockReader::~TSoundFileBlockReader() {
@@ -196,11 +199,16 @@ std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
     if (!File || Error || StopReason || frames == 0) return 0;
     sf_count_t got = 0;
     int error = SF_ERR_NO_ERROR;
-    {
-        TDecoderChatter chatter;
+    const auto read = [&] {
         got = sf_readf_float(File.get(), into, static_cast<sf_count_t>(frames));
         if (got < static_cast<sf_count_t>(frames)) error = sf_error(File.get());
+    };
+    if (Chatty) {
+        TDecoderChatter chatter;
+        read();
         AddChatter(chatter.Text());
+    } else {
+        read();
     }
     const std::size_t count = static_cast<std::size_t>(got > 0 ? got : 0);
     Done += count;

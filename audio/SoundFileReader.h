@@ -94,6 +94,7 @@ private:
     std::uint16_t ChannelCount = 0;
     std::uint64_t Hint = 0;
     bool HintExact = false; // the count is in the header, not estimated
+    bool Chatty = false;    // the decoder prints on stderr while it decodes
     std::uint64_t Done = 0;
     std::optional<std::string> StopReason; // the decoder's error after frames
     std::string Chatter;

@@ -41,8 +41,18 @@ TFileSource::TFileSource(std::vector<std::vector<std::uint8_t>> held, bool cutSh
 
 std::size_t TFileSource::ReadAt(std::uint64_t offset, void* into, std::size_t size) {
     if (File) {
-        if (size == 0 || !SeekSource(File.get(), offset)) return 0;
-        return std::fread(into, 1, size, File.get());
+        if (size == 0) return 0;
+        if (Position != offset && !SeekSource(File.get(), offset)) {
+            Position.reset();
+            return 0;
+        }
+        const std::size_t got = std::fread(into, 1, size, File.get());
+        // After a short read the stream's state is not worth trusting.
+        if (got == size)
+            Position = offset + got;
+        else
+            Position.reset();
+        return got;
     }
     auto* out = static_cast<std::uint8_t*>(into);
     std::size_t done = 0;

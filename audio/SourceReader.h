@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ private:
     std::uint64_t FileSize;
     std::vector<std::vector<std::uint8_t>> Held; // a stream's bytes, when there is no file to seek in
     bool Cut = false;
+    // Where the file stands after the last read: reads that follow on need no
+    // seek, which would drop the stream's buffer (the sound-file library reads
+    // a few bytes at a time).
+    std::optional<std::uint64_t> Position;
 };
 
 // The most bytes of a stream that are kept: a wave whose 32-bit data size is
