@@ -31,9 +31,8 @@ TFailure LoadFailure(TLoadError error, TSourceReader& source, const TWaveHeader&
     TFailure failure =
         MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path, header.FormatTag);
     if (SoundFormatName(source)) {
-        // The width refusal's own text names no file; the hint follows it.
         if (failure.Kind == TFailureKind::BadWidth)
-            failure.Text += " \"" + path + "\" has " + std::to_string(header.BitsPerSample) + ".";
+            failure.Text += " It has " + std::to_string(header.BitsPerSample) + ".";
         failure.Text += std::string(" ") + kPreparationHint;
     }
     return failure;

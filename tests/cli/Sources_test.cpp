@@ -33,7 +33,7 @@ TEST_F(SourcesTest, CodedSoundNeedsThePreparation) {
         if (Make(std::string("sox tone.wav ") + name)) coded.push_back(name);
     if (Make("ffmpeg -loglevel quiet -y -i tone.wav tone.mp3")) coded.push_back("tone.mp3");
     ASSERT_GE(coded.size(), 3u);
-    const std::vector<std::string> before = Files();
+    std::vector<std::string> before = Files();
     for (const std::string& name : coded) {
         SCOPED_TRACE(name);
         const TCliRun convert = Run("convert -q " + name);
@@ -46,7 +46,9 @@ TEST_F(SourcesTest, CodedSoundNeedsThePreparation) {
         const TCliRun compare = Run("compare tone.wav " + name);
         EXPECT_EQ(compare.Status, 1);
         EXPECT_EQ(compare.ErrLines(), convert.ErrLines());
+        EXPECT_EQ(Files(), before); // nothing written
         EXPECT_EQ(Run("convert -q --prepare " + name).Status, 0);
+        before = Files();
     }
     // A float wave says how it can be read.
     ASSERT_TRUE(Make("sox tone.wav -e floating-point -b 32 float.wav"));
@@ -57,8 +59,9 @@ TEST_F(SourcesTest, CodedSoundNeedsThePreparation) {
     ASSERT_TRUE(Make("sox tone.wav -b 24 deep.wav"));
     const TCliRun deepRun = Run("convert -q deep.wav");
     EXPECT_EQ(deepRun.Status, 1);
-    EXPECT_NE(deepRun.Err.find("The bits per sample must be 16 or 8 bits."), std::string::npos) << deepRun.Err;
-    EXPECT_NE(deepRun.Err.find("--prepare"), std::string::npos) << deepRun.Err;
+    EXPECT_EQ(deepRun.ErrLines(), std::vector<std::string>{"deep.wav: The bits per sample must be 16 or 8 bits. It has "
+                                                           "24. Tick \"Preparation\" in the window or give --prepare "
+                                                           "on the command line to convert it."});
     EXPECT_EQ(Files().size(), before.size() + 2); // the two waves, nothing written
 
     // Waves and raw samples stay as they were.
@@ -75,15 +78,16 @@ TEST_F(SourcesTest, PipesThroughThePreparationAndInfo) {
     fs::create_directory(Path("o"));
     fs::create_directory(Path("p"));
     ASSERT_EQ(Run("convert -q --rate 8000 --mono --output-dir o tone.wav").Status, 0);
-    const TCliRun piped = RunShell(Dir.Folder(), "cat tone.wav | " + Quoted(CliPath()) +
-                                                     " convert -q --rate 8000 --mono --output-dir p /dev/stdin");
+    // In braces: the runner's own stdin redirection goes to the group.
+    const TCliRun piped = RunShell(Dir.Folder(), "{ cat tone.wav | " + Quoted(CliPath()) +
+                                                     " convert -q --rate 8000 --mono --output-dir p /dev/stdin; }");
     ASSERT_EQ(piped.Status, 0) << piped.Err;
     EXPECT_EQ(ReadBytes(Path("p/stdin_8N.adp")), ReadBytes(Path("o/tone_8N.adp")));
 
-    const TCliRun info = RunShell(Dir.Folder(), "cat tone.wav | " + Quoted(CliPath()) + " info /dev/stdin");
+    const TCliRun info = RunShell(Dir.Folder(), "{ cat tone.wav | " + Quoted(CliPath()) + " info /dev/stdin; }");
     ASSERT_EQ(info.Status, 0) << info.Err;
-    EXPECT_NE(info.Out.find("samples at 8:    12000\n"), std::string::npos) << info.Out;
-    EXPECT_NE(info.Out.find("samples at 9:    12000\n"), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("samples at 8:    6000\n"), std::string::npos) << info.Out;
+    EXPECT_NE(info.Out.find("samples at 9:    6000\n"), std::string::npos) << info.Out;
 }
 
 // A damaged file converts what decodes with one warning naming the file,

@@ -196,9 +196,9 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
          [](PcmRunTest&) { return std::vector<std::string>{}; }},
         // Both name the way out: the preparation reads them.
         {"24-bit source", [](PcmRunTest& t) { t.Add("deep.wav", MakeWave(1, 8000, 24, TBytes(12, 1))); },
-         [](PcmRunTest& t) {
-             return std::vector<std::string>{"The bits per sample must be 16 or 8 bits. \"" + t.Dir.File("deep.wav") +
-                                             "\" has 24. " + kPreparationHint};
+         [](PcmRunTest&) {
+             return std::vector<std::string>{std::string("The bits per sample must be 16 or 8 bits. It has 24. ") +
+                                             kPreparationHint};
          }},
         {"float source", [](PcmRunTest& t) { t.Add("float.wav", MakeWave(1, 8000, 32, TBytes(12, 1), 3)); },
          [](PcmRunTest& t) {

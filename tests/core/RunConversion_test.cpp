@@ -199,7 +199,7 @@ TEST_F(RunFixture, SourcesWithoutSamplesLeaveNoStreamAndTheRunGoesOn) {
         {"empty.wav", MakeWave8(1, 8000, {}), "The file \"" + dir.File("empty.wav") + "\" holds no samples."},
         {"zero.sam", Bytes{}, "The file \"" + dir.File("zero.sam") + "\" holds no samples."},
         {"deep.wav", MakeWave(1, 8000, 24, Bytes(30, 1)),
-         "The bits per sample must be 16 or 8 bits. \"" + dir.File("deep.wav") + "\" has 24. " + kPreparationHint},
+         std::string("The bits per sample must be 16 or 8 bits. It has 24. ") + kPreparationHint},
     };
     for (const auto& c : cases) Add(c.name, c.bytes);
     Add("fine.wav");
