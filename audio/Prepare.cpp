@@ -44,14 +44,18 @@ std::pair<std::size_t, std::size_t> AudibleFrames(const std::vector<float>& samp
     return {first, end};
 }
 
-// The rounding to 16 bits; put(i, sample) stores sample i.
-template <class TPut> void RoundTo16(std::span<const float> samples, int keptBits, bool dither, TPut put) {
+// The rounding to 16 bits; put(i, sample) stores sample i. Returns how many
+// samples lay beyond full scale (they saturate).
+template <class TPut> std::uint64_t RoundTo16(std::span<const float> samples, int keptBits, bool dither, TPut put) {
+    std::uint64_t clipped = 0;
+    for (const float s : samples)
+        if (s > 1.0f || s < -1.0f) ++clipped;
     if (!dither) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const double v = std::floor(static_cast<double>(samples[i]) * 32768.0 + 0.5);
             put(i, static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
         }
-        return;
+        return clipped;
     }
     keptBits = std::clamp(keptBits, 1, 16);
     // The coder keeps the top keptBits of a sample by cutting the rest off
@@ -61,9 +65,13 @@ template <class TPut> void RoundTo16(std::span<const float> samples, int keptBit
     TNoise noise;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double v = static_cast<double>(samples[i]) * 32768.0 / step;
-        const double q = std::clamp(std::floor(v + noise.Triangular() + 0.5), lowest, highest);
+        // The noise is drawn for every sample, so that where it is added does
+        // not depend on which samples were exact.
+        const double d = noise.Triangular();
+        const double q = std::clamp(v == std::floor(v) ? v : std::floor(v + d + 0.5), lowest, highest);
         put(i, static_cast<std::int16_t>(q * step));
     }
+    return clipped;
 }
 
 } // namespace
@@ -113,8 +121,8 @@ std::vector<std::uint8_t> EmptyPreparedWave(std::uint16_t channels, std::uint32_
     return bytes;
 }
 
-void WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out) {
-    RoundTo16(samples, keptBits, dither, [out](std::size_t i, std::int16_t s) {
+std::uint64_t WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out) {
+    return RoundTo16(samples, keptBits, dither, [out](std::size_t i, std::int16_t s) {
         const auto u = static_cast<std::uint16_t>(s);
         out[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
         out[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
@@ -148,7 +156,7 @@ bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t
     const std::size_t frames = samples.size() / channels;
     TStreamResampler resampler(channels, fromHz, toHz);
     std::vector<float> out;
-    const std::size_t block = kSoundFileBlockFrames;
+    const std::size_t block = SoundFileBlockFrames(channels);
     out.reserve((static_cast<std::size_t>(ResampledFrames(frames, fromHz, toHz)) +
                  std::max(TStreamResampler::RoomFor(block, fromHz, toHz), TStreamResampler::kFlushRoom)) *
                 channels);
@@ -220,8 +228,8 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
     }
     result.Sound.Samples.resize(kept.Count());
     std::int16_t* out = result.Sound.Samples.data();
-    RoundTo16(std::span(samples).subspan(kept.First, kept.Count()), keptBits, options.Dither,
-              [out](std::size_t i, std::int16_t s) { out[i] = s; });
+    result.Sound.Clipped = RoundTo16(std::span(samples).subspan(kept.First, kept.Count()), keptBits, options.Dither,
+                                     [out](std::size_t i, std::int16_t s) { out[i] = s; });
     result.Sound.SampleRate = rate;
     result.Sound.Channels = channels;
     return result;
@@ -243,6 +251,11 @@ std::string PrepareErrorMessage(TPrepareError error, const std::string& path, co
         return head + "the resampler refused it.";
     }
     return head + "unknown error.";
+}
+
+std::string ClippedWarning(const std::string& path, std::uint64_t clipped) {
+    return "\"" + path + "\": " + std::to_string(clipped) + (clipped == 1 ? " sample lay" : " samples lay") +
+           " beyond full scale and " + (clipped == 1 ? "was" : "were") + " clipped";
 }
 
 std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound) {

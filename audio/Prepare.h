@@ -13,6 +13,7 @@ struct TPreparedSound {
     std::vector<std::int16_t> Samples; // interleaved
     std::uint32_t SampleRate = 0;
     std::uint16_t Channels = 0;
+    std::uint64_t Clipped = 0; // samples that lay beyond full scale and saturated
 };
 
 enum class TPrepareError {
@@ -45,6 +46,9 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
 struct TPreparedWave {
     std::vector<std::uint8_t> Bytes;  // meaningful only without Error
     std::optional<std::string> Error; // one line that names the file
+    // What was lost to damage or clipping, and what the decoder said: one line
+    // each, naming the file.
+    std::vector<std::string> Warnings;
     explicit operator bool() const { return !Error; }
 };
 
@@ -57,6 +61,13 @@ struct TPreparedWave {
 // the resampler's linearity). The error is the reader's message or
 // PrepareErrorMessage's.
 TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits);
+// The same from bytes already open (a file, the bytes of a pipe, memory);
+// path names them in messages.
+TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
+                               int keptBits);
+
+// The warning for samples beyond full scale that saturated.
+std::string ClippedWarning(const std::string& path, std::uint64_t clipped);
 
 // A one-line message for a failed preparation of the file at path.
 std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options);
@@ -77,7 +88,9 @@ void NormalizePeak(std::vector<float>& samples, double peakDbfs);
 void TrimSilence(std::vector<float>& samples, std::uint16_t channels, double thresholdDbfs);
 // Rounds to 16 bits. With dither, adds TPDF noise of +-1 step of the kept
 // width and rounds to that width, so the coder's own reduction loses nothing
-// more; the noise comes from a fixed seed and is the same on every run.
+// more; the noise comes from a fixed seed and is the same on every run. A
+// sample the kept width holds exactly loses no bits and is not dithered: an
+// 8-bit source stays as it is, digital silence stays silent.
 std::vector<std::int16_t> ToInt16(const std::vector<float>& samples, int keptBits, bool dither);
 
 // Magnitude of a level in dBFS (0 dBFS = 1.0).

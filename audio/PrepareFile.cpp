@@ -5,11 +5,10 @@
 
 #include "audio/Prepare.h"
 #include "audio/PrepareFinish.h"
+#include "audio/CanonicalWaveView.h"
 #include "audio/PrepareResampler.h"
 
 namespace {
-
-constexpr std::size_t kBlock = kSoundFileBlockFrames;
 
 // The sound as the steps after the rate change take it, and what the DC
 // removal needs of the source.
@@ -32,45 +31,83 @@ void MixBlock(const float* in, std::size_t frames, std::size_t channels, float* 
 
 // Room for the whole sound as the header announces it and for what one more
 // block may add, so that the buffer is not moved (fresh memory is what costs
-// most here).
-void Reserve(std::vector<float>& samples, std::uint64_t frames, std::uint64_t blockFrames, std::size_t channels) {
+// most here). A header may claim anything: beyond what a file of its size
+// could plausibly hold, the buffer grows as the sound arrives instead.
+void Reserve(std::vector<float>& samples, std::uint64_t frames, std::uint64_t blockFrames, std::size_t channels,
+             std::uint64_t sourceBytes) {
+    constexpr std::uint64_t kMostSamplesPerByte = 64;
     const std::uint64_t wanted = (frames + blockFrames) * channels;
-    if (frames > 0 && wanted <= kMaxSoundFileSamples) samples.reserve(static_cast<std::size_t>(wanted));
+    if (frames > 0 && wanted <= kMaxSoundFileSamples && wanted <= sourceBytes * kMostSamplesPerByte)
+        samples.reserve(static_cast<std::size_t>(wanted));
+}
+
+// Resamples interleaved frames one channel at a time with a mono resampler,
+// which gives what one resampler of all channels gives (the library treats
+// channels apart) with the state of one channel only.
+bool ResampleEachChannel(std::vector<float>& samples, std::uint16_t channels, std::uint32_t fromHz,
+                         std::uint32_t toHz) {
+    const std::size_t frames = samples.size() / channels;
+    const auto outFrames = static_cast<std::size_t>(ResampledFrames(frames, fromHz, toHz));
+    std::vector<float> out(outFrames * channels);
+    std::vector<float> in, made;
+    for (std::size_t c = 0; c < channels; ++c) {
+        TStreamResampler resampler(1, fromHz, toHz);
+        made.clear();
+        for (std::size_t at = 0; at < frames; at += kSoundFileBlockFrames) {
+            const std::size_t n = std::min(kSoundFileBlockFrames, frames - at);
+            in.resize(n);
+            for (std::size_t f = 0; f < n; ++f) in[f] = samples[(at + f) * channels + c];
+            if (!resampler.Feed(in, made)) return false;
+        }
+        if (!resampler.Finish(made) || made.size() != outFrames) return false;
+        for (std::size_t f = 0; f < outFrames; ++f) out[f * channels + c] = made[f];
+    }
+    samples = std::move(out);
+    return true;
 }
 
 // Reads the file block by block: each block made finite and mixed down, then
 // kept as it is or fed to the resampler, whose output is kept.
-std::optional<std::string> Gather(TSoundFileBlockReader& reader, const std::string& path,
-                                  const TPrepareOptions& options, TGathered& out) {
+std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t sourceBytes,
+                                  const std::string& path, const TPrepareOptions& options, TGathered& out) {
+    const std::size_t blockFrames = reader.BlockFrames();
     const std::size_t sourceChannels = reader.Channels();
     const bool mixing = options.Mono && sourceChannels > 1;
     out.Channels = mixing ? 1 : reader.Channels();
-    const bool resampling = options.RateHz != 0 && options.RateHz != reader.SampleRate();
-    out.Rate = resampling ? options.RateHz : reader.SampleRate();
+    const bool rateChange = options.RateHz != 0 && options.RateHz != reader.SampleRate();
+    out.Rate = rateChange ? options.RateHz : reader.SampleRate();
     const std::size_t channels = out.Channels;
+    // The resampler keeps about 160 KB of state a channel: beyond a stereo
+    // pair the sound is gathered at its own rate and resampled one channel
+    // at a time afterwards, so that memory follows what the file holds.
+    const bool eachChannel = rateChange && channels > 2;
+    const bool resampling = rateChange && !eachChannel;
     std::vector<float>& samples = out.Samples;
     std::optional<TStreamResampler> resampler;
-    // The most frames one block adds to what is kept (the resampler's room for
-    // it, or its flush).
-    std::uint64_t blockFrames = kBlock;
     if (resampling) {
         resampler.emplace(out.Channels, reader.SampleRate(), out.Rate);
         if (!resampler->Ok()) return PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
-        blockFrames =
-            std::max(TStreamResampler::RoomFor(kBlock, reader.SampleRate(), out.Rate), TStreamResampler::kFlushRoom);
-        Reserve(samples, ResampledFrames(reader.FramesHint(), reader.SampleRate(), out.Rate), blockFrames, channels);
+        const std::uint64_t added =
+            std::max(TStreamResampler::RoomFor(blockFrames, reader.SampleRate(), out.Rate), TStreamResampler::kFlushRoom);
+        Reserve(samples, ResampledFrames(reader.FramesHint(), reader.SampleRate(), out.Rate), added, channels,
+                sourceBytes);
     } else {
-        Reserve(samples, reader.FramesHint(), blockFrames, channels);
+        Reserve(samples, reader.FramesHint(), blockFrames, channels, sourceBytes);
     }
     // Without mixing or resampling the blocks are read where they stay.
     const bool direct = !mixing && !resampling;
-    std::vector<float> chunk(direct ? 0 : kBlock * sourceChannels);
+    std::vector<float> chunk(direct ? 0 : blockFrames * sourceChannels);
     for (;;) {
         const std::size_t at = samples.size();
-        if (at + blockFrames * channels > kMaxSoundFileSamples) return TooManySamplesError(path).Message;
-        if (direct) samples.resize(at + kBlock * channels);
+        if (direct && at + blockFrames * channels > kMaxSoundFileSamples) return TooManySamplesError(path).Message;
+        if (direct) samples.resize(at + blockFrames * channels);
         float* block = direct ? samples.data() + at : chunk.data();
-        const std::size_t frames = reader.Read(block, kBlock);
+        const std::size_t frames = reader.Read(block, blockFrames);
+        // What the block adds once resampled, from the frames it holds: a
+        // short sound taken to a far higher rate is long only when it is.
+        if (resampling &&
+            at + TStreamResampler::RoomFor(frames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
+            return TooManySamplesError(path).Message;
         MakeFinite(std::span(block, frames * sourceChannels));
         out.SourceFrames += frames;
         float* kept = block;
@@ -83,12 +120,20 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, const std::stri
         if (options.RemoveDc) AddChannelSums(keptSamples, out.Channels, out.Sums);
         if (resampling && !resampler->Feed(keptSamples, samples)) break;
         if (direct) samples.resize(at + frames * channels);
-        if (frames < kBlock) break;
+        if (frames < blockFrames) break;
     }
     if (reader.Failure()) return reader.Failure()->Message;
     if (out.SourceFrames == 0) return NoSamplesError(path).Message;
+    if (resampling && ResampledFrames(out.SourceFrames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
+        return TooManySamplesError(path).Message;
     if (resampling && !resampler->Finish(samples))
         return PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
+    if (eachChannel) {
+        if (ResampledFrames(out.SourceFrames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
+            return TooManySamplesError(path).Message;
+        if (!ResampleEachChannel(samples, out.Channels, reader.SampleRate(), out.Rate))
+            return PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
+    }
     return std::nullopt;
 }
 
@@ -104,6 +149,7 @@ bool RemoveDcAfterResampling(TGathered& sound, std::uint32_t sourceRate) {
     std::vector<double> means(channels);
     for (std::size_t c = 0; c < channels; ++c) means[c] = sound.Sums[c] / static_cast<double>(sound.SourceFrames);
     TStreamResampler unit(1, sourceRate, sound.Rate);
+    constexpr std::size_t kBlock = kSoundFileBlockFrames;
     const std::vector<float> ones(kBlock, 1.0f);
     std::vector<float> response;
     const std::size_t frames = sound.Samples.size() / channels;
@@ -129,20 +175,26 @@ bool RemoveDcAfterResampling(TGathered& sound, std::uint32_t sourceRate) {
 
 } // namespace
 
-TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits) {
+TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
+                               int keptBits) {
     TPreparedWave result;
     if (PrepareOptionsProblem(options)) {
         result.Error = PrepareErrorMessage(TPrepareError::BadOptions, path, options);
         return result;
     }
-    TSoundFileBlockReader reader(path);
+    // A wave the wave reader makes sense of is handed over as the canonical
+    // wave of what it read, so that both ways accept the same waves.
+    std::optional<TCanonicalWaveView> canonical = CanonicalWaveView(source);
+    TSourceReader& bytes = canonical ? static_cast<TSourceReader&>(*canonical) : source;
+    TSoundFileBlockReader reader(bytes, path);
     if (reader.Failure()) {
         result.Error = reader.Failure()->Message;
         return result;
     }
     TGathered sound;
-    result.Error = Gather(reader, path, options, sound);
+    result.Error = Gather(reader, bytes.Size(), path, options, sound);
     if (result.Error) return result;
+    result.Warnings = reader.Warnings();
 
     if (options.RemoveDc) {
         if (sound.Rate == reader.SampleRate()) {
@@ -160,7 +212,18 @@ TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& o
         return result;
     }
     result.Bytes = EmptyPreparedWave(sound.Channels, sound.Rate, kept.Count());
-    WriteInt16Le(std::span(sound.Samples).subspan(kept.First, kept.Count()), keptBits, options.Dither,
-                 result.Bytes.data() + 44);
+    const std::uint64_t clipped = WriteInt16Le(std::span(sound.Samples).subspan(kept.First, kept.Count()), keptBits,
+                                               options.Dither, result.Bytes.data() + 44);
+    if (clipped > 0) result.Warnings.push_back(ClippedWarning(path, clipped));
     return result;
+}
+
+TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits) {
+    std::unique_ptr<TFileSource> source = OpenSourceFile(path);
+    if (!source) {
+        TPreparedWave result;
+        result.Error = TSoundFileBlockReader(path).Failure().value_or(NoSamplesError(path)).Message;
+        return result;
+    }
+    return PrepareSoundFile(*source, path, options, keptBits);
 }

@@ -34,5 +34,6 @@ std::optional<TPrepareError> LevelAndTrim(std::vector<float>& samples, std::uint
 // The canonical wave of count 16-bit samples: its header, and room for the
 // samples from byte 44 on.
 std::vector<std::uint8_t> EmptyPreparedWave(std::uint16_t channels, std::uint32_t rate, std::size_t count);
-// Rounds as ToInt16 does, into little-endian 16-bit samples from out on.
-void WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out);
+// Rounds as ToInt16 does, into little-endian 16-bit samples from out on; the
+// number of samples beyond full scale that saturated.
+std::uint64_t WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out);

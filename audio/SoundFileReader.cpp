@@ -1,17 +1,14 @@
 #include "audio/SoundFileReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
 
-#ifdef _WIN32
-#define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
-#include "base/Paths.h"
-#include <windows.h>
-#endif
 #include <sndfile.h>
 
 #include "audio/SampleRateProblem.h"
+#include "audio/DecoderChatter.h"
 
 namespace {
 
@@ -51,12 +48,58 @@ std::string OpenFailureReason(const std::string& path) {
 }
 
 TSndFilePtr Open(const std::string& path, SF_INFO& info) {
+// The library reads through these from a TSourceReader, so that a pipe's
+// bytes, a file and memory are read alike.
+struct TVirtualState {
+    TSourceReader* Source;
+    std::int64_t* Position;
+};
+
+sf_count_t VirtualLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<TVirtualState*>(user)->Source->Size());
+}
+
+sf_count_t VirtualSeek(sf_count_t offset, int whence, void* user) {
+    auto* state = static_cast<TVirtualState*>(user);
+    const auto size = static_cast<sf_count_t>(state->Source->Size());
+    sf_count_t base = whence == SEEK_CUR ? *state->Position : whence == SEEK_END ? size : 0;
+    if (offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) return -1;
+    const sf_count_t position = base + offset;
+    if (position < 0) return -1;
+    *state->Position = position;
+    return position;
+}
+
+sf_count_t VirtualRead(void* into, sf_count_t count, void* user) {
+    auto* state = static_cast<TVirtualState*>(user);
+    if (count <= 0) return 0;
+    const std::size_t got =
+        state->Source->ReadAt(static_cast<std::uint64_t>(*state->Position), into, static_cast<std::size_t>(count));
+    *state->Position += static_cast<sf_count_t>(got);
+    return static_cast<sf_count_t>(got);
+}
+
+sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t VirtualTell(void* user) { return *static_cast<TVirtualState*>(user)->Position; }
+
+SNDFILE* OpenVirtual(TSourceReader& source, std::int64_t& position, TVirtualState& state, SF_INFO& info) {
     info = SF_INFO{};
-#ifdef _WIN32
-    return TSndFilePtr(sf_wchar_open(PathFromUtf8(path).c_str(), SFM_READ, &info));
-#else
-    return TSndFilePtr(sf_open(path.c_str(), SFM_READ, &info));
-#endif
+    position = 0;
+    state = {&source, &position};
+    SF_VIRTUAL_IO io{VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
+    return sf_open_virtual(&io, SFM_READ, &info, &state);
+}
+
+// A count the library gives for a file it cannot measure (SF_COUNT_MAX) is none.
+std::uint64_t KnownFrames(sf_count_t frames) {
+    return frames > 0 && frames < (sf_count_t{1} << 62) ? static_cast<std::uint64_t>(frames) : 0;
+}
+
+std::string SecondsText(std::uint64_t frames, std::uint32_t rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", rate ? static_cast<double>(frames) / rate : 0.0);
+    return text;
 }
 
 std::string FormatName(int format) {
@@ -87,37 +130,132 @@ std::string DurationText(sf_count_t frames, int rate) {
 
 } // namespace
 
+// The state lives beside the position it points to; the library copies the
+// function table but keeps the user pointer for as long as the file is open.
+struct TSoundFileBlockReader::TVirtualFile {
+    std::int64_t Position = 0;
+    TVirtualState State{};
+};
+
 void TSoundFileBlockReader::TCloser::operator()(sf_private_tag* file) const { sf_close(file); }
 
+std::size_t SoundFileBlockFrames(std::uint16_t channels) {
+    return channels <= 2 ? kSoundFileBlockFrames : std::max<std::size_t>(1, kSoundFileBlockSamples / channels);
+}
+
 TSoundFileBlockReader::TSoundFileBlockReader(const std::string& path) : Path(path) {
+    Owned = OpenSourceFile(path);
+    if (!Owned) {
+        Error = MakeError(TSoundFileErrorKind::CantOpen, path, "it cannot be opened, or it is a folder");
+        return;
+    }
+    Open(*Owned);
+}
+
+TSoundFileBlockReader::TSoundFileBlockReader(TSourceReader& source, const std::string& path) : Path(path) {
+    Open(source);
+}
+
+void TSoundFileBlockReader::Open(TSourceReader& source) {
+    if (source.Size() == 0) {
+        Error = NoSamplesError(Path);
+        return;
+    }
+    auto open = std::make_unique<TVirtualFile>();
     SF_INFO info;
-    TSndFilePtr file = Open(path, info);
+    TSndFilePtr file;
+    {
+        TDecoderChatter chatter;
+        file.reset(OpenVirtual(source, open->Position, open->State, info));
+        AddChatter(chatter.Text());
+    }
     if (!file) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(path));
+        Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(Path));
         return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
-        Error = MakeError(TSoundFileErrorKind::Unsupported, path,
+        Error = MakeError(TSoundFileErrorKind::Unsupported, Path,
                           std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
                               " Hz can't be prepared");
         return;
     }
     // Integer sources come scaled to +-1.0; float sources are taken as they are.
     sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    Virtual = std::move(open);
     File.reset(file.release());
     Rate = static_cast<std::uint32_t>(info.samplerate);
     ChannelCount = static_cast<std::uint16_t>(info.channels);
-    Hint = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+    Hint = KnownFrames(info.frames);
+    // An MP3's count is worked out from its bit rate unless a tag gives it.
+    HintExact = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    // Only the MPEG decoder prints while it decodes; capturing it takes a
+    // lock that other files' reads would otherwise wait on.
+    Chatty = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
 }
 
-TSoundFileBlockReader::~TSoundFileBlockReader() = default;
+TSoundFileBlockReader::~TSoundFileBlockReader() {
+    File.reset(); // before the state its reads go through
+}
+
+std::size_t TSoundFileBlockReader::BlockFrames() const { return SoundFileBlockFrames(ChannelCount); }
+
+void TSoundFileBlockReader::AddChatter(const std::string& text) {
+    if (Chatter.size() < 4096) Chatter += text;
+}
 
 std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
-    if (!File || Error || frames == 0) return 0;
-    const sf_count_t got = sf_readf_float(File.get(), into, static_cast<sf_count_t>(frames));
-    if (static_cast<std::size_t>(got > 0 ? got : 0) < frames && sf_error(File.get()) != SF_ERR_NO_ERROR)
-        Error = MakeError(TSoundFileErrorKind::ReadFailed, Path, OneLine(sf_strerror(File.get())));
-    return static_cast<std::size_t>(got > 0 ? got : 0);
+    if (!File || Error || StopReason || frames == 0) return 0;
+    sf_count_t got = 0;
+    int error = SF_ERR_NO_ERROR;
+    const auto read = [&] {
+        got = sf_readf_float(File.get(), into, static_cast<sf_count_t>(frames));
+        if (got < static_cast<sf_count_t>(frames)) error = sf_error(File.get());
+    };
+    if (Chatty) {
+        TDecoderChatter chatter;
+        read();
+        AddChatter(chatter.Text());
+    } else {
+        read();
+    }
+    const std::size_t count = static_cast<std::size_t>(got > 0 ? got : 0);
+    Done += count;
+    if (error != SF_ERR_NO_ERROR) {
+        const std::string reason = OneLine(sf_strerror(File.get()));
+        if (Done == 0)
+            Error = MakeError(TSoundFileErrorKind::ReadFailed, Path, reason);
+        else
+            StopReason = reason;
+    } else if (count < frames && Done == 0) {
+        Error = NoSamplesError(Path);
+    }
+    return count;
+}
+
+std::optional<std::string> TSoundFileBlockReader::LossWarning() const {
+    const std::string head = "\"" + Path + "\": ";
+    const std::string of = " of " + std::string(HintExact ? "" : "about ") + std::to_string(Hint);
+    if (StopReason) {
+        if (HintExact && Done >= Hint)
+            return head + "all " + std::to_string(Done) + " frames were decoded, but what follows them could not be (" +
+                   *StopReason + ")";
+        std::string text = head + "the decoder stopped after " + std::to_string(Done) + " frames (" +
+                           SecondsText(Done, Rate) + ")";
+        if (Hint > Done) text += of + " (" + SecondsText(Hint - Done, Rate) + " lost)";
+        return text + ": " + *StopReason + "; only what came before was converted";
+    }
+    if (HintExact && Hint > Done)
+        return head + "only " + std::to_string(Done) + of + " frames could be decoded (" +
+               SecondsText(Hint - Done, Rate) + " lost)";
+    return std::nullopt;
+}
+
+std::vector<std::string> TSoundFileBlockReader::Warnings() const {
+    std::vector<std::string> out;
+    if (std::optional<std::string> loss = LossWarning()) out.push_back(*loss);
+    if (const std::string said = ChatterLine(Chatter); !said.empty())
+        out.push_back("\"" + Path + "\": the decoder said: " + said);
+    return out;
 }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
@@ -138,7 +276,7 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
     const std::size_t channels = reader.Channels();
     const bool mixing = mixToMono && channels > 1;
     const std::size_t kept = mixing ? 1 : channels; // samples kept per frame
-    constexpr std::size_t block = kSoundFileBlockFrames;
+    const std::size_t block = reader.BlockFrames();
 
     std::vector<float>& samples = result.Sound.Samples;
     // The frame count of some formats is an estimate; it only sizes the buffer,
@@ -170,10 +308,7 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
         result.Error = reader.Failure();
         return result;
     }
-    if (samples.empty()) {
-        result.Error = NoSamplesError(path);
-        return result;
-    }
+    result.Warnings = reader.Warnings();
     // Only an estimate far off is worth a copy.
     if (samples.capacity() > samples.size() + samples.size() / 4) samples.shrink_to_fit();
     result.Sound.SampleRate = reader.SampleRate();
@@ -181,10 +316,30 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
     return result;
 }
 
-TSoundFileDescription DescribeSoundFile(const std::string& path) {
-    TSoundFileDescription out;
+std::optional<std::string> SoundFormatName(TSourceReader& source) {
+    if (source.Size() == 0) return std::nullopt;
+    std::int64_t position = 0;
+    TVirtualState state{};
     SF_INFO info;
-    TSndFilePtr file = Open(path, info);
+    TSndFilePtr file;
+    {
+        TDecoderChatter quiet; // a guess at a raw file is nobody's business
+        file.reset(OpenVirtual(source, position, state, info));
+    }
+    if (!file) return std::nullopt;
+    return FormatName(info.format & SF_FORMAT_TYPEMASK);
+}
+
+TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string& path) {
+    TSoundFileDescription out;
+    std::int64_t position = 0;
+    TVirtualState state{};
+    SF_INFO info;
+    TSndFilePtr file;
+    {
+        TDecoderChatter quiet;
+        file.reset(OpenVirtual(source, position, state, info));
+    }
     if (!file) {
         out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(path));
         return out;
@@ -194,8 +349,18 @@ TSoundFileDescription DescribeSoundFile(const std::string& path) {
         "Encoding: " + FormatName(info.format & SF_FORMAT_SUBMASK),
         "Sample rate: " + std::to_string(info.samplerate) + " Hz",
         "Channels: " + ChannelsText(info.channels),
-        "Frames: " + std::to_string(static_cast<long long>(info.frames)),
-        "Duration: " + DurationText(info.frames, info.samplerate),
+        "Frames: " + (KnownFrames(info.frames) ? std::to_string(static_cast<long long>(info.frames)) : "unknown"),
+        "Duration: " + (KnownFrames(info.frames) ? DurationText(info.frames, info.samplerate) : "unknown"),
     };
     return out;
+}
+
+TSoundFileDescription DescribeSoundFile(const std::string& path) {
+    std::unique_ptr<TFileSource> source = OpenSourceFile(path);
+    if (!source) {
+        TSoundFileDescription out;
+        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, "it cannot be opened, or it is a folder");
+        return out;
+    }
+    return DescribeSoundFile(*source, path);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/SourceReader.h"
+
 // Sound files of any format the sound-file library reads (WAV of any width,
 // float and extensible, AIFF, FLAC, Ogg Vorbis and Opus, MP3), for the
 // preparation step only. Nothing here prints: failures come back as values
@@ -20,7 +22,7 @@ struct TSoundFile {
 
 enum class TSoundFileErrorKind {
     CantOpen,    // missing, unreadable or of a format the library does not know
-    ReadFailed,  // the decoder stopped with an error part way
+    ReadFailed,  // the decoder stopped with an error before it gave any frame
     NoSamples,   // readable, but holds no frame
     Unsupported, // more channels or samples than a work buffer can hold
 };
@@ -33,6 +35,7 @@ struct TSoundFileError {
 struct TSoundFileResult {
     TSoundFile Sound; // meaningful only without Error
     std::optional<TSoundFileError> Error;
+    std::vector<std::string> Warnings; // what was lost, and what the decoder said; each names the file
     explicit operator bool() const { return !Error; }
 };
 
@@ -40,40 +43,70 @@ struct sf_private_tag; // the sound-file library's handle (SNDFILE)
 
 // A sound file read from its start to its end in blocks of interleaved float
 // frames (full scale = 1.0), so that a caller holds only what it keeps.
+//
+// A damaged file gives what decodes: once the decoder stops on an error after
+// some frames, reading ends there and LossWarning() says how much was lost;
+// only a file that gives nothing fails. What the decoders print on stderr is
+// captured and comes back as one warning that names the file.
 class TSoundFileBlockReader {
 public:
     // Opens the file (UTF-8 path); Failure() tells whether that worked.
     explicit TSoundFileBlockReader(const std::string& path);
+    // Reads the bytes of source (a file, a pipe's bytes, memory), which must
+    // outlive the reader; path names it in messages.
+    TSoundFileBlockReader(TSourceReader& source, const std::string& path);
     ~TSoundFileBlockReader();
     TSoundFileBlockReader(const TSoundFileBlockReader&) = delete;
     TSoundFileBlockReader& operator=(const TSoundFileBlockReader&) = delete;
 
-    // CantOpen or Unsupported after opening, ReadFailed once a read stopped on
-    // a decoder error.
+    // CantOpen or Unsupported after opening; ReadFailed or NoSamples once the
+    // end came before any frame (a decoder error after frames is a loss, not
+    // a failure).
     const std::optional<TSoundFileError>& Failure() const { return Error; }
     std::uint32_t SampleRate() const { return Rate; }
     std::uint16_t Channels() const { return ChannelCount; }
     // The header's frame count; an estimate for some formats, 0 when unknown.
     std::uint64_t FramesHint() const { return Hint; }
+    // Frames per read that keep a block's samples near kSoundFileBlockSamples.
+    std::size_t BlockFrames() const;
     // Reads up to frames frames (frames * Channels() floats) to the buffer at
-    // into; fewer only at the end of the file or on a failure.
+    // into; fewer only at the end of the file or where the decoder stopped.
     std::size_t Read(float* into, std::size_t frames);
+    std::uint64_t FramesRead() const { return Done; }
+    // After the end: what was lost, or nothing; and the decoder's chatter.
+    std::optional<std::string> LossWarning() const;
+    std::vector<std::string> Warnings() const;
 
 private:
     struct TCloser {
         void operator()(sf_private_tag* file) const;
     };
+    struct TVirtualFile; // where the library's reads stand
+    void Open(TSourceReader& source);
+    void AddChatter(const std::string& text);
+
     std::string Path;
+    std::unique_ptr<TSourceReader> Owned; // the file, when opened by path
+    std::unique_ptr<TVirtualFile> Virtual;
     std::unique_ptr<sf_private_tag, TCloser> File;
     std::optional<TSoundFileError> Error;
     std::uint32_t Rate = 0;
     std::uint16_t ChannelCount = 0;
     std::uint64_t Hint = 0;
+    bool HintExact = false; // the count is in the header, not estimated
+    bool Chatty = false;    // the decoder prints on stderr while it decodes
+    std::uint64_t Done = 0;
+    std::optional<std::string> StopReason; // the decoder's error after frames
+    std::string Chatter;
 };
 
 // Frames per read of the sound-file readers: large enough for the decoder to
-// run at full speed, small next to any sound worth preparing.
+// run at full speed, small next to any sound worth preparing. Files of many
+// channels read fewer frames, so that a block holds at most
+// kSoundFileBlockSamples samples whatever the channel count.
 inline constexpr std::size_t kSoundFileBlockFrames = 65536;
+inline constexpr std::size_t kSoundFileBlockSamples = 2 * kSoundFileBlockFrames;
+std::size_t SoundFileBlockFrames(std::uint16_t channels);
 
 // A work buffer's SampleCount is a signed 32-bit number: a source (or a
 // prepared sound) with more samples could never be coded.
@@ -90,6 +123,11 @@ TSoundFileError NoSamplesError(const std::string& path);
 // for stereo).
 TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono = false);
 
+// The name of the sound format the library finds in source ("FLAC (Free
+// Lossless Audio Codec)"), or nothing when it finds none: the test for a file
+// the wave reader would take as raw bytes but which holds coded sound.
+std::optional<std::string> SoundFormatName(TSourceReader& source);
+
 struct TSoundFileDescription {
     std::vector<std::string> Lines; // Format, Encoding, Sample rate, Channels, Frames, Duration
     std::optional<TSoundFileError> Error;
@@ -98,3 +136,4 @@ struct TSoundFileDescription {
 
 // What the file is, as text lines, read from its header only.
 TSoundFileDescription DescribeSoundFile(const std::string& path);
+TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string& path);

@@ -34,20 +34,62 @@ std::size_t TMemorySource::ReadAt(std::uint64_t offset, void* into, std::size_t 
     return n;
 }
 
-std::size_t TFileSource::ReadAt(std::uint64_t offset, void* into, std::size_t size) {
-    if (!File) return TMemorySource(Held).ReadAt(offset, into, size);
-    if (size == 0 || !SeekSource(File.get(), offset)) return 0;
-    return std::fread(into, 1, size, File.get());
+TFileSource::TFileSource(std::vector<std::vector<std::uint8_t>> held, bool cutShort)
+    : FileSize(0), Held(std::move(held)), Cut(cutShort) {
+    for (const auto& piece : Held) FileSize += piece.size();
 }
 
-std::unique_ptr<TFileSource> OpenSourceFile(const std::string& utf8Path) {
+std::size_t TFileSource::ReadAt(std::uint64_t offset, void* into, std::size_t size) {
+    if (File) {
+        if (size == 0) return 0;
+        if (Position != offset && !SeekSource(File.get(), offset)) {
+            Position.reset();
+            return 0;
+        }
+        const std::size_t got = std::fread(into, 1, size, File.get());
+        // After a short read the stream's state is not worth trusting.
+        if (got == size)
+            Position = offset + got;
+        else
+            Position.reset();
+        return got;
+    }
+    auto* out = static_cast<std::uint8_t*>(into);
+    std::size_t done = 0;
+    while (done < size && offset + done < FileSize) {
+        const std::uint64_t at = offset + done;
+        const auto& piece = Held[static_cast<std::size_t>(at / kStreamPiece)];
+        const std::size_t from = static_cast<std::size_t>(at % kStreamPiece);
+        if (from >= piece.size()) break;
+        const std::size_t n = std::min(size - done, piece.size() - from);
+        std::memcpy(out + done, piece.data() + from, n);
+        done += n;
+    }
+    return done;
+}
+
+std::unique_ptr<TFileSource> OpenSourceFile(const std::string& utf8Path, std::uint64_t streamLimit) {
     TFilePtr file(OpenFileUtf8(utf8Path, "rb"));
     if (!file) return nullptr;
     if (!IsFolder(file.get()) && !IsRegularFile(file.get())) {
-        std::vector<std::uint8_t> held;
-        std::uint8_t chunk[1 << 16];
-        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
-            held.insert(held.end(), chunk, chunk + got);
+        constexpr std::size_t kPiece = TFileSource::kStreamPiece;
+        std::vector<std::vector<std::uint8_t>> held;
+        std::uint64_t total = 0;
+        for (;;) {
+            std::vector<std::uint8_t> piece(kPiece);
+            std::size_t got = 0;
+            for (std::size_t n; got < kPiece && (n = std::fread(piece.data() + got, 1, kPiece - got, file.get())) > 0;)
+                got += n;
+            if (total + got > streamLimit) {
+                piece.resize(static_cast<std::size_t>(streamLimit - total));
+                held.push_back(std::move(piece));
+                return std::make_unique<TFileSource>(std::move(held), true);
+            }
+            total += got;
+            piece.resize(got);
+            if (got > 0) held.push_back(std::move(piece));
+            if (got < kPiece) break;
+        }
         return std::make_unique<TFileSource>(std::move(held));
     }
     const std::optional<std::uint64_t> size = RegularFileSize(file.get());
@@ -61,4 +103,9 @@ bool CanOpenSource(const std::string& utf8Path) {
     if (std::filesystem::is_directory(path, ec)) return false;
     if (!std::filesystem::is_regular_file(path, ec) && std::filesystem::exists(path, ec)) return true;
     return TFilePtr(OpenFileUtf8(utf8Path, "rb")) != nullptr;
+}
+
+std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit) {
+    return "Can't convert \"" + path + "\": the stream goes on beyond " + std::to_string(limit) +
+           " bytes, more than any source of a stream for the chip can hold.";
 }

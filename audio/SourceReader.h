@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,22 +38,44 @@ using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
 
 // A regular file is read where it lies. A pipe, FIFO or terminal cannot be
 // read twice or out of order: it is read to its end when opened and then
-// served from memory, so its memory grows with its length.
+// served from memory, so its memory grows with its length, up to a limit.
 class TFileSource : public TSourceReader {
 public:
     TFileSource(TFilePtr file, std::uint64_t size) : File(std::move(file)), FileSize(size) {}
-    explicit TFileSource(std::vector<std::uint8_t> held) : FileSize(held.size()), Held(std::move(held)) {}
+    // A stream's bytes in pieces of kStreamPiece bytes, the last one shorter
+    // (pieces, not one buffer, so that a long stream is never copied to grow).
+    explicit TFileSource(std::vector<std::vector<std::uint8_t>> held, bool cutShort = false);
     std::size_t ReadAt(std::uint64_t offset, void* into, std::size_t size) override;
     std::uint64_t Size() const override { return FileSize; }
+    // A stream that went on beyond the limit it was read to: Size() is the limit.
+    bool CutShort() const { return Cut; }
+    static constexpr std::size_t kStreamPiece = 1 << 20;
 
 private:
     TFilePtr File;
     std::uint64_t FileSize;
-    std::vector<std::uint8_t> Held; // a stream's bytes, when there is no file to seek in
+    std::vector<std::vector<std::uint8_t>> Held; // a stream's bytes, when there is no file to seek in
+    bool Cut = false;
+    // Where the file stands after the last read: reads that follow on need no
+    // seek, which would drop the stream's buffer (the sound-file library reads
+    // a few bytes at a time).
+    std::optional<std::uint64_t> Position;
 };
 
+// The most bytes of a stream that are kept: a wave whose 32-bit data size is
+// full, with room for its chunks. The largest source any stream for the chip
+// comes from is smaller (a work buffer holds at most 2^31 - 1 samples), so a
+// longer stream can only be refused, and is, as soon as it passes this size.
+inline constexpr std::uint64_t kMaxStreamedSourceBytes = (std::uint64_t{1} << 32) + (std::uint64_t{1} << 20);
+
 // Opens a source for reading; nothing when it cannot be opened or is a folder.
-std::unique_ptr<TFileSource> OpenSourceFile(const std::string& utf8Path);
+// A stream is read up to streamLimit bytes and one more, to tell whether it
+// goes on.
+std::unique_ptr<TFileSource> OpenSourceFile(const std::string& utf8Path,
+                                            std::uint64_t streamLimit = kMaxStreamedSourceBytes);
+
+// The refusal of a stream cut short at its limit.
+std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit);
 
 // Whether the source can be opened, without reading from it (a pipe given as
 // a source must keep its bytes for the conversion).

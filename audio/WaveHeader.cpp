@@ -23,9 +23,14 @@ bool IsCanonicalLayout(const TWaveHeader& h) {
 }
 
 // A data size is only a claim; the loader and every header written from this
-// one must not count bytes the file does not hold.
+// one must not count bytes the file does not hold. A size of 0 is what a
+// streaming writer leaves: the data runs to the end of the file.
 void CutDataSizeToFile(TWaveHeader& h, std::uint64_t fileSize, std::uint64_t dataOffset) {
     const std::uint64_t available = fileSize > dataOffset ? fileSize - dataOffset : 0;
+    if (h.DataSize == 0 && available > 0) {
+        h.DataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(available, UINT32_MAX));
+        h.RiffSize = RiffSizeFor(h.DataSize);
+    }
     if (h.DataSize > available) {
         h.DataSize = static_cast<std::uint32_t>(available);
         h.RiffSize = RiffSizeFor(h.DataSize);
@@ -68,7 +73,11 @@ TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
         } else if (std::memcmp(head, "data", 4) == 0 && !walk.HasData) {
             walk.HasData = true;
             walk.DataOffset = body;
-            walk.DataSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize, remaining));
+            // A writer that streams leaves the size 0 (or all ones) when it
+            // cannot go back: the data then runs to the end of the file.
+            const bool open = chunkSize == 0 && walk.HasFmt;
+            walk.DataSize =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>({open ? remaining : chunkSize, remaining, UINT32_MAX}));
         }
         if (chunkSize > remaining) break;               // runs past the end: nothing can follow it
         position = body + chunkSize + (chunkSize & 1u); // chunks are padded to even length
@@ -76,14 +85,15 @@ TChunkWalk WalkChunks(TSourceReader& source, std::uint64_t fileSize) {
     return walk;
 }
 
+// The tag of the sound format itself: an extensible header's sub-format
+// stands for it (PCM is converted; float, A-law... are then named as such).
 std::uint16_t PlainFormatTag(const TChunkWalk& walk) {
     const std::uint16_t tag = GetLe16(walk.Fmt);
     if (tag != kFormatTagExtensible) return tag;
     // Extensible layout: cbSize (>= 22) at 16, the sub-format GUID at 24.
     if (walk.FmtBytes >= 40 && GetLe16(walk.Fmt + 16) >= 22 &&
-        std::memcmp(walk.Fmt + 26, kSubFormatTail, sizeof kSubFormatTail) == 0 &&
-        GetLe16(walk.Fmt + 24) == kFormatTagPcm)
-        return kFormatTagPcm;
+        std::memcmp(walk.Fmt + 26, kSubFormatTail, sizeof kSubFormatTail) == 0 && GetLe16(walk.Fmt + 24) != 0)
+        return GetLe16(walk.Fmt + 24);
     return tag;
 }
 

@@ -35,6 +35,7 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
     lines.Failed = result.Failed();
     for (const TFailure& failure : result.Failures)
         lines.ErrorLines.push_back(EscapeControls(FailureLine(failure, sourcePath)));
+    for (const std::string& warning : result.Warnings) lines.ErrorLines.push_back("warning: " + EscapeControls(warning));
     if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
         lines.ErrorLines.push_back(EscapeControls(NotWrittenLine(sourcePath, result.NotWritten)));
     if (options.ListWritten)

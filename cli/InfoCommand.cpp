@@ -15,8 +15,8 @@
 namespace {
 
 // What LoadSamples delivers at this resolution, or why it delivers nothing.
-std::string SampleCountText(const std::string& path, int resolution) {
-    const TSourceSampleStream samples(path, resolution);
+std::string SampleCountText(TSourceReader& source, const std::string& path, int resolution) {
+    const TSourceSampleStream samples(source, path, resolution);
     if (!samples.Failure()) return std::to_string(samples.Count());
     return "none, the file cannot be converted (" + samples.Failure()->Text + ")";
 }
@@ -28,9 +28,9 @@ bool DescribeFile(const std::string& path) {
         std::cerr << CantFindMessage(path) << '\n';
         return false;
     }
+    // The file is read once: a pipe's bytes are gone after the first reading.
     TWaveHeader header{};
     ReadWaveHeader(*file, header);
-    file.reset();
     const TEntrySource source = GetEntrySource(FileNamePart(path), path);
     const TSourceDescription description =
         DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath);
@@ -39,6 +39,9 @@ bool DescribeFile(const std::string& path) {
     out << path << '\n'
         << "  FormatText:      " << description.FormatText << '\n'
         << "  DetailText:      " << description.DetailText << '\n';
+    if (file->CutShort())
+        out << "  read:            the first " << file->Size()
+            << " bytes of a longer stream, more than any source of a stream for the chip can hold\n";
     if (IsWaveHeader(header)) {
         out << "  format tag:      " << header.FormatTag << " (" << FormatTagName(header.FormatTag) << ")\n"
             << "  channels:        " << header.Channels << '\n'
@@ -48,13 +51,14 @@ bool DescribeFile(const std::string& path) {
     } else {
         out << "  format tag:      none, not a wave file: every byte is a signed 8-bit sample\n";
     }
-    const std::string at8 = SampleCountText(path, 8);
-    out << "  samples at 8:    " << at8 << '\n' << "  samples at 9:    " << SampleCountText(path, 9) << '\n';
+    const std::string at8 = SampleCountText(*file, path, 8);
+    out << "  samples at 8:    " << at8 << '\n'
+        << "  samples at 9:    " << SampleCountText(*file, path, 9) << '\n';
     // What the sound-file library reads but the wave reader does not take as
     // PCM (FLAC, Ogg, MP3, float or 24-bit waves...): what it is, and what
     // converting it takes.
     if (!IsWaveHeader(header) || at8.rfind("none", 0) == 0) {
-        const TSoundFileDescription other = DescribeSoundFile(path);
+        const TSoundFileDescription other = DescribeSoundFile(*file, path);
         for (const std::string& line : other.Lines) {
             const std::size_t colon = line.find(": ");
             std::string key = line.substr(0, colon + 1);

@@ -17,11 +17,17 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
                                        LookAheadDepthOf(settings.Mode));
     TOutputPlan plan;
     plan.Job = job;
-    if (!CanOpenSource(sourcePath)) plan.Messages.push_back(EscapeControls(CantFindMessage(sourcePath)));
     std::error_code ec;
     const std::filesystem::path path = PathFromUtf8(sourcePath);
-    if (settings.FollowSourceFolder && std::filesystem::exists(path, ec) &&
-        !std::filesystem::is_regular_file(path, ec)) {
+    if (std::filesystem::is_directory(path, ec)) {
+        plan.Refusal = EscapeControls(sourcePath);
+        plan.Refusal.insert(plan.Refusal.begin(), '"');
+        plan.Refusal += "\" is a folder, not a sound file.";
+        plan.Messages.push_back(plan.Refusal);
+    } else if (!CanOpenSource(sourcePath)) {
+        plan.Messages.push_back(EscapeControls(CantFindMessage(sourcePath)));
+    } else if (settings.FollowSourceFolder && std::filesystem::exists(path, ec) &&
+               !std::filesystem::is_regular_file(path, ec)) {
         // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
         plan.Refusal = EscapeControls(sourcePath);
         plan.Refusal.insert(plan.Refusal.begin(), '"');

@@ -61,6 +61,8 @@ enum class TFailureKind {
     OutOfMemory,    // the file needs more memory than there is
     NameRefused,    // two outputs would share a name, or a name cannot go into the listing
     ReadFailed,     // the source ended before the samples its header promised while it was read
+    NeedsPreparation, // coded sound (FLAC, Ogg, MP3, AIFF...) that only the preparation reads
+    TooLong,        // a stream longer than any source of a stream for the chip
 };
 
 struct TFailure {
@@ -79,6 +81,7 @@ struct TConversionResult {
     TSourceDescription Description;
     std::vector<TWrittenOutput> Written; // in the order they were put in place
     std::vector<TFailure> Failures;      // in the order they happened
+    std::vector<std::string> Warnings;   // converted, but with a loss worth saying; each names the file
     std::uint64_t BinarySize = 0;        // bytes of the binary as coded
     bool Cancelled = false;              // stopped on request; nothing was written
     // Outputs that failed while the binary was written and kept.

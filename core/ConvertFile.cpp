@@ -10,6 +10,7 @@
 #include "core/ConvertBlocks.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
+#include "core/SourceSamples.h"
 #include "writers/PcmFormat.h"
 
 namespace {
@@ -24,17 +25,19 @@ TWaveHeader PreviewHeader(const TWaveHeader& header, bool rawSource, int resolut
                                    static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX)));
 }
 
-// Reads the source through the sound-file library and prepares it; the
-// prepared sound then stands in for the source as the 16-bit wave holding it.
+// Reads the source's bytes (as opened: a pipe is read once) through the
+// sound-file library and prepares them; the prepared sound then stands in for
+// the source as the 16-bit wave holding it.
 std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& source,
-                                      std::vector<std::uint8_t>& waveBytes) {
+                                      std::vector<std::uint8_t>& waveBytes, std::vector<std::string>& warnings) {
     const auto failed = [&](const std::string& text) {
         return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text};
     };
     if (const std::optional<std::string> problem = PrepareOptionsProblem(job.Prepare))
         return failed("Can't prepare \"" + job.SourcePath + "\": " + *problem);
-    TPreparedWave prepared = PrepareSoundFile(job.SourcePath, job.Prepare, job.Resolution);
+    TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution);
     if (!prepared) return failed(*prepared.Error);
+    warnings = std::move(prepared.Warnings);
     waveBytes = std::move(prepared.Bytes);
     source.Reader = std::make_unique<TMemorySource>(waveBytes);
     source.Layout = ReadWaveHeader(*source.Reader, source.Header);
@@ -48,6 +51,7 @@ std::optional<TOpenedSource> OpenJobSource(const TConversionJob& job) {
     std::unique_ptr<TFileSource> file = OpenSourceFile(job.SourcePath);
     if (!file) return std::nullopt;
     TOpenedSource source;
+    source.CutShort = file->CutShort();
     source.Layout = ReadWaveHeader(*file, source.Header);
     source.Reader = std::move(file);
     const TEntrySource entry = GetEntrySource(job.SourceName, job.SourcePath);
@@ -63,15 +67,21 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         result.Failures.push_back(*problem);
         return result;
     }
+    const auto refuse = [&](const TFailure& failure) {
+        binary.Discard();
+        result.Failures.push_back(failure);
+        return result;
+    };
+    if (source.CutShort) return refuse(MakeFailure(TFailureKind::TooLong, job.SourcePath));
     try {
         std::vector<std::uint8_t> prepared; // the prepared sound as a wave, when asked for
         if (job.Prepare.Enabled) {
-            if (std::optional<TFailure> failure = PrepareSource(job, source, prepared)) {
-                binary.Discard();
-                result.Failures.push_back(*failure);
-                return result;
-            }
+            if (std::optional<TFailure> failure = PrepareSource(job, source, prepared, result.Warnings))
+                return refuse(*failure);
             result.Description = source.Description;
+        } else if (std::optional<TFailure> failure =
+                       NeedsPreparationFailure(*source.Reader, source.Header, job.SourceName, job.SourcePath)) {
+            return refuse(*failure);
         }
         // A source that fails the wave test is raw signed 8-bit data; its first
         // bytes are samples, not a width and a length.
@@ -85,13 +95,8 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
             if (job.Progress) job.Progress(percent);
         };
         TSampleBlockReader reader(*source.Reader, source.Layout, header, job.Resolution);
-        if (reader.Failure() != TLoadError::None) {
-            binary.Discard();
-            result.Failures.push_back(
-                MakeFailure(reader.Failure() == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth,
-                            job.SourcePath, header.FormatTag));
-            return result;
-        }
+        if (reader.Failure() != TLoadError::None)
+            return refuse(LoadFailure(reader.Failure(), *source.Reader, header, job.SourcePath));
         if (job.Format == kFormatAdpcm && reader.Count() == 0) {
             // The stream would have to begin with a first sample that does not exist.
             binary.Discard();

@@ -13,6 +13,7 @@ struct TOpenedSource {
     TWaveHeader Header{};
     TSourceLayout Layout;
     TSourceDescription Description;
+    bool CutShort = false; // a stream longer than any source of a stream for the chip
 };
 
 // Opens the job's source and reads its header; nothing when it cannot be opened.

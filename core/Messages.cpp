@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "audio/SampleLoader.h"
+#include "audio/SourceReader.h"
 #include "base/OutputFile.h"
 
 std::string CantFindMessage(const std::string& path) { return "Can't find file \"" + path + "\"."; }
@@ -52,6 +53,11 @@ std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOut
     return sourcePath + ": " + names + " not written";
 }
 
+std::string NeedsPreparationMessage(const std::string& path, const std::string& format) {
+    return "Can't convert \"" + path + "\": it holds " + format + " sound, which only the preparation reads. " +
+           kPreparationHint;
+}
+
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag) {
     switch (kind) {
     case TFailureKind::SourceNotFound:
@@ -70,8 +76,11 @@ TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t f
         return {kind, path, OutOfMemoryMessage(path)};
     case TFailureKind::ReadFailed:
         return {kind, path, "Can't read file \"" + path + "\" completely; it was not converted."};
+    case TFailureKind::TooLong:
+        return {kind, path, StreamTooLongMessage(path, kMaxStreamedSourceBytes)};
     case TFailureKind::PrepareFailed:
     case TFailureKind::NameRefused:
+    case TFailureKind::NeedsPreparation:
         break; // its text comes from the step that failed
     }
     return {kind, path, std::string()};

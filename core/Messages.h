@@ -20,4 +20,12 @@ std::string OutputKindName(TOutputKind kind);
 // "SRC: listing and preview not written".
 std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOutputKind>& kinds);
 
+// The way out for a source only the preparation reads, in the window and on
+// the command line.
+inline constexpr const char* kPreparationHint =
+    "Tick \"Preparation\" in the window or give --prepare on the command line to convert it.";
+// The refusal of coded sound read without preparation; format as the
+// sound-file library names it.
+std::string NeedsPreparationMessage(const std::string& path, const std::string& format);
+
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag = 0);

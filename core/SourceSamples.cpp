@@ -1,21 +1,68 @@
 #include "core/SourceSamples.h"
 
 #include <algorithm>
+#include <cctype>
+
+#include "audio/SoundFileReader.h"
+#include "base/Paths.h"
 
 #include "core/Messages.h"
 
+namespace {
+
+bool IsSamName(const std::string& name) {
+    if (name.size() < 3) return false;
+    std::string type = name.substr(name.size() - 3);
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return type == "sam";
+}
+
+} // namespace
+
+std::optional<TFailure> NeedsPreparationFailure(TSourceReader& source, const TWaveHeader& header,
+                                                const std::string& sourceName, const std::string& path) {
+    if (IsWaveHeader(header) || IsSamName(sourceName)) return std::nullopt;
+    const std::optional<std::string> format = SoundFormatName(source);
+    if (!format) return std::nullopt;
+    return TFailure{TFailureKind::NeedsPreparation, path, NeedsPreparationMessage(path, *format)};
+}
+
+TFailure LoadFailure(TLoadError error, TSourceReader& source, const TWaveHeader& header, const std::string& path) {
+    TFailure failure =
+        MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path, header.FormatTag);
+    if (SoundFormatName(source)) {
+        if (failure.Kind == TFailureKind::BadWidth)
+            failure.Text += " It has " + std::to_string(header.BitsPerSample) + ".";
+        failure.Text += std::string(" ") + kPreparationHint;
+    }
+    return failure;
+}
+
 TSourceSampleStream::TSourceSampleStream(const std::string& path, int resolution)
-    : Resolution(resolution), File(OpenSourceFile(path)) {
+    : Resolution(resolution), File(OpenSourceFile(path)), Source(File.get()) {
     if (!File) {
         Problem = MakeFailure(TFailureKind::SourceNotFound, path);
         return;
     }
-    Layout = ReadWaveHeader(*File, WaveHeader);
+    if (File->CutShort()) {
+        Problem = MakeFailure(TFailureKind::TooLong, path);
+        return;
+    }
+    Open(path);
+}
+
+TSourceSampleStream::TSourceSampleStream(TSourceReader& source, const std::string& path, int resolution)
+    : Resolution(resolution), Source(&source) {
+    Open(path);
+}
+
+void TSourceSampleStream::Open(const std::string& path) {
+    Layout = ReadWaveHeader(*Source, WaveHeader);
+    if ((Problem = NeedsPreparationFailure(*Source, WaveHeader, FileNamePart(path), path))) return;
     if (!IsWaveHeader(WaveHeader)) WaveHeader.FormatTag = kFormatTagRaw; // as the run does
-    Reader.emplace(*File, Layout, WaveHeader, resolution);
+    Reader.emplace(*Source, Layout, WaveHeader, Resolution);
     if (const TLoadError error = Reader->Failure(); error != TLoadError::None) {
-        Problem = MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path,
-                              WaveHeader.FormatTag);
+        Problem = LoadFailure(error, *Source, WaveHeader, path);
         Reader.reset();
     }
 }

@@ -15,6 +15,15 @@
 // values at resolution 8, signed 16-bit at 9, through the same reader, wave
 // test and loader as a run. Failure is set when the file cannot be opened or
 // its samples cannot be loaded.
+// What a run without preparation refuses of a source before loading it:
+// coded sound (FLAC, Ogg, MP3, AIFF...) that the wave reader would take as raw
+// bytes. Waves and raw .sam sources are never refused here. sourceName is the
+// name the playlist shows.
+std::optional<TFailure> NeedsPreparationFailure(TSourceReader& source, const TWaveHeader& header,
+                                                const std::string& sourceName, const std::string& path);
+// The loader's refusal of a wave, with the way out when the preparation reads it.
+TFailure LoadFailure(TLoadError error, TSourceReader& source, const TWaveHeader& header, const std::string& path);
+
 struct TSourceSamples {
     TWaveHeader Header{}; // as the loader left it
     std::vector<std::int32_t> Values;
@@ -27,6 +36,9 @@ TSourceSamples LoadSourceSamples(const std::string& path, int resolution);
 class TSourceSampleStream {
 public:
     TSourceSampleStream(const std::string& path, int resolution);
+    // From bytes already open, which must outlive the stream (a pipe's bytes
+    // read once); path names them. A stream cut short is taken as it is.
+    TSourceSampleStream(TSourceReader& source, const std::string& path, int resolution);
     const std::optional<TFailure>& Failure() const { return Problem; }
     const TWaveHeader& Header() const { return WaveHeader; }
     // The samples the file holds, and the next ones (0 at the end).
@@ -34,8 +46,11 @@ public:
     std::size_t Read(std::span<std::int32_t> into);
 
 private:
+    void Open(const std::string& path);
+
     int Resolution;
     std::unique_ptr<TFileSource> File;
+    TSourceReader* Source = nullptr; // File, or the bytes given
     TWaveHeader WaveHeader{};
     TSourceLayout Layout;
     std::optional<TSampleBlockReader> Reader;

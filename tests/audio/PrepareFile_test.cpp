@@ -153,13 +153,14 @@ TEST(PrepareFile, FailuresNameTheFile) {
         std::string Message;
     };
     std::vector<TCase> cases = {
-        {missing, On(), "Can't read \"" + missing + "\": System error: No such file or directory."},
+        {missing, On(), "Can't read \"" + missing + "\": it cannot be opened, or it is a folder."},
         {empty, On(), "Can't read \"" + empty + "\": it holds no samples."},
         {quiet, trim, "Can't prepare \"" + quiet + "\": nothing in it lies above the trim threshold."},
         {quiet, contradictory, PrepareErrorMessage(TPrepareError::BadOptions, quiet, contradictory)},
     };
     if (HaveTool("flac")) {
-        // Cut in half: the decoder fails part-way, after the first blocks.
+        // Cut in half: the decoder fails part-way, after the first blocks;
+        // what came before is prepared, with the loss said, both ways alike.
         std::vector<std::int16_t> tone(2 * 150000);
         for (std::size_t i = 0; i < tone.size(); ++i)
             tone[i] = static_cast<std::int16_t>(std::lround(9000 * std::sin(static_cast<double>(i) * 0.01)));
@@ -170,9 +171,12 @@ TEST(PrepareFile, FailuresNameTheFile) {
         bytes.resize(bytes.size() / 2);
         WriteBytes(flac, bytes);
         const TSoundFileResult read = ReadSoundFile(flac);
-        ASSERT_FALSE(read);
-        ASSERT_EQ(read.Error->Kind, TSoundFileErrorKind::ReadFailed);
-        cases.push_back({flac, trim, read.Error->Message});
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read.Warnings.size(), 1u);
+        const TPreparedWave r = PrepareSoundFile(flac, trim, 8);
+        ASSERT_TRUE(r) << *r.Error;
+        EXPECT_EQ(r.Warnings, read.Warnings);
+        EXPECT_EQ(r.Bytes, PreparedWaveBytes(PrepareSound(read.Sound, trim, 8).Sound));
     }
     for (const TCase& c : cases) {
         const TPreparedWave r = PrepareSoundFile(c.Path, c.Options, 8);

@@ -108,8 +108,9 @@ TEST_F(SampleLoaderTest, RefusesWidthsAndFormatsItCannotConvert) {
         {"IMA ADPCM",
          RiffWave({Chunk("fmt ", FmtBody(0x11, 1, 8000, 4, Concat({Le16(2), Le16(505)}))), Chunk("data", data)}), false,
          0x11},
+        // named by its sub-format
         {"extensible float", RiffWave({Chunk("fmt ", ExtensibleFmtBody(1, 8000, 32, 3)), Chunk("data", data)}), false,
-         0xFFFE},
+         3},
         {"RIFF/WAVE saying format 0", MakeWave(1, 8000, 8, data, 0), false, 0},
     };
     for (const auto& c : cases) {

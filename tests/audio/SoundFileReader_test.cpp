@@ -145,14 +145,13 @@ TEST_F(SoundFileReaderTest, FailuresNameTheFile) {
         TSoundFileErrorKind Kind;
         std::string Message;
     } cases[] = {
-        {missing, TSoundFileErrorKind::CantOpen,
-         "Can't read \"" + missing + "\": System error: No such file or directory."},
+        {missing, TSoundFileErrorKind::CantOpen, "Can't read \"" + missing + "\": it cannot be opened, or it is a folder."},
         {text, TSoundFileErrorKind::CantOpen, "Can't read \"" + text + "\": Format not recognised."},
         {empty, TSoundFileErrorKind::NoSamples, "Can't read \"" + empty + "\": it holds no samples."},
         {Dir.Folder(), TSoundFileErrorKind::CantOpen, ""},
     };
     if (HaveTool("flac")) {
-        // A FLAC file cut in half: the decoder loses its way part-way.
+        // A FLAC file cut in half: what decodes is kept, and the loss is said.
         const std::string twin = Dir.File("twin.wav"), flac = Dir.File("cut.flac");
         WriteBytes(twin, MakeWave16(2, 48000, TwinSamples()));
         ASSERT_TRUE(RunTool("flac -s -f -o " + Quoted(flac) + " " + Quoted(twin)));
@@ -160,9 +159,11 @@ TEST_F(SoundFileReaderTest, FailuresNameTheFile) {
         bytes.resize(bytes.size() / 2);
         WriteBytes(flac, bytes);
         const TSoundFileResult r = ReadSoundFile(flac);
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.Error->Kind, TSoundFileErrorKind::ReadFailed);
-        EXPECT_EQ(r.Error->Message.rfind("Can't read \"" + flac + "\": ", 0), 0u) << r.Error->Message;
+        ASSERT_TRUE(r);
+        EXPECT_GT(r.Sound.Frames(), 0u);
+        EXPECT_LT(r.Sound.Frames(), 24000u);
+        ASSERT_FALSE(r.Warnings.empty());
+        EXPECT_EQ(r.Warnings[0].rfind("\"" + flac + "\": ", 0), 0u) << r.Warnings[0];
     }
     for (const auto& c : cases) {
         const TSoundFileResult r = ReadSoundFile(c.Path);

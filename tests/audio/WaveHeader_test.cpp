@@ -292,7 +292,7 @@ TEST_F(WaveReaderTest, NonPcmSourcesAreStillDescribedAsWaves) {
     } const cases[] = {
         {"IEEE float", FmtBody(3, 1, 8000, 32, Le16(0)), 3},
         {"A-law", FmtBody(6, 1, 8000, 8, Le16(0)), 6},
-        {"extensible float", ExtensibleFmtBody(1, 8000, 32, 3), kFormatTagExtensible},
+        {"extensible float", ExtensibleFmtBody(1, 8000, 32, 3), 3}, // the header of its sub-format
         {"extensible with a foreign GUID",
          [] {
              TBytes f = ExtensibleFmtBody(1, 8000, 16, 1);

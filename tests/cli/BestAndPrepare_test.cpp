@@ -82,10 +82,10 @@ TEST_F(PrepareTest, FlacIsPreparedAndTheCHeaderHoldsTheStream) {
     ASSERT_EQ(compile.Status, 0) << compile.Err;
     EXPECT_EQ(ReadBytes(Path("dumped.bin")), ReadBytes(Path("song_8N.adp")));
 
-    // Without preparation the file is what it always was: raw bytes.
+    // Without preparation the file is refused, not coded as raw bytes.
     const TCliRun raw = Run("convert -q --output-dir " + Quoted(Dir.Folder()) + " song.flac");
-    EXPECT_EQ(raw.Status, 0);
-    EXPECT_TRUE(FileExists(Path("song._8N.adp")));
+    EXPECT_EQ(raw.Status, 1);
+    EXPECT_FALSE(FileExists(Path("song._8N.adp")));
 }
 
 TEST_F(PrepareTest, ContradictoryOrBadOptionsAreUsageErrors) {

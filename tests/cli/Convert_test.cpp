@@ -141,7 +141,9 @@ TEST_F(ConvertTest, ExitStatusAndMessages) {
          nullptr},
         {"convert wide.wav good.wav --output-dir out",
          1,
-         {"wide.wav: The bits per sample must be 16 or 8 bits.", "1 converted, 1 failed"},
+         {"wide.wav: The bits per sample must be 16 or 8 bits. It has 24. Tick \"Preparation\" in the window or give "
+          "--prepare on the command line to convert it.",
+          "1 converted, 1 failed"},
          nullptr},
         {"convert -q good.wav --output-dir out", 0, {}, nullptr},
         {"convert good.wav --output-dir out", 0, {"1 converted, 0 failed"}, nullptr},

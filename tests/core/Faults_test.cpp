@@ -145,8 +145,8 @@ TEST_P(FaultFixture, UnconvertibleSourcesAreRefusedAndTheRunGoesOn) {
     }
     EXPECT_GE(host.Messages.size(), 1u);
     for (const auto& m : host.Messages) {
-        const bool known =
-            m == "The bits per sample must be 16 or 8 bits." || m.find(dir.Folder()) != std::string::npos;
+        const bool known = m.rfind("The bits per sample must be 16 or 8 bits.", 0) == 0 ||
+                           m.find(dir.Folder()) != std::string::npos;
         EXPECT_TRUE(known) << m;
     }
     EXPECT_TRUE(NoTemporaryFiles());

@@ -6,6 +6,7 @@
 #include "audio/WaveHeader.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "core/Messages.h"
 #include "core/Playlist.h"
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
@@ -193,10 +194,16 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
              std::filesystem::create_directory(t.Dir.Path() / "blocked_9P.pcm");
          },
          [](PcmRunTest&) { return std::vector<std::string>{}; }},
+        // Both name the way out: the preparation reads them.
         {"24-bit source", [](PcmRunTest& t) { t.Add("deep.wav", MakeWave(1, 8000, 24, TBytes(12, 1))); },
-         [](PcmRunTest&) { return std::vector<std::string>{"The bits per sample must be 16 or 8 bits."}; }},
+         [](PcmRunTest&) {
+             return std::vector<std::string>{std::string("The bits per sample must be 16 or 8 bits. It has 24. ") +
+                                             kPreparationHint};
+         }},
         {"float source", [](PcmRunTest& t) { t.Add("float.wav", MakeWave(1, 8000, 32, TBytes(12, 1), 3)); },
-         [](PcmRunTest& t) { return std::vector<std::string>{NotPcmMessage(t.Dir.File("float.wav"), 3)}; }},
+         [](PcmRunTest& t) {
+             return std::vector<std::string>{NotPcmMessage(t.Dir.File("float.wav"), 3) + " " + kPreparationHint};
+         }},
     };
     for (const auto& c : cases) {
         for (const char* resolution : {"8", "9"}) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/Paths.h"
+#include "core/Messages.h"
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
@@ -196,7 +198,8 @@ TEST_F(RunFixture, SourcesWithoutSamplesLeaveNoStreamAndTheRunGoesOn) {
     } cases[] = {
         {"empty.wav", MakeWave8(1, 8000, {}), "The file \"" + dir.File("empty.wav") + "\" holds no samples."},
         {"zero.sam", Bytes{}, "The file \"" + dir.File("zero.sam") + "\" holds no samples."},
-        {"deep.wav", MakeWave(1, 8000, 24, Bytes(30, 1)), "The bits per sample must be 16 or 8 bits."},
+        {"deep.wav", MakeWave(1, 8000, 24, Bytes(30, 1)),
+         std::string("The bits per sample must be 16 or 8 bits. It has 24. ") + kPreparationHint},
     };
     for (const auto& c : cases) Add(c.name, c.bytes);
     Add("fine.wav");
@@ -230,4 +233,30 @@ TEST_F(RunFixture, EarlierOutputIsKeptWhenTheNewOneCannotBeMade) {
     Run();
     EXPECT_EQ(ReadBytes(dir.File("deep_8N.adp")), earlier);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"deep.wav", "deep_8N.adp"}));
+}
+
+// Coded sound that the wave reader would take as raw bytes is refused in the
+// window's run as on the command line, naming the way out, and nothing is
+// written for it; with preparation on it converts. Raw .sam data stays raw.
+TEST_F(RunFixture, CodedSoundNeedsThePreparation) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs sox";
+    const std::string wave = dir.File("tone.wav");
+    WriteBytes(wave, MakeWave16(1, 8000, std::vector<std::int16_t>(800, 3000)));
+    const std::string flac = dir.File("tone.flac");
+    ASSERT_EQ(std::system(("sox \"" + wave + "\" \"" + flac + "\"").c_str()), 0);
+    std::filesystem::remove(wave);
+    AppendPlaylistEntry(playlist, "tone.flac", flac);
+    Add("raw.sam", ReadBytes(flac));
+    Run();
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0], NeedsPreparationMessage(flac, "FLAC (Free Lossless Audio Codec)"));
+    EXPECT_NE(host.Messages[0].find("\"Preparation\""), std::string::npos);
+    EXPECT_FALSE(Exists("tone_8N.adp"));
+    EXPECT_TRUE(Exists("raw_8N.adp"));
+
+    host.Messages.clear();
+    settings.Preparation.Enabled = true;
+    Run();
+    EXPECT_TRUE(host.Messages.empty());
+    EXPECT_TRUE(Exists("tone_8N.adp"));
 }
