@@ -7,6 +7,7 @@
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,49 @@ std::vector<std::int16_t> Bursts(std::size_t count, std::uint32_t seed) {
     return out;
 }
 
+// Plucked strings (Karplus-Strong) at rate Hz: a new note every quarter second.
+std::vector<std::int16_t> Plucks(std::size_t count, int rate) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> burst(-1, 1);
+    const double notes[] = {196.0, 246.9, 293.7, 392.0, 329.6, 220.0};
+    std::vector<double> line;
+    std::size_t at = 0;
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % static_cast<std::size_t>(rate / 4) == 0) {
+            line.assign(static_cast<std::size_t>(rate / notes[(i / (rate / 4)) % 6]), 0);
+            for (double& x : line) x = burst(random);
+            at = 0;
+        }
+        const std::size_t next = (at + 1) % line.size();
+        const double y = line[at];
+        line[at] = 0.996 * 0.5 * (line[at] + line[next]);
+        at = next;
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(y * 20000, -32768.0, 32767.0)));
+    }
+    return out;
+}
+
+// Stereo music as the coder sees it: two channels interleaved, a chord with
+// a bass line and a little noise, the channels alike but not the same.
+std::vector<std::int16_t> StereoMusic(std::size_t count) {
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> hiss(-1, 1);
+    std::vector<std::int16_t> out(count);
+    const double rate = 22050;
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        const double t = static_cast<double>(i / 2) / rate;
+        const double bass = std::sin(2 * std::numbers::pi * (t < 0.2 ? 110.0 : 82.4) * t);
+        const double chord = std::sin(2 * std::numbers::pi * 440 * t) + 0.7 * std::sin(2 * std::numbers::pi * 554.4 * t) +
+                             0.5 * std::sin(2 * std::numbers::pi * 659.3 * t);
+        const double left = 6000 * bass + 4000 * chord + 1500 * hiss(random);
+        const double right = 6000 * bass + 3000 * chord + 1500 * hiss(random);
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(left, -32768.0, 32767.0)));
+        out[i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(right, -32768.0, 32767.0)));
+    }
+    return out;
+}
+
 std::vector<TSignal> Signals() {
     constexpr std::size_t length = 16000;
     std::vector<TSignal> signals;
@@ -82,6 +126,8 @@ std::vector<TSignal> Signals() {
     signals.push_back({"noise", noise, {}});
     signals.push_back({"sweep", sweep, {}});
     signals.push_back({"square", square, {}});
+    signals.push_back({"pluck", Plucks(length, 16000), {}});
+    signals.push_back({"music", StereoMusic(length), {}});
     for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
     return signals;
 }
@@ -272,7 +318,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
     for (const TSignal& signal : signals) {
-        if (signal.Name == "square") continue;
         for (int bits : {8, 9}) {
             const std::string rest = signal.Name + "/" + std::to_string(bits) + "bit";
             benchmark::RegisterBenchmark(("plain-normal/" + rest).c_str(), RunPlain, &signal, bits)
