@@ -11,10 +11,10 @@ constexpr std::size_t kRingBytes = std::size_t{24} << 20;
 
 TSearchIsa Usable(TSearchIsa isa) { return SearchIsaAvailable(isa) ? isa : TSearchIsa::Portable; }
 
-TBestStep16 Step16(TSearchIsa isa) {
+TBestStep16 Step16(TSearchIsa isa, bool avx512) {
     switch (Usable(isa)) {
     case TSearchIsa::Avx2:
-        return BestStep16Avx2;
+        return avx512 && BestAvx512Available() ? BestStep16Avx512 : BestStep16Avx2;
     case TSearchIsa::Sse41:
         return BestStep16Sse41;
     default:
@@ -22,10 +22,10 @@ TBestStep16 Step16(TSearchIsa isa) {
     }
 }
 
-TBestStep32 Step32(TSearchIsa isa) {
+TBestStep32 Step32(TSearchIsa isa, bool avx512) {
     switch (Usable(isa)) {
     case TSearchIsa::Avx2:
-        return BestStep32Avx2;
+        return avx512 && BestAvx512Available() ? BestStep32Avx512 : BestStep32Avx2;
     case TSearchIsa::Sse41:
         return BestStep32Sse41;
     default:
@@ -70,10 +70,10 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
         // 9-bit material does not certify there; the pass finds out at the
         // first such stretch.
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
-            outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa),
+            outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
                                                     std::uint16_t{0xFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
-            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice, Step32(options.Isa),
+            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice, Step32(options.Isa, options.Avx512),
                                                     std::uint32_t{0x7FFFFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified)
             outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,

@@ -12,6 +12,8 @@ enum class TBestWidth { Auto = 0, W16 = 16, W32 = 32, W64 = 64 };
 
 struct TBestOptions {
     TSearchIsa Isa = TSearchIsa::Portable;
+    // With Isa Avx2: the AVX-512BW step where the processor has it.
+    bool Avx512 = true;
     TBestWidth Width = TBestWidth::Auto;
     // Cost rows kept for the traceback, in samples. 0: the default for the
     // resolution and width. When all surviving paths have merged, the path
@@ -88,3 +90,6 @@ std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job);
 std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job);
 std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job);
 std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job);
+std::uint16_t BestStep16Avx512(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Avx512(const TBestStepJob<std::uint32_t>& job);
+bool BestAvx512Available();

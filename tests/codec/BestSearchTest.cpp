@@ -54,18 +54,23 @@ std::vector<TBestOptions> AllBuilds() {
     std::vector<TBestOptions> builds;
     for (TSearchIsa isa : {TSearchIsa::Portable, TSearchIsa::Sse41, TSearchIsa::Avx2}) {
         if (!SearchIsaAvailable(isa)) continue;
-        for (TBestWidth width : {TBestWidth::Auto, TBestWidth::W16, TBestWidth::W32, TBestWidth::W64}) {
-            TBestOptions options;
-            options.Isa = isa;
-            options.Width = width;
-            builds.push_back(options);
+        for (bool avx512 : {false, true}) {
+            if (avx512 && (isa != TSearchIsa::Avx2 || !BestAvx512Available())) continue;
+            for (TBestWidth width : {TBestWidth::Auto, TBestWidth::W16, TBestWidth::W32, TBestWidth::W64}) {
+                TBestOptions options;
+                options.Isa = isa;
+                options.Avx512 = avx512;
+                options.Width = width;
+                builds.push_back(options);
+            }
         }
     }
     return builds;
 }
 
 std::string Describe(const TBestOptions& o) {
-    return std::string(SearchIsaName(o.Isa)) + " width " + std::to_string(static_cast<int>(o.Width));
+    return std::string(SearchIsaName(o.Isa)) + (o.Avx512 ? "+avx512" : "") + " width " +
+           std::to_string(static_cast<int>(o.Width));
 }
 
 TEST(BestSearch, ShortInputsReachTheEnumeratedMinimum) {
