@@ -179,6 +179,7 @@ void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSe
     state.counters["width"] = stats.Width;
     state.counters["passes"] = stats.Passes;
     state.counters["fallback"] = stats.CheckpointFallback;
+    state.counters["rollbacks"] = stats.Rollbacks;
 }
 
 class TRatioReporter : public benchmark::ConsoleReporter {

@@ -21,8 +21,8 @@ public:
     static constexpr int States = 32 * V;
 
     TBestRows(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice, TStep step,
-              TCost cap, bool skipFarStates)
-        : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Cap(cap),
+              TBestChoices<TCost> choices, TCost cap, bool skipFarStates)
+        : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
           RowsSize(static_cast<std::size_t>(32 * lattice.Stride)) {
         Errors.resize(V);
         // The 64-bit pass is the last resort: it leaves nothing out.
@@ -93,14 +93,34 @@ public:
     void Restore(const TKept& kept, std::size_t t, TCosts& costs) const {
         costs.Least = Cap;
         costs.Filled = false;
+        const auto& meta = kept.At(t);
         for (int n = 0; n < 32; ++n) {
             TCost* row = RowAt(costs.Rows, n);
-            for (int i = 0; i < V; ++i) {
-                row[i] = Value(kept, t, n * V + i);
-                costs.Least = std::min(costs.Least, row[i]);
-            }
+            const TCost* from = kept.Row(t) + n * V;
+            std::fill(row, row + meta.Lo, meta.Floor);
+            std::copy(from + meta.Lo, from + meta.Hi, row + meta.Lo);
+            std::fill(row + meta.Hi, row + V, meta.Floor);
+            costs.Least = std::min(costs.Least, *std::min_element(row, row + V));
             if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
         }
+    }
+
+    // Every state's choice at sample t from the kept rows, all states at once;
+    // PredecessorOf reads a state's predecessor from them.
+    void ChooseAll(const TKept& kept, std::size_t t) {
+        if (Scratch.Rows.empty()) Scratch = StartRows();
+        Restore(kept, t - 1, Scratch);
+        Chosen.resize(States);
+        Choices(TBestChoiceJob<TCost>{Scratch.Rows.data(), Chosen.data(), Lattice.Begin, Lattice.Offset.data(), V,
+                                      Lattice.Pad});
+    }
+    // The state before `state` on its cheapest path, -1 where Previous gives -1.
+    int PredecessorOf(int state) const {
+        const int k = Chosen[static_cast<std::size_t>(state)];
+        if (k < 0) return -1;
+        int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
+        if (TRes::Wraps) index &= V - 1;
+        return index >= 0 && index < V ? Lattice.Source[static_cast<std::size_t>(k)] * V + index : -1;
     }
 
     // One sample: the costs after sample t - 1 become those after sample t,
@@ -200,9 +220,12 @@ public:
     std::span<const TSample> Samples;
     const TBestLattice& Lattice;
     TStep Step;
+    TBestChoices<TCost> Choices;
     TCost Cap;
     std::size_t RowsSize;
     std::vector<TCost> Errors;
     std::vector<TCost> Levels; // error limits, the last one the cap
     std::size_t Level = 0;
+    TCosts Scratch;                 // padded rows for Predecessors
+    std::vector<std::int16_t> Chosen; // contributor per state
 };

@@ -31,6 +31,8 @@ template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
     using TBase::Lattice;
     using TBase::Level;
     using TBase::Levels;
+    using TBase::ChooseAll;
+    using TBase::PredecessorOf;
     using TBase::Previous;
     using TBase::Restore;
     using TBase::RowAt;
@@ -45,12 +47,13 @@ template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
 
 public:
     TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
-             const TBestOptions& options, TStep step, TCost cap, TBestProgress& progress)
-        : TBase(tables, samples, lattice, step, cap, options.SkipFarStates), Progress(progress),
+             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap,
+             TBestProgress& progress)
+        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates), Progress(progress),
           Count(samples.size() - 1), Codes(samples.size() - 1) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
-        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 64) : options.MergeEvery;
+        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
         // A pass that fails with states left out searches the whole file again
@@ -98,6 +101,10 @@ public:
             // The next row would overwrite the rows at the older merge: from
             // here on only the latest merge can be gone back to.
             if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring) older = merged;
+            // While states are left out, paths that do not merge within the
+            // ring are taken as a failure: searched again with fewer left out.
+            if (verdict == TVerdict::Pending && t - older.At >= Ring && Level + 1 < Levels.size())
+                verdict = TVerdict::Failed;
             if (verdict == TVerdict::Pending && t - older.At >= Ring) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
@@ -109,9 +116,16 @@ public:
                               : TVerdict::Failed;
             }
             if (verdict == TVerdict::Done) return TBestOutcome::Certified;
-            if (verdict == TVerdict::Merged && merged.At >= FailedAt) Level = 0; // past the stretch that failed
+            // Past the stretch that failed, and as far again as failures have
+            // lately come close together: the far states are left out again.
+            if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) Level = 0;
             if (verdict == TVerdict::Failed) {
                 ++Retries;
+                // A failure soon after the last one: hold the raised level
+                // longer; after a long calm: shorter.
+                if (Level == 0)
+                    Hold = t < FailedAt + 2 * Hold + kCalm ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
+                                                          : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
                 if (Level + 1 < Levels.size()) {
                     ++Level;
@@ -140,6 +154,14 @@ public:
     }
 
 private:
+    // From this many states on, the merge check finds the choices of all
+    // states at once (a vector pass over the row), below it follows each.
+    static constexpr std::size_t kDenseFrom = 64;
+    // The longest stretch searched at a raised level after failures.
+    static constexpr std::size_t kMostHold = std::size_t{1} << 16;
+    // Failures further apart than this (and twice the hold) count as rare.
+    static constexpr std::size_t kCalm = 4096;
+
     enum class TVerdict { Pending, Merged, Failed, Done };
 
     // The path is final up to sample At, where it is in State; Cost is its
@@ -205,9 +227,12 @@ private:
         for (std::size_t u = t; u > merged.At && !Current.empty(); --u) {
             ++Generation;
             Following.clear();
+            // Many states: all their choices at once; few: one by one.
+            const bool dense = Current.size() >= kDenseFrom;
+            if (dense) ChooseAll(ring, u);
             for (int state : Current) {
                 std::uint8_t code = 0;
-                const int before = Previous(ring, u, state, code);
+                const int before = dense ? PredecessorOf(state) : Previous(ring, u, state, code);
                 const auto& earlier = ring.At(u - 1);
                 if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi &&
                     Stamp[static_cast<std::size_t>(before)] != Generation) {
@@ -305,6 +330,7 @@ private:
     std::size_t Count;
     std::vector<std::uint8_t> Codes;
     std::size_t FailedAt = 0;
+    std::size_t Hold = 0; // samples past FailedAt kept at the raised level
     bool WholeRetry = true;
     int Retries = 0;
     std::size_t Ring = 1;
