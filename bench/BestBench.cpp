@@ -5,9 +5,12 @@
 //   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-best-bench [--benchmark_repetitions=3]
 //   zovirava-best-bench --snr
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
+//   zovirava-best-bench --stop=SECONDS --resolution=8|9
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/BestSearchDetail.h"
@@ -180,6 +184,7 @@ void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSe
     state.counters["passes"] = stats.Passes;
     state.counters["fallback"] = stats.CheckpointFallback;
     state.counters["rollbacks"] = stats.Rollbacks;
+    state.counters["rollbacks"] = stats.Rollbacks;
 }
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -303,6 +308,54 @@ int RunMemory(double minutes, int resolution) {
     return 0;
 }
 
+// Stop and progress: the search of SECONDS of 44.1 kHz white noise (the
+// slowest kind of sound) in a thread, stopped after 0.2, 1 and 3 s: the wall
+// time from the stop to the return; then one whole run with the longest gap
+// between two progress figures and the largest step of the figure.
+int RunStop(double seconds, int resolution) {
+    const auto count = static_cast<std::size_t>(seconds * 44100);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    std::vector<std::int16_t> s16(count);
+    for (auto& s : s16) s = static_cast<std::int16_t>(dist(random));
+    const std::vector<std::int8_t> s8 = HighBytes(s16);
+    using TClock = std::chrono::steady_clock;
+    const auto search = [&](const TProgressFn& progress, const std::atomic<bool>* cancel) {
+        return resolution == 8 ? FindOptimalCodes8(kCodecTables8, s8, progress, cancel)
+                               : FindOptimalCodes9(kCodecTables9, s16, progress, cancel);
+    };
+    for (double after : {0.2, 1.0, 3.0}) {
+        std::atomic<bool> cancel{false};
+        TClock::time_point stopped;
+        bool cancelled = false;
+        std::thread worker([&] { cancelled = search({}, &cancel).Cancelled; });
+        std::this_thread::sleep_for(std::chrono::duration<double>(after));
+        stopped = TClock::now();
+        cancel = true;
+        worker.join();
+        std::printf("%d-bit noise, %.0f s: stopped after %.1f s, returned %.1f ms later%s\n", resolution, seconds,
+                    after, std::chrono::duration<double, std::milli>(TClock::now() - stopped).count(),
+                    cancelled ? "" : " (had finished)");
+    }
+    const TClock::time_point start = TClock::now();
+    TClock::time_point last = start;
+    double longest = 0;
+    int previous = 0, largest = 0;
+    search(
+        [&](int percent) {
+            const TClock::time_point now = TClock::now();
+            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+            largest = std::max(largest, percent - previous);
+            previous = percent;
+            last = now;
+        },
+        nullptr);
+    std::printf("%d-bit noise, %.0f s: whole run %.1f s wall, longest gap between progress figures %.2f s, "
+                "largest step %d %%\n",
+                resolution, seconds, std::chrono::duration<double>(TClock::now() - start).count(), longest, largest);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -315,6 +368,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
+        if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
