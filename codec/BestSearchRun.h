@@ -103,7 +103,9 @@ public:
             if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring) older = merged;
             // While states are left out, paths that do not merge within the
             // ring are taken as a failure: searched again with fewer left out.
-            if (verdict == TVerdict::Pending && t - older.At >= Ring && Level + 1 < Levels.size())
+            // So also in a 9-bit pass at 16 bits, which hands over to 32 bits
+            // rather than solve the rest of the file from checkpoints.
+            if (verdict == TVerdict::Pending && t - older.At >= Ring && (Level + 1 < Levels.size() || !WholeRetry))
                 verdict = TVerdict::Failed;
             if (verdict == TVerdict::Pending && t - older.At >= Ring) {
                 // The ring is full and the paths have not merged: solve the rest
