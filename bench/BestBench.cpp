@@ -99,7 +99,8 @@ std::vector<std::int16_t> StereoMusic(std::size_t count) {
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         const double t = static_cast<double>(i / 2) / rate;
         const double bass = std::sin(2 * std::numbers::pi * (t < 0.2 ? 110.0 : 82.4) * t);
-        const double chord = std::sin(2 * std::numbers::pi * 440 * t) + 0.7 * std::sin(2 * std::numbers::pi * 554.4 * t) +
+        const double chord = std::sin(2 * std::numbers::pi * 440 * t) +
+                             0.7 * std::sin(2 * std::numbers::pi * 554.4 * t) +
                              0.5 * std::sin(2 * std::numbers::pi * 659.3 * t);
         const double left = 6000 * bass + 4000 * chord + 1500 * hiss(random);
         const double right = 6000 * bass + 3000 * chord + 1500 * hiss(random);

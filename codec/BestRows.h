@@ -226,6 +226,6 @@ public:
     std::vector<TCost> Errors;
     std::vector<TCost> Levels; // error limits, the last one the cap
     std::size_t Level = 0;
-    TCosts Scratch;                 // padded rows for Predecessors
+    TCosts Scratch;                   // padded rows for Predecessors
     std::vector<std::int16_t> Chosen; // contributor per state
 };

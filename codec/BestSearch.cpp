@@ -45,8 +45,8 @@ TBestChoices<std::uint32_t> Choices32(TSearchIsa isa) {
 template <class TRes, class TCost>
 TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
                       const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&),
-                      TBestChoices<TCost> choices, TCost cap,
-                      TBestProgress& progress, TBestCodes& result, TBestStats& stats) {
+                      TBestChoices<TCost> choices, TCost cap, TBestProgress& progress, TBestCodes& result,
+                      TBestStats& stats) {
     if (options.RingSteps == 0) options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
     if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
     TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, choices, cap, progress);
@@ -78,17 +78,17 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
         // 9-bit material does not certify there; the pass finds out at the
         // first such stretch.
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
-            outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
-                                                    Choices16(options.Isa),
-                                                    std::uint16_t{0xFFFF}, reporter, result, stats);
+            outcome =
+                RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
+                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
-            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice, Step32(options.Isa, options.Avx512),
-                                                    Choices32(options.Isa),
+            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice,
+                                                    Step32(options.Isa, options.Avx512), Choices32(options.Isa),
                                                     std::uint32_t{0x7FFFFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified)
-            outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
-                                                    BestChoices64Portable,
-                                                    std::uint64_t{1} << 62, reporter, result, stats);
+            outcome =
+                RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
+                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, result, stats);
         result.Cancelled = outcome == TBestOutcome::Cancelled;
         if (result.Cancelled) result.Codes.clear();
     }

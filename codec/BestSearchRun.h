@@ -20,18 +20,14 @@ enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
 template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
     using TBase = TBestRows<TRes, TCost>;
-    using typename TBase::TCosts;
-    using typename TBase::TKept;
-    using typename TBase::TSample;
-    using typename TBase::TStep;
     using TBase::Advance;
     using TBase::Cap;
     using TBase::Cheapest;
+    using TBase::ChooseAll;
     using TBase::KeepAll;
     using TBase::Lattice;
     using TBase::Level;
     using TBase::Levels;
-    using TBase::ChooseAll;
     using TBase::PredecessorOf;
     using TBase::Previous;
     using TBase::Restore;
@@ -44,11 +40,14 @@ template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
     using TBase::Tables;
     using TBase::V;
     using TBase::Value;
+    using typename TBase::TCosts;
+    using typename TBase::TKept;
+    using typename TBase::TSample;
+    using typename TBase::TStep;
 
 public:
     TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
-             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap,
-             TBestProgress& progress)
+             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress)
         : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates), Progress(progress),
           Count(samples.size() - 1), Codes(samples.size() - 1) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
@@ -127,7 +126,7 @@ public:
                 // longer; after a long calm: shorter.
                 if (Level == 0)
                     Hold = t < FailedAt + 2 * Hold + kCalm ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
-                                                          : Hold / 2;
+                                                           : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
                 if (Level + 1 < Levels.size()) {
                     ++Level;
@@ -173,7 +172,6 @@ private:
         int State;
         std::uint64_t Cost;
     };
-
 
     // Writes the codes of samples merged.At+1..to along the path ending in
     // `state` at `to`; the path must pass through the merged state.

@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <limits>
-#include <utility>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Signals.h"
@@ -186,10 +186,12 @@ TEST(BestSearch, LongLoudSignalsMatchTheWideReference) {
         wide.MergeEvery = s16.size() + 1;
         wide.SkipFarStates = false;
         TBestStats stats8, stats9;
-        EXPECT_EQ(FindOptimalCodes8With(TBestOptions{PreferredSearchIsa()}, kCodecTables8, s8, {}, nullptr, &stats8).Codes,
-                  FindOptimalCodes8With(wide, kCodecTables8, s8, {}, nullptr).Codes);
-        EXPECT_EQ(FindOptimalCodes9With(TBestOptions{PreferredSearchIsa()}, kCodecTables9, s16, {}, nullptr, &stats9).Codes,
-                  FindOptimalCodes9With(wide, kCodecTables9, s16, {}, nullptr).Codes);
+        EXPECT_EQ(
+            FindOptimalCodes8With(TBestOptions{PreferredSearchIsa()}, kCodecTables8, s8, {}, nullptr, &stats8).Codes,
+            FindOptimalCodes8With(wide, kCodecTables8, s8, {}, nullptr).Codes);
+        EXPECT_EQ(
+            FindOptimalCodes9With(TBestOptions{PreferredSearchIsa()}, kCodecTables9, s16, {}, nullptr, &stats9).Codes,
+            FindOptimalCodes9With(wide, kCodecTables9, s16, {}, nullptr).Codes);
         EXPECT_GT(stats8.Rollbacks + stats9.Rollbacks, 0); // the paths this test is for were taken
     }
 }
