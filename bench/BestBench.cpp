@@ -5,8 +5,12 @@
 //   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-best-bench [--benchmark_repetitions=3]
 //   zovirava-best-bench --snr
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
+//   zovirava-best-bench --stop=SECONDS --resolution=8|9
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/BestSearchDetail.h"
@@ -61,6 +66,50 @@ std::vector<std::int16_t> Bursts(std::size_t count, std::uint32_t seed) {
     return out;
 }
 
+// Plucked strings (Karplus-Strong) at rate Hz: a new note every quarter second.
+std::vector<std::int16_t> Plucks(std::size_t count, int rate) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> burst(-1, 1);
+    const double notes[] = {196.0, 246.9, 293.7, 392.0, 329.6, 220.0};
+    std::vector<double> line;
+    std::size_t at = 0;
+    std::vector<std::int16_t> out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % static_cast<std::size_t>(rate / 4) == 0) {
+            line.assign(static_cast<std::size_t>(rate / notes[(i / (rate / 4)) % 6]), 0);
+            for (double& x : line) x = burst(random);
+            at = 0;
+        }
+        const std::size_t next = (at + 1) % line.size();
+        const double y = line[at];
+        line[at] = 0.996 * 0.5 * (line[at] + line[next]);
+        at = next;
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(y * 20000, -32768.0, 32767.0)));
+    }
+    return out;
+}
+
+// Stereo music as the coder sees it: two channels interleaved, a chord with
+// a bass line and a little noise, the channels alike but not the same.
+std::vector<std::int16_t> StereoMusic(std::size_t count) {
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> hiss(-1, 1);
+    std::vector<std::int16_t> out(count);
+    const double rate = 22050;
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        const double t = static_cast<double>(i / 2) / rate;
+        const double bass = std::sin(2 * std::numbers::pi * (t < 0.2 ? 110.0 : 82.4) * t);
+        const double chord = std::sin(2 * std::numbers::pi * 440 * t) +
+                             0.7 * std::sin(2 * std::numbers::pi * 554.4 * t) +
+                             0.5 * std::sin(2 * std::numbers::pi * 659.3 * t);
+        const double left = 6000 * bass + 4000 * chord + 1500 * hiss(random);
+        const double right = 6000 * bass + 3000 * chord + 1500 * hiss(random);
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(left, -32768.0, 32767.0)));
+        out[i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(right, -32768.0, 32767.0)));
+    }
+    return out;
+}
+
 std::vector<TSignal> Signals() {
     constexpr std::size_t length = 16000;
     std::vector<TSignal> signals;
@@ -82,6 +131,8 @@ std::vector<TSignal> Signals() {
     signals.push_back({"noise", noise, {}});
     signals.push_back({"sweep", sweep, {}});
     signals.push_back({"square", square, {}});
+    signals.push_back({"pluck", Plucks(length, 16000), {}});
+    signals.push_back({"music", StereoMusic(length), {}});
     for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
     return signals;
 }
@@ -133,6 +184,8 @@ void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSe
     state.counters["width"] = stats.Width;
     state.counters["passes"] = stats.Passes;
     state.counters["fallback"] = stats.CheckpointFallback;
+    state.counters["rollbacks"] = stats.Rollbacks;
+    state.counters["rollbacks"] = stats.Rollbacks;
 }
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -256,6 +309,54 @@ int RunMemory(double minutes, int resolution) {
     return 0;
 }
 
+// Stop and progress: the search of SECONDS of 44.1 kHz white noise (the
+// slowest kind of sound) in a thread, stopped after 0.2, 1 and 3 s: the wall
+// time from the stop to the return; then one whole run with the longest gap
+// between two progress figures and the largest step of the figure.
+int RunStop(double seconds, int resolution) {
+    const auto count = static_cast<std::size_t>(seconds * 44100);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> dist(-32768, 32767);
+    std::vector<std::int16_t> s16(count);
+    for (auto& s : s16) s = static_cast<std::int16_t>(dist(random));
+    const std::vector<std::int8_t> s8 = HighBytes(s16);
+    using TClock = std::chrono::steady_clock;
+    const auto search = [&](const TProgressFn& progress, const std::atomic<bool>* cancel) {
+        return resolution == 8 ? FindOptimalCodes8(kCodecTables8, s8, progress, cancel)
+                               : FindOptimalCodes9(kCodecTables9, s16, progress, cancel);
+    };
+    for (double after : {0.2, 1.0, 3.0}) {
+        std::atomic<bool> cancel{false};
+        TClock::time_point stopped;
+        bool cancelled = false;
+        std::thread worker([&] { cancelled = search({}, &cancel).Cancelled; });
+        std::this_thread::sleep_for(std::chrono::duration<double>(after));
+        stopped = TClock::now();
+        cancel = true;
+        worker.join();
+        std::printf("%d-bit noise, %.0f s: stopped after %.1f s, returned %.1f ms later%s\n", resolution, seconds,
+                    after, std::chrono::duration<double, std::milli>(TClock::now() - stopped).count(),
+                    cancelled ? "" : " (had finished)");
+    }
+    const TClock::time_point start = TClock::now();
+    TClock::time_point last = start;
+    double longest = 0;
+    int previous = 0, largest = 0;
+    search(
+        [&](int percent) {
+            const TClock::time_point now = TClock::now();
+            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+            largest = std::max(largest, percent - previous);
+            previous = percent;
+            last = now;
+        },
+        nullptr);
+    std::printf("%d-bit noise, %.0f s: whole run %.1f s wall, longest gap between progress figures %.2f s, "
+                "largest step %d %%\n",
+                resolution, seconds, std::chrono::duration<double>(TClock::now() - start).count(), longest, largest);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,11 +369,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
+        if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
     for (const TSignal& signal : signals) {
-        if (signal.Name == "square") continue;
         for (int bits : {8, 9}) {
             const std::string rest = signal.Name + "/" + std::to_string(bits) + "bit";
             benchmark::RegisterBenchmark(("plain-normal/" + rest).c_str(), RunPlain, &signal, bits)

@@ -33,17 +33,23 @@ void BestSpanVector(const TBestStepJob<TCost>& job, int n, int i, typename TOps:
         const TVec cost = TOps::Sub(TOps::AddCapped(best[g], TOps::Load(job.Errors + at), cap), bias);
         TOps::Store(row + at, cost);
         TOps::Store(keep + at, cost);
-        if (job.Wraps) {
-            if (at >= values - job.Pad) TOps::Store(row + at - values, cost);
-            if (at < job.Pad) TOps::Store(row + at + values, cost);
-        }
         least = TOps::Min(least, cost);
     }
+    // The copies in the wrapping padding, by blocks of 16 values: a vector
+    // wider than that may straddle the padding's edge.
+    if (job.Wraps)
+        for (int at = i; at < i + G * lanes; at += 16) {
+            if (at >= values - job.Pad) std::memcpy(row + at - values, row + at, 16 * sizeof(TCost));
+            if (at < job.Pad) std::memcpy(row + at + values, row + at, 16 * sizeof(TCost));
+        }
 }
 
-template <class TOps, class TCost> TCost BestStepVector(const TBestStepJob<TCost>& job) {
+// TTail: the lane operations for a rest narrower than one TOps vector (spans
+// are whole blocks of 16 values; the widest vectors hold 32).
+template <class TOps, class TCost, class TTail = TOps> TCost BestStepVector(const TBestStepJob<TCost>& job) {
     constexpr int lanes = TOps::Lanes;
     typename TOps::TVec least = TOps::Set1(job.Cap);
+    typename TTail::TVec tailLeast = TTail::Set1(job.Cap);
     for (int n = 0; n < 32; ++n) {
         int i = job.Lo;
         for (; i + 4 * lanes <= job.Hi; i += 4 * lanes) BestSpanVector<TOps, TCost, 4>(job, n, i, least);
@@ -51,7 +57,11 @@ template <class TOps, class TCost> TCost BestStepVector(const TBestStepJob<TCost
             BestSpanVector<TOps, TCost, 2>(job, n, i, least);
             i += 2 * lanes;
         }
-        if (i < job.Hi) BestSpanVector<TOps, TCost, 1>(job, n, i, least);
+        if (i + lanes <= job.Hi) {
+            BestSpanVector<TOps, TCost, 1>(job, n, i, least);
+            i += lanes;
+        }
+        for (; i < job.Hi; i += TTail::Lanes) BestSpanVector<TTail, TCost, 1>(job, n, i, tailLeast);
     }
-    return TOps::Smallest(least);
+    return std::min(TOps::Smallest(least), TTail::Smallest(tailLeast));
 }

@@ -11,10 +11,10 @@ constexpr std::size_t kRingBytes = std::size_t{24} << 20;
 
 TSearchIsa Usable(TSearchIsa isa) { return SearchIsaAvailable(isa) ? isa : TSearchIsa::Portable; }
 
-TBestStep16 Step16(TSearchIsa isa) {
+TBestStep16 Step16(TSearchIsa isa, bool avx512) {
     switch (Usable(isa)) {
     case TSearchIsa::Avx2:
-        return BestStep16Avx2;
+        return avx512 && BestAvx512Available() ? BestStep16Avx512 : BestStep16Avx2;
     case TSearchIsa::Sse41:
         return BestStep16Sse41;
     default:
@@ -22,10 +22,10 @@ TBestStep16 Step16(TSearchIsa isa) {
     }
 }
 
-TBestStep32 Step32(TSearchIsa isa) {
+TBestStep32 Step32(TSearchIsa isa, bool avx512) {
     switch (Usable(isa)) {
     case TSearchIsa::Avx2:
-        return BestStep32Avx2;
+        return avx512 && BestAvx512Available() ? BestStep32Avx512 : BestStep32Avx2;
     case TSearchIsa::Sse41:
         return BestStep32Sse41;
     default:
@@ -33,15 +33,23 @@ TBestStep32 Step32(TSearchIsa isa) {
     }
 }
 
+TBestChoices<std::uint16_t> Choices16(TSearchIsa isa) {
+    return Usable(isa) == TSearchIsa::Avx2 ? BestChoices16Avx2 : BestChoices16Portable;
+}
+TBestChoices<std::uint32_t> Choices32(TSearchIsa isa) {
+    return Usable(isa) == TSearchIsa::Avx2 ? BestChoices32Avx2 : BestChoices32Portable;
+}
+
 // Saturation values: 16-bit costs stop at 65535 like the vector adds do; wider
 // ones leave room above so that cost + error cannot wrap.
 template <class TRes, class TCost>
 TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
-                      const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&), TCost cap,
-                      TBestProgress& progress, TBestCodes& result, TBestStats& stats) {
+                      const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&),
+                      TBestChoices<TCost> choices, TCost cap, TBestProgress& progress, TBestCodes& result,
+                      TBestStats& stats) {
     if (options.RingSteps == 0) options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
     if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
-    TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, cap, progress);
+    TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, choices, cap, progress);
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;
     stats.Rollbacks += run.Rollbacks();
@@ -70,14 +78,17 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
         // 9-bit material does not certify there; the pass finds out at the
         // first such stretch.
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
-            outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa),
-                                                    std::uint16_t{0xFFFF}, reporter, result, stats);
+            outcome =
+                RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
+                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
-            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice, Step32(options.Isa),
+            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice,
+                                                    Step32(options.Isa, options.Avx512), Choices32(options.Isa),
                                                     std::uint32_t{0x7FFFFFFF}, reporter, result, stats);
         if (outcome == TBestOutcome::NotCertified)
-            outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
-                                                    std::uint64_t{1} << 62, reporter, result, stats);
+            outcome =
+                RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
+                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, result, stats);
         result.Cancelled = outcome == TBestOutcome::Cancelled;
         if (result.Cancelled) result.Codes.clear();
     }

@@ -1,6 +1,8 @@
 // The AVX2 build of the exact search's step, chosen at run time when the
 // processor has it.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/BestSearchDetail.h"
 #include "codec/SearchVariants.h"
@@ -16,6 +18,7 @@
 #endif
 
 namespace {
+#include "codec/BestChoices.h"
 #include "codec/BestKernel.h"
 
 struct TAvxOps16 {
@@ -58,6 +61,8 @@ std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) {
 std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) {
     return BestStepVector<TAvxOps32, std::uint32_t>(job);
 }
+void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job) { BestChoicesLoop(job); }
+void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job) { BestChoicesLoop(job); }
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -69,5 +74,7 @@ std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) {
 
 std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { return BestStep16Portable(job); }
 std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { return BestStep32Portable(job); }
+void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job) { BestChoices16Portable(job); }
+void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job) { BestChoices32Portable(job); }
 
 #endif

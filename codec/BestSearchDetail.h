@@ -12,6 +12,8 @@ enum class TBestWidth { Auto = 0, W16 = 16, W32 = 32, W64 = 64 };
 
 struct TBestOptions {
     TSearchIsa Isa = TSearchIsa::Portable;
+    // With Isa Avx2: the AVX-512BW step where the processor has it.
+    bool Avx512 = true;
     TBestWidth Width = TBestWidth::Auto;
     // Cost rows kept for the traceback, in samples. 0: the default for the
     // resolution and width. When all surviving paths have merged, the path
@@ -77,6 +79,26 @@ template <class TCost> struct TBestStepJob {
     TCost Bias;
 };
 
+// Each state's choice at one sample, for the merge check: the contributor
+// (lattice index, -1 without any) whose cost in Rows (laid out as the step's)
+// is the smallest, the first in tie order among equals, as the traceback
+// picks it. Written to Chosen, 32 rows of Values.
+template <class TCost> struct TBestChoiceJob {
+    const TCost* Rows;
+    std::int16_t* Chosen;
+    const std::int16_t* Begin;
+    const std::int32_t* Offset;
+    int Values;
+    int Pad;
+};
+
+template <class TCost> using TBestChoices = void (*)(const TBestChoiceJob<TCost>&);
+void BestChoices16Portable(const TBestChoiceJob<std::uint16_t>& job);
+void BestChoices32Portable(const TBestChoiceJob<std::uint32_t>& job);
+void BestChoices64Portable(const TBestChoiceJob<std::uint64_t>& job);
+void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job);
+void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job);
+
 using TBestStep16 = std::uint16_t (*)(const TBestStepJob<std::uint16_t>&);
 using TBestStep32 = std::uint32_t (*)(const TBestStepJob<std::uint32_t>&);
 using TBestStep64 = std::uint64_t (*)(const TBestStepJob<std::uint64_t>&);
@@ -88,3 +110,6 @@ std::uint16_t BestStep16Sse41(const TBestStepJob<std::uint16_t>& job);
 std::uint32_t BestStep32Sse41(const TBestStepJob<std::uint32_t>& job);
 std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job);
 std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job);
+std::uint16_t BestStep16Avx512(const TBestStepJob<std::uint16_t>& job);
+std::uint32_t BestStep32Avx512(const TBestStepJob<std::uint32_t>& job);
+bool BestAvx512Available();

@@ -6,6 +6,7 @@
 #include "codec/BestSearchDetail.h"
 
 namespace {
+#include "codec/BestChoices.h"
 
 template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
     TCost least = job.Cap;
@@ -40,3 +41,6 @@ template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
 std::uint16_t BestStep16Portable(const TBestStepJob<std::uint16_t>& job) { return BestStepPortable(job); }
 std::uint32_t BestStep32Portable(const TBestStepJob<std::uint32_t>& job) { return BestStepPortable(job); }
 std::uint64_t BestStep64Portable(const TBestStepJob<std::uint64_t>& job) { return BestStepPortable(job); }
+void BestChoices16Portable(const TBestChoiceJob<std::uint16_t>& job) { BestChoicesLoop(job); }
+void BestChoices32Portable(const TBestChoiceJob<std::uint32_t>& job) { BestChoicesLoop(job); }
+void BestChoices64Portable(const TBestChoiceJob<std::uint64_t>& job) { BestChoicesLoop(job); }

@@ -13,37 +13,48 @@
 #include <limits>
 #include <vector>
 
-#include "codec/BestKept.h"
-#include "codec/BestLattice.h"
 #include "codec/BestProgress.h"
-#include "codec/BestSearchDetail.h"
+#include "codec/BestRows.h"
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
-template <class TRes, class TCost> class TBestRun {
-public:
-    using TSample = typename TRes::TSample;
-    using TStep = TCost (*)(const TBestStepJob<TCost>&);
-    using TKept = TBestKept<TCost>;
-    static constexpr int V = TRes::Values;
-    static constexpr int States = 32 * V;
+template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
+    using TBase = TBestRows<TRes, TCost>;
+    using TBase::Advance;
+    using TBase::Cap;
+    using TBase::Cheapest;
+    using TBase::ChooseAll;
+    using TBase::KeepAll;
+    using TBase::Lattice;
+    using TBase::Level;
+    using TBase::Levels;
+    using TBase::PredecessorOf;
+    using TBase::Previous;
+    using TBase::Restore;
+    using TBase::RowAt;
+    using TBase::RowsSize;
+    using TBase::Samples;
+    using TBase::Start;
+    using TBase::StartRows;
+    using TBase::States;
+    using TBase::Tables;
+    using TBase::V;
+    using TBase::Value;
+    using typename TBase::TCosts;
+    using typename TBase::TKept;
+    using typename TBase::TSample;
+    using typename TBase::TStep;
 
+public:
     TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
-             const TBestOptions& options, TStep step, TCost cap, TBestProgress& progress)
-        : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Cap(cap), Progress(progress),
-          Count(samples.size() - 1), Codes(samples.size() - 1),
-          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)) {
+             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress)
+        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates), Progress(progress),
+          Count(samples.size() - 1), Codes(samples.size() - 1) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
-        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 64) : options.MergeEvery;
+        MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
         Leaf = std::max<std::size_t>(options.LeafSteps, 1);
         Parts = std::max<std::size_t>(options.Checkpoints, 2);
-        Errors.resize(V);
-        // The 64-bit pass is the last resort: it leaves nothing out.
-        if (options.SkipFarStates && sizeof(TCost) < 8)
-            for (std::uint64_t error : TRes::SkipErrors)
-                if (error < Cap) Levels.push_back(static_cast<TCost>(error));
-        Levels.push_back(Cap); // errors saturated at the cap: leaving them out changes nothing
         // A pass that fails with states left out searches the whole file again
         // without leaving any, except a 9-bit one at 16 bits, which mostly
         // fails for want of width: it hands over to the next width.
@@ -89,6 +100,12 @@ public:
             // The next row would overwrite the rows at the older merge: from
             // here on only the latest merge can be gone back to.
             if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring) older = merged;
+            // While states are left out, paths that do not merge within the
+            // ring are taken as a failure: searched again with fewer left out.
+            // So also in a 9-bit pass at 16 bits, which hands over to 32 bits
+            // rather than solve the rest of the file from checkpoints.
+            if (verdict == TVerdict::Pending && t - older.At >= Ring && (Level + 1 < Levels.size() || !WholeRetry))
+                verdict = TVerdict::Failed;
             if (verdict == TVerdict::Pending && t - older.At >= Ring) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
@@ -100,9 +117,16 @@ public:
                               : TVerdict::Failed;
             }
             if (verdict == TVerdict::Done) return TBestOutcome::Certified;
-            if (verdict == TVerdict::Merged && merged.At >= FailedAt) Level = 0; // past the stretch that failed
+            // Past the stretch that failed, and as far again as failures have
+            // lately come close together: the far states are left out again.
+            if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) Level = 0;
             if (verdict == TVerdict::Failed) {
                 ++Retries;
+                // A failure soon after the last one: hold the raised level
+                // longer; after a long calm: shorter.
+                if (Level == 0)
+                    Hold = t < FailedAt + 2 * Hold + kCalm ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
+                                                           : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
                 if (Level + 1 < Levels.size()) {
                     ++Level;
@@ -131,6 +155,14 @@ public:
     }
 
 private:
+    // From this many states on, the merge check finds the choices of all
+    // states at once (a vector pass over the row), below it follows each.
+    static constexpr std::size_t kDenseFrom = 64;
+    // The longest stretch searched at a raised level after failures.
+    static constexpr std::size_t kMostHold = std::size_t{1} << 16;
+    // Failures further apart than this (and twice the hold) count as rare.
+    static constexpr std::size_t kCalm = 4096;
+
     enum class TVerdict { Pending, Merged, Failed, Done };
 
     // The path is final up to sample At, where it is in State; Cost is its
@@ -140,170 +172,6 @@ private:
         int State;
         std::uint64_t Cost;
     };
-
-    // Padded cost rows and their smallest entry. Filled: every value outside
-    // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
-    struct TCosts {
-        std::vector<TCost> Rows;
-        TCost Least = 0;
-        bool Filled = false;
-        int Lo = 0;
-        int Hi = 0;
-        TCost Floor = 0;
-    };
-
-    int Start() const { return TRes::StartIndex(Samples); }
-    TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
-
-    TCosts StartRows() const {
-        TCosts costs{std::vector<TCost>(RowsSize, Cap)};
-        const int start = Start();
-        costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
-        if (TRes::Wraps)
-            for (int n = 0; n < 32; ++n) WrapCopies(costs.Rows.data() + n * Lattice.Stride);
-        return costs;
-    }
-
-    // Wrapping values see the row's other end in the padding.
-    void WrapCopies(TCost* row) const {
-        const int pad = Lattice.Pad;
-        std::copy(row + V, row + V + pad, row);
-        std::copy(row + pad, row + 2 * pad, row + pad + V);
-    }
-
-    TCost Error(std::size_t t, int index) const {
-        return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(Samples[t], index), Cap));
-    }
-
-    TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
-
-    // Sets values a..b-1 of every row to `cost`, with their copies when values wrap.
-    void FillValues(TCosts& costs, int a, int b, TCost cost) const {
-        if (a >= b) return;
-        const int pad = Lattice.Pad;
-        for (int n = 0; n < 32; ++n) {
-            TCost* row = RowAt(costs.Rows, n);
-            std::fill(row + a, row + b, cost);
-            if (TRes::Wraps) {
-                if (std::max(a, V - pad) < b) std::fill(row + std::max(a, V - pad) - V, row + b - V, cost);
-                if (a < std::min(b, pad)) std::fill(row + a + V, row + std::min(b, pad) + V, cost);
-            }
-        }
-    }
-
-    void KeepAll(TKept& kept, std::size_t t, TCosts& costs) {
-        for (int n = 0; n < 32; ++n) std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
-        kept.At(t).Lo = 0;
-        kept.At(t).Hi = V;
-        costs.Filled = false;
-    }
-
-    // Rows at sample t from kept rows, to search again from there.
-    void Restore(const TKept& kept, std::size_t t, TCosts& costs) const {
-        costs.Least = Cap;
-        costs.Filled = false;
-        for (int n = 0; n < 32; ++n) {
-            TCost* row = RowAt(costs.Rows, n);
-            for (int i = 0; i < V; ++i) {
-                row[i] = Value(kept, t, n * V + i);
-                costs.Least = std::min(costs.Least, row[i]);
-            }
-            if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
-        }
-    }
-
-    // One sample: the costs after sample t - 1 become those after sample t,
-    // less the smallest of the former, which is returned. Values whose error
-    // reaches the level's limit are not computed: they get the smaller of the
-    // limit and the saturated cost, a lower bound of their cost.
-    TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept) {
-        const TCost limit = Levels[Level];
-        const int nearest = TRes::Nearest(Samples[t]);
-        int lo = nearest;
-        int hi = nearest + 1;
-        while (lo > 0 && Error(t, lo - 1) < limit) --lo;
-        while (hi < V && Error(t, hi) < limit) ++hi;
-        lo = lo / 16 * 16;
-        hi = std::min((hi + 15) / 16 * 16, V);
-        for (int i = lo; i < hi; ++i) Errors[static_cast<std::size_t>(i)] = Error(t, i);
-        const TCost bias = costs.Least;
-        const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
-        if (!next.Filled || next.Floor != floor) {
-            FillValues(next, 0, lo, floor);
-            FillValues(next, hi, V, floor);
-        } else {
-            FillValues(next, next.Lo, std::min(next.Hi, lo), floor);
-            FillValues(next, std::max(next.Lo, hi), next.Hi, floor);
-        }
-        next.Filled = true;
-        next.Lo = lo;
-        next.Hi = hi;
-        next.Floor = floor;
-        const TBestStepJob<TCost> job{costs.Rows.data(),
-                                      next.Rows.data(),
-                                      kept.Row(t),
-                                      Errors.data(),
-                                      Lattice.Begin,
-                                      Lattice.Offset.data(),
-                                      V,
-                                      Lattice.Stride,
-                                      Lattice.Pad,
-                                      TRes::Wraps,
-                                      lo,
-                                      hi,
-                                      Cap,
-                                      bias};
-        next.Least = Step(job);
-        if (lo > 0 || hi < V) next.Least = std::min(next.Least, floor);
-        auto& meta = kept.At(t);
-        meta.Lo = lo;
-        meta.Hi = hi;
-        meta.Floor = floor;
-        meta.Bias = bias;
-        std::swap(costs, next);
-        return bias;
-    }
-
-    // The cheapest state; among equals the smallest value, then StepIndex.
-    int Cheapest(std::vector<TCost>& rows) const {
-        int best = 0;
-        TCost cost = std::numeric_limits<TCost>::max();
-        for (int i = 0; i < V; ++i)
-            for (int n = 0; n < 32; ++n)
-                if (RowAt(rows, n)[i] < cost) {
-                    cost = RowAt(rows, n)[i];
-                    best = n * V + i;
-                }
-        return best;
-    }
-
-    // The state before `state` (at sample t) on its cheapest path, and the
-    // code between them: the first contributor in tie order with the smallest
-    // cost, as the step's minimum; -1 when that leads nowhere a decoder can be.
-    int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const {
-        const int n = state / V;
-        const auto& meta = kept.At(t - 1);
-        const TCost* row = kept.Row(t - 1);
-        int chosen = -1;
-        int from = 0;
-        TCost best = Cap;
-        for (int k = Lattice.Begin[n]; k < Lattice.Begin[n + 1]; ++k) {
-            int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
-            if (TRes::Wraps) index &= V - 1;
-            const bool inside = index >= 0 && index < V;
-            const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
-            // Outside the values: the padding's saturated cost.
-            const TCost cost = !inside ? Cap : index >= meta.Lo && index < meta.Hi ? row[source] : meta.Floor;
-            if (chosen < 0 || cost < best) {
-                chosen = k;
-                best = cost;
-                from = inside ? source : -1;
-            }
-        }
-        if (chosen < 0 || from < 0) return -1;
-        code = Lattice.Code[static_cast<std::size_t>(chosen)];
-        return from;
-    }
 
     // Writes the codes of samples merged.At+1..to along the path ending in
     // `state` at `to`; the path must pass through the merged state.
@@ -359,9 +227,12 @@ private:
         for (std::size_t u = t; u > merged.At && !Current.empty(); --u) {
             ++Generation;
             Following.clear();
+            // Many states: all their choices at once; few: one by one.
+            const bool dense = Current.size() >= kDenseFrom;
+            if (dense) ChooseAll(ring, u);
             for (int state : Current) {
                 std::uint8_t code = 0;
-                const int before = Previous(ring, u, state, code);
+                const int before = dense ? PredecessorOf(state) : Previous(ring, u, state, code);
                 const auto& earlier = ring.At(u - 1);
                 if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi &&
                     Stamp[static_cast<std::size_t>(before)] != Generation) {
@@ -455,19 +326,11 @@ private:
         std::size_t Bytes;
     };
 
-    const TCodecTables& Tables;
-    std::span<const TSample> Samples;
-    const TBestLattice& Lattice;
-    TStep Step;
-    TCost Cap;
     TBestProgress& Progress;
     std::size_t Count;
     std::vector<std::uint8_t> Codes;
-    std::size_t RowsSize;
-    std::vector<TCost> Errors;
-    std::vector<TCost> Levels; // error limits, the last one the cap
-    std::size_t Level = 0;
     std::size_t FailedAt = 0;
+    std::size_t Hold = 0; // samples past FailedAt kept at the raised level
     bool WholeRetry = true;
     int Retries = 0;
     std::size_t Ring = 1;

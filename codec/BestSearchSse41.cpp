@@ -1,6 +1,8 @@
 // The SSE4.1 build of the exact search's step, chosen at run time when the
 // processor has it.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "codec/BestSearchDetail.h"
 #include "codec/SearchVariants.h"

@@ -10,6 +10,8 @@ namespace {
 // look-ahead encoder packs them.
 void PackCodes(const TCodecTables& tables, const std::vector<std::uint8_t>& codes, std::int8_t finalStep,
                std::vector<std::uint8_t>& stream) {
+    // Two codes a byte and the end marker's few: sized once, not doubled.
+    stream.reserve(stream.size() + codes.size() / 2 + 16);
     TNibblePacker packer(stream);
     for (std::uint8_t code : codes) packer.Put(NibbleOf(code));
     WalkEndMarker(tables, finalStep, [&] { packer.Put(kEndNibble); });

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Signals.h"
@@ -54,18 +55,23 @@ std::vector<TBestOptions> AllBuilds() {
     std::vector<TBestOptions> builds;
     for (TSearchIsa isa : {TSearchIsa::Portable, TSearchIsa::Sse41, TSearchIsa::Avx2}) {
         if (!SearchIsaAvailable(isa)) continue;
-        for (TBestWidth width : {TBestWidth::Auto, TBestWidth::W16, TBestWidth::W32, TBestWidth::W64}) {
-            TBestOptions options;
-            options.Isa = isa;
-            options.Width = width;
-            builds.push_back(options);
+        for (bool avx512 : {false, true}) {
+            if (avx512 && (isa != TSearchIsa::Avx2 || !BestAvx512Available())) continue;
+            for (TBestWidth width : {TBestWidth::Auto, TBestWidth::W16, TBestWidth::W32, TBestWidth::W64}) {
+                TBestOptions options;
+                options.Isa = isa;
+                options.Avx512 = avx512;
+                options.Width = width;
+                builds.push_back(options);
+            }
         }
     }
     return builds;
 }
 
 std::string Describe(const TBestOptions& o) {
-    return std::string(SearchIsaName(o.Isa)) + " width " + std::to_string(static_cast<int>(o.Width));
+    return std::string(SearchIsaName(o.Isa)) + (o.Avx512 ? "+avx512" : "") + " width " +
+           std::to_string(static_cast<int>(o.Width));
 }
 
 TEST(BestSearch, ShortInputsReachTheEnumeratedMinimum) {
@@ -157,6 +163,36 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
                 EXPECT_TRUE(stats9.CheckpointFallback);
             }
         }
+    }
+}
+
+// Long enough for the ring to wrap, the far-state limits to be raised and
+// held, stretches to be searched again and a 9-bit pass to hand over to 32
+// bits: the default search against every state at 64 bits with one traceback.
+TEST(BestSearch, LongLoudSignalsMatchTheWideReference) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    std::vector<std::int16_t> noise(2500), mixed(2500);
+    for (auto& v : noise) v = static_cast<std::int16_t>(any(random));
+    const std::vector<std::int16_t> bursts = Bursts16(mixed.size(), 9);
+    for (std::size_t k = 0; k < mixed.size(); ++k) // quiet speech-like stretches, loud noise between
+        mixed[k] = (k / 500) % 2 == 0 ? static_cast<std::int16_t>(bursts[k] / 8) : noise[k];
+    for (const auto& [name, s16] : {std::pair{"noise", noise}, std::pair{"mixed", mixed}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::int8_t> s8 = To8(s16);
+        TBestOptions wide;
+        wide.Width = TBestWidth::W64;
+        wide.RingSteps = s16.size();
+        wide.MergeEvery = s16.size() + 1;
+        wide.SkipFarStates = false;
+        TBestStats stats8, stats9;
+        EXPECT_EQ(
+            FindOptimalCodes8With(TBestOptions{PreferredSearchIsa()}, kCodecTables8, s8, {}, nullptr, &stats8).Codes,
+            FindOptimalCodes8With(wide, kCodecTables8, s8, {}, nullptr).Codes);
+        EXPECT_EQ(
+            FindOptimalCodes9With(TBestOptions{PreferredSearchIsa()}, kCodecTables9, s16, {}, nullptr, &stats9).Codes,
+            FindOptimalCodes9With(wide, kCodecTables9, s16, {}, nullptr).Codes);
+        EXPECT_GT(stats8.Rollbacks + stats9.Rollbacks, 0); // the paths this test is for were taken
     }
 }
 

@@ -1,0 +1,231 @@
+#pragma once
+// The cost rows of one pass of the exact search and what is done with them
+// sample by sample: the step over the computed states, the kept rows the
+// traceback reads, and each state's predecessor on its cheapest path.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "codec/BestKept.h"
+#include "codec/BestLattice.h"
+#include "codec/BestSearchDetail.h"
+
+template <class TRes, class TCost> class TBestRows {
+public:
+    using TSample = typename TRes::TSample;
+    using TStep = TCost (*)(const TBestStepJob<TCost>&);
+    using TKept = TBestKept<TCost>;
+    static constexpr int V = TRes::Values;
+    static constexpr int States = 32 * V;
+
+    TBestRows(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice, TStep step,
+              TBestChoices<TCost> choices, TCost cap, bool skipFarStates)
+        : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
+          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)) {
+        Errors.resize(V);
+        // The 64-bit pass is the last resort: it leaves nothing out.
+        if (skipFarStates && sizeof(TCost) < 8)
+            for (std::uint64_t error : TRes::SkipErrors)
+                if (error < Cap) Levels.push_back(static_cast<TCost>(error));
+        Levels.push_back(Cap); // errors saturated at the cap: leaving them out changes nothing
+    }
+
+    // Padded cost rows and their smallest entry. Filled: every value outside
+    // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
+    struct TCosts {
+        std::vector<TCost> Rows;
+        TCost Least = 0;
+        bool Filled = false;
+        int Lo = 0;
+        int Hi = 0;
+        TCost Floor = 0;
+    };
+
+    int Start() const { return TRes::StartIndex(Samples); }
+    TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
+
+    TCosts StartRows() const {
+        TCosts costs{std::vector<TCost>(RowsSize, Cap)};
+        const int start = Start();
+        costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
+        if (TRes::Wraps)
+            for (int n = 0; n < 32; ++n) WrapCopies(costs.Rows.data() + n * Lattice.Stride);
+        return costs;
+    }
+
+    // Wrapping values see the row's other end in the padding.
+    void WrapCopies(TCost* row) const {
+        const int pad = Lattice.Pad;
+        std::copy(row + V, row + V + pad, row);
+        std::copy(row + pad, row + 2 * pad, row + pad + V);
+    }
+
+    TCost Error(std::size_t t, int index) const {
+        return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(Samples[t], index), Cap));
+    }
+
+    TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
+
+    // Sets values a..b-1 of every row to `cost`, with their copies when values wrap.
+    void FillValues(TCosts& costs, int a, int b, TCost cost) const {
+        if (a >= b) return;
+        const int pad = Lattice.Pad;
+        for (int n = 0; n < 32; ++n) {
+            TCost* row = RowAt(costs.Rows, n);
+            std::fill(row + a, row + b, cost);
+            if (TRes::Wraps) {
+                if (std::max(a, V - pad) < b) std::fill(row + std::max(a, V - pad) - V, row + b - V, cost);
+                if (a < std::min(b, pad)) std::fill(row + a + V, row + std::min(b, pad) + V, cost);
+            }
+        }
+    }
+
+    void KeepAll(TKept& kept, std::size_t t, TCosts& costs) {
+        for (int n = 0; n < 32; ++n) std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
+        kept.At(t).Lo = 0;
+        kept.At(t).Hi = V;
+        costs.Filled = false;
+    }
+
+    // Rows at sample t from kept rows, to search again from there.
+    void Restore(const TKept& kept, std::size_t t, TCosts& costs) const {
+        costs.Least = Cap;
+        costs.Filled = false;
+        const auto& meta = kept.At(t);
+        for (int n = 0; n < 32; ++n) {
+            TCost* row = RowAt(costs.Rows, n);
+            const TCost* from = kept.Row(t) + n * V;
+            std::fill(row, row + meta.Lo, meta.Floor);
+            std::copy(from + meta.Lo, from + meta.Hi, row + meta.Lo);
+            std::fill(row + meta.Hi, row + V, meta.Floor);
+            costs.Least = std::min(costs.Least, *std::min_element(row, row + V));
+            if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
+        }
+    }
+
+    // Every state's choice at sample t from the kept rows, all states at once;
+    // PredecessorOf reads a state's predecessor from them.
+    void ChooseAll(const TKept& kept, std::size_t t) {
+        if (Scratch.Rows.empty()) Scratch = StartRows();
+        Restore(kept, t - 1, Scratch);
+        Chosen.resize(States);
+        Choices(TBestChoiceJob<TCost>{Scratch.Rows.data(), Chosen.data(), Lattice.Begin, Lattice.Offset.data(), V,
+                                      Lattice.Pad});
+    }
+    // The state before `state` on its cheapest path, -1 where Previous gives -1.
+    int PredecessorOf(int state) const {
+        const int k = Chosen[static_cast<std::size_t>(state)];
+        if (k < 0) return -1;
+        int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
+        if (TRes::Wraps) index &= V - 1;
+        return index >= 0 && index < V ? Lattice.Source[static_cast<std::size_t>(k)] * V + index : -1;
+    }
+
+    // One sample: the costs after sample t - 1 become those after sample t,
+    // less the smallest of the former, which is returned. Values whose error
+    // reaches the level's limit are not computed: they get the smaller of the
+    // limit and the saturated cost, a lower bound of their cost.
+    TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept) {
+        const TCost limit = Levels[Level];
+        const int nearest = TRes::Nearest(Samples[t]);
+        int lo = nearest;
+        int hi = nearest + 1;
+        while (lo > 0 && Error(t, lo - 1) < limit) --lo;
+        while (hi < V && Error(t, hi) < limit) ++hi;
+        lo = lo / 16 * 16;
+        hi = std::min((hi + 15) / 16 * 16, V);
+        for (int i = lo; i < hi; ++i) Errors[static_cast<std::size_t>(i)] = Error(t, i);
+        const TCost bias = costs.Least;
+        const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
+        if (!next.Filled || next.Floor != floor) {
+            FillValues(next, 0, lo, floor);
+            FillValues(next, hi, V, floor);
+        } else {
+            FillValues(next, next.Lo, std::min(next.Hi, lo), floor);
+            FillValues(next, std::max(next.Lo, hi), next.Hi, floor);
+        }
+        next.Filled = true;
+        next.Lo = lo;
+        next.Hi = hi;
+        next.Floor = floor;
+        const TBestStepJob<TCost> job{costs.Rows.data(),
+                                      next.Rows.data(),
+                                      kept.Row(t),
+                                      Errors.data(),
+                                      Lattice.Begin,
+                                      Lattice.Offset.data(),
+                                      V,
+                                      Lattice.Stride,
+                                      Lattice.Pad,
+                                      TRes::Wraps,
+                                      lo,
+                                      hi,
+                                      Cap,
+                                      bias};
+        next.Least = Step(job);
+        if (lo > 0 || hi < V) next.Least = std::min(next.Least, floor);
+        auto& meta = kept.At(t);
+        meta.Lo = lo;
+        meta.Hi = hi;
+        meta.Floor = floor;
+        meta.Bias = bias;
+        std::swap(costs, next);
+        return bias;
+    }
+
+    // The cheapest state; among equals the smallest value, then StepIndex.
+    int Cheapest(std::vector<TCost>& rows) const {
+        int best = 0;
+        TCost cost = std::numeric_limits<TCost>::max();
+        for (int i = 0; i < V; ++i)
+            for (int n = 0; n < 32; ++n)
+                if (RowAt(rows, n)[i] < cost) {
+                    cost = RowAt(rows, n)[i];
+                    best = n * V + i;
+                }
+        return best;
+    }
+
+    // The state before `state` (at sample t) on its cheapest path, and the
+    // code between them: the first contributor in tie order with the smallest
+    // cost, as the step's minimum; -1 when that leads nowhere a decoder can be.
+    int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const {
+        const int n = state / V;
+        const auto& meta = kept.At(t - 1);
+        const TCost* row = kept.Row(t - 1);
+        int chosen = -1;
+        int from = 0;
+        TCost best = Cap;
+        for (int k = Lattice.Begin[n]; k < Lattice.Begin[n + 1]; ++k) {
+            int index = state % V - Lattice.Shift[static_cast<std::size_t>(k)];
+            if (TRes::Wraps) index &= V - 1;
+            const bool inside = index >= 0 && index < V;
+            const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
+            // Outside the values: the padding's saturated cost.
+            const TCost cost = !inside ? Cap : index >= meta.Lo && index < meta.Hi ? row[source] : meta.Floor;
+            if (chosen < 0 || cost < best) {
+                chosen = k;
+                best = cost;
+                from = inside ? source : -1;
+            }
+        }
+        if (chosen < 0 || from < 0) return -1;
+        code = Lattice.Code[static_cast<std::size_t>(chosen)];
+        return from;
+    }
+
+    const TCodecTables& Tables;
+    std::span<const TSample> Samples;
+    const TBestLattice& Lattice;
+    TStep Step;
+    TBestChoices<TCost> Choices;
+    TCost Cap;
+    std::size_t RowsSize;
+    std::vector<TCost> Errors;
+    std::vector<TCost> Levels; // error limits, the last one the cap
+    std::size_t Level = 0;
+    TCosts Scratch;                   // padded rows for Predecessors
+    std::vector<std::int16_t> Chosen; // contributor per state
+};
