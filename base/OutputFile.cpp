@@ -9,7 +9,9 @@
 #include "base/Paths.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,7 +38,13 @@ std::string TemporaryName(const std::string& finalPath) {
 
 std::FILE* CreateExclusive(const std::string& path) {
 #ifdef _WIN32
-    return OpenFileUtf8(path, "wbx");
+    // _wopen rather than fopen's "x", which the older C runtime does not know.
+    const int fd = _wopen(PathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
 #else
     // open() rather than mkstemp() so that the finished file gets the usual
     // permissions of the user's umask.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/CompareCommand.h"
+#include "cli/ConsoleSetup.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
 #include "cli/InfoCommand.h"
@@ -11,6 +12,8 @@
 #include "core/Messages.h"
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
+    TUtf8Arguments arguments(argc, argv);
     CLI::App app{"Zovirava ADPCM Tool: turns PCM wave files into 4-bit ADPCM streams or plain PCM "
                  "for the sound chip, with assembler listings."};
     app.name("zovirava-cli");
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     AddCompareCommand(app, compare);
 
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError& error) {
         // CLI11's own codes start at 100; help and version exit with 0.
         return app.exit(error) == 0 ? 0 : 2;
