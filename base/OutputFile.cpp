@@ -106,8 +106,11 @@ bool CanCreateOutput(const std::string& finalPath) {
     const std::string folder = FolderPart(finalPath);
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(PathFromUtf8(folder), ec)) return false;
-#ifndef _WIN32
     // The temporary's short name would pass; only the rename would then fail.
+#ifdef _WIN32
+    constexpr std::size_t kLongestName = 255; // UTF-16 units, on every Windows file system
+    if (PathFromUtf8(FileNamePart(finalPath)).native().size() > kLongestName) return false;
+#else
     const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     if (longest > 0 && FileNamePart(finalPath).size() > static_cast<std::size_t>(longest)) return false;
 #endif
