@@ -124,6 +124,17 @@ same_trees failed
 diff -r lin/adpcm-8-normal/ win/failed/ 2>&1 | grep -q tone16 &&
   fail "failed: the earlier outputs changed on Windows"
 
+# A run that fails part way (a folder where the preview goes): the same files
+# replaced and kept on both.
+for side in lin win; do
+  mkdir -p "$side/partly/tone16_8N.wav"
+  echo earlier >"$side/partly/tone16_8N.adp"
+done
+run_both partly --preview tone16.wav
+same_status partly
+[ "$win_status" = 1 ] || fail "partly: exit status $win_status, not 1"
+same_trees partly
+
 # A read-only folder: nothing written, the same refusal.
 mkdir -p lin/readonly win/readonly
 chmod a-w lin/readonly win/readonly
@@ -132,6 +143,16 @@ same_status readonly
 [ "$win_status" = 1 ] || fail "readonly: exit status $win_status, not 1"
 grep -q "Can't creat file" win/readonly.err || fail "readonly: Windows said: $(cat win/readonly.err)"
 same_trees readonly
+
+# A name too long for the folder: refused before anything is written.
+long="$(printf 'n%.0s' $(seq 250))"
+cp src/tone16.wav "src/$long.wav"
+run_both long "$long.wav"
+same_status long
+[ "$win_status" = 1 ] || fail "long: exit status $win_status, not 1"
+grep -q "Can't creat file" win/long.err || fail "long: Windows said: $(cat win/long.err)"
+same_trees long
+rm "src/$long.wav"
 
 # Non-ASCII folder and name, and absolute paths with a drive letter and
 # backslashes: the same bytes under the same names.
@@ -148,4 +169,4 @@ if [ "$failures" -gt 0 ]; then
   echo "compare-windows: $failures differences" >&2
   exit 1
 fi
-echo "compare-windows: $compared outputs of ${#sources[@]} sources in 10 settings and 5 cases: the same bytes on Windows"
+echo "compare-windows: $compared outputs of ${#sources[@]} sources in 10 settings and 7 cases: the same bytes on Windows"
