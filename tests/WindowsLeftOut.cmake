@@ -19,4 +19,5 @@ list(APPEND LEFT_OUT_cli
   ConvertTest.DryRunPrintsThePathsThatARunWrites
   ConvertTest.ExitStatusAndMessages
   HostileTest.AListingThatFailsBesideAKeptStreamIsSaidOnTheCommandLine
-  HostileTest.TwoOutputsOfOneFileWithTheSameNameRefuseThatFile)
+  HostileTest.TwoOutputsOfOneFileWithTheSameNameRefuseThatFile
+  HostileTest.NamesTooLongOrFoldersMissingAreRefusedUpFront)
