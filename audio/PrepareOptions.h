@@ -29,6 +29,15 @@ struct TPrepareOptions {
     bool operator==(const TPrepareOptions&) const = default;
 };
 
+// False in a build made without the sound-file and resampling libraries (the
+// Windows cross build): the command line then refuses the preparation options
+// and any preparation asked for otherwise fails on reading its source.
+#ifdef ZOVIRAVA_WITHOUT_PREPARATION
+inline constexpr bool kPreparationBuilt = false;
+#else
+inline constexpr bool kPreparationBuilt = true;
+#endif
+
 // Lowest and highest target rate accepted.
 inline constexpr std::uint32_t kMinPrepareRateHz = 1000;
 inline constexpr std::uint32_t kMaxPrepareRateHz = 384000;

@@ -170,7 +170,7 @@ void TSoundFileBlockReader::Open(TSourceReader& source) {
         AddChatter(chatter.Text());
     }
     if (!file) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(Path));
+        Error = MakeError(TSoundFileErrorKind::CantOpen, Path, OpenFailureReason(Path));
         return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {

@@ -11,14 +11,14 @@
 #include "base/Paths.h"
 #include "base/TemporaryRegistry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
 #else
 #include <csignal>
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -69,7 +69,13 @@ std::string TemporaryName(const std::string& finalPath) {
 
 std::FILE* CreateExclusive(const std::string& path) {
 #ifdef _WIN32
-    return OpenFileUtf8(path, "wbx");
+    // _wopen rather than fopen's "x", which the older C runtime does not know.
+    const int fd = _wopen(PathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (!f) _close(fd);
+    return f;
 #else
     // open() rather than mkstemp() so that the finished file gets the usual
     // permissions of the user's umask.
@@ -131,8 +137,11 @@ bool CanCreateOutput(const std::string& finalPath) {
     const std::string folder = FolderPart(finalPath);
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(PathFromUtf8(folder), ec)) return false;
-#ifndef _WIN32
     // The temporary's short name would pass; only the rename would then fail.
+#ifdef _WIN32
+    constexpr std::size_t kLongestName = 255; // UTF-16 units, on every Windows file system
+    if (PathFromUtf8(FileNamePart(finalPath)).native().size() > kLongestName) return false;
+#else
     const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     if (longest > 0 && FileNamePart(finalPath).size() > static_cast<std::size_t>(longest)) return false;
 #endif

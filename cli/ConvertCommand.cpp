@@ -142,6 +142,14 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
         ->check(number)
         ->group(group);
     convert->add_flag("--dither", options.Dither, "TPDF dither when reducing to the coder's width")->group(group);
+    if (!kPreparationBuilt) {
+        convert->parse_complete_callback([convert] {
+            for (const char* name : {"--prepare", "--rate", "--mono", "--normalize", "--gain", "--dc", "--trim", "--dither"})
+                if (convert->count(name) > 0)
+                    throw CLI::ValidationError(name, "this build has no preparation (it was made without the "
+                                                     "sound-file and resampling libraries)");
+        });
+    }
     CLI::Option* quiet = convert->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
     convert->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
 }

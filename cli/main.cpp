@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CompareCommand.h"
+#include "cli/ConsoleSetup.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
 #include "cli/InfoCommand.h"
@@ -14,6 +15,8 @@
 #include "core/Messages.h"
 
 int main(int argc, char** argv) {
+    PrepareStandardStreams();
+    TUtf8Arguments arguments(argc, argv);
     CLI::App app{"Zovirava ADPCM Tool: turns PCM wave files into 4-bit ADPCM streams or plain PCM "
                  "for the sound chip, with assembler listings."};
     app.name("zovirava-cli");
@@ -29,7 +32,8 @@ int main(int argc, char** argv) {
     AddDecodeCommand(app, decode);
     AddCompareCommand(app, compare);
 
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args(arguments.Values() + (arguments.Count() > 0 ? 1 : 0),
+                                  arguments.Values() + arguments.Count());
     if (!args.empty() && args.front() == "convert") {
         std::vector<std::string> rest(args.begin() + 1, args.end());
         for (const std::string& bare : SettleOptionalValues(rest, {"--normalize", "--trim"}))

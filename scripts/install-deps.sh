@@ -3,6 +3,8 @@
 # missing. Works as root and through sudo.
 #   install-deps.sh          everything: building, tests, benchmarks, sanitizers
 #   install-deps.sh --run    only what building and starting the tool needs
+#   install-deps.sh --windows only what the Windows cross build and its tests
+#                            under Wine need (scripts/build-windows.sh)
 set -euo pipefail
 
 build_packages=(
@@ -19,9 +21,19 @@ test_packages=(
   # assemblers the listing dialects are tested with
   nasm z80asm cc65 sdcc binutils-arm-none-eabi binutils-m68k-linux-gnu
 )
+# The Windows cross build: MinGW-w64, GoogleTest's sources (built with the
+# same compiler), Wine for its tests, zip for the package, sox for the corpus
+# that compare-windows.sh converts.
+windows_packages=(
+  cmake ninja-build libcli11-dev
+  g++-mingw-w64-x86-64-posix googletest wine64 zip sox
+)
 
-packages=("${build_packages[@]}")
-[ "${1:-}" = "--run" ] || packages+=("${test_packages[@]}")
+case "${1:-}" in
+  --run) packages=("${build_packages[@]}") ;;
+  --windows) packages=("${windows_packages[@]}") ;;
+  *) packages=("${build_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -96,6 +96,7 @@ TEST_F(HostileTest, RunningOutOfMemoryFailsThatFileAndTheRunGoesOn) {
     EXPECT_EQ(compare.Out, fast.Out.substr(fast.Out.find("SNR")));
 }
 
+#ifndef _WIN32 // no FIFOs in a Windows folder
 TEST_F(HostileTest, AnOutputThatIsAFifoNeverHangs) {
     WriteSquare("square.wav");
     fs::create_directory(Path("d"));
@@ -113,6 +114,7 @@ TEST_F(HostileTest, AnOutputThatIsAFifoNeverHangs) {
     ASSERT_EQ(Run("convert -q --no-listing --output-dir e square.wav").Status, 0);
     EXPECT_EQ(ReadBytes(Path("got.adp")), ReadBytes(Path("e/square_8N.adp")));
 }
+#endif
 
 TEST_F(HostileTest, PipesAreReadToTheirEnd) {
     WriteSquare("x.wav");

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows cross build with its tests (scripts/build-windows.sh --tests),
+# the tests run under Wine in a fresh prefix, then the byte comparison of the
+# Windows command line with the Linux one (scripts/compare-windows.sh, which
+# builds build/cli/zovirava-cli first).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${WINDOWS_BUILD_DIR:-$root/build-windows}"
+build="${BUILD_DIR:-$root/build}"
+"$root/scripts/build-windows.sh" --tests >/dev/null
+
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+home="$(mktemp -d)"
+export WINEPREFIX="$home/prefix" WINEDEBUG=-all
+cleanup() {
+  "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+# Wine says what it sets up even with WINEDEBUG=-all; only a failure shows it.
+if ! "$wine" wineboot --init >"$home/wineboot.log" 2>&1; then
+  cat "$home/wineboot.log" >&2
+  exit 1
+fi
+(cd "$out/build" && ctest --output-on-failure -j "$(nproc)")
+
+BUILD_DIR="$build" "$root/scripts/build.sh" -- zovirava-cli
+"$root/scripts/compare-windows.sh" "$build/cli/zovirava-cli" "$out/build/cli/zovirava-cli.exe"
