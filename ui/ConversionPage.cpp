@@ -177,6 +177,7 @@ void TForm1::BuildConversionPage() {
 void TForm1::ConnectSettings() {
     // What the listening panel and the playlist's sizes are computed from.
     const auto coding = [this] {
+        SettingsChanged();
         for (auto& [id, status] : EntryStatuses) status.OutputBytes = 0; // no longer what a run would write
         ShowAllEntryFigures();
         ListeningControl->Refresh();
@@ -197,7 +198,10 @@ void TForm1::ConnectSettings() {
         if (!Pushing) Guarded([this] { Predict_LevelClick(); });
     });
     connect(Edit2, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Settings.DestinationFolder = S(text); });
+            [this](const QString& text) {
+                Settings.DestinationFolder = S(text);
+                SettingsChanged();
+            });
     connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) { Settings.BinaryName = S(text); });
     connect(OutputFile3, &QLineEdit::textChanged, this,
             [this](const QString& text) { Settings.ListingName = S(text); });
@@ -205,9 +209,13 @@ void TForm1::ConnectSettings() {
             [this](const QString& text) { Settings.PreviewName = S(text); });
     connect(File3Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.ListingEnabled = !checked;
+        SettingsChanged();
         Guarded([this] { File3DisableClick(); });
     });
-    connect(CArrayBox, &QCheckBox::toggled, this, [this](bool checked) { Settings.CArrayEnabled = checked; });
+    connect(CArrayBox, &QCheckBox::toggled, this, [this](bool checked) {
+        Settings.CArrayEnabled = checked;
+        SettingsChanged();
+    });
     connect(PrepareGroup, &TPreparationGroup::Changed, this, [this, coding] {
         Settings.Preparation = PrepareGroup->Options();
         UpdateFileFilter();
@@ -215,6 +223,7 @@ void TForm1::ConnectSettings() {
     });
     connect(File2Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.PreviewEnabled = !checked;
+        SettingsChanged();
         Guarded([this] { File2DisableClick(); });
     });
 }
@@ -316,9 +325,13 @@ void TForm1::Button1Click() {
     const std::optional<QString> chosen = Services.PickFolder(this, start);
     if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
     Settings.FollowSourceFolder = false;
+    SettingsChanged();
 }
 
-void TForm1::Edit2KeyPress() { Settings.FollowSourceFolder = false; }
+void TForm1::Edit2KeyPress() {
+    Settings.FollowSourceFolder = false;
+    SettingsChanged();
+}
 
 void TForm1::PageControl1MouseDown() {
     if (PageControl1->currentWidget() == TabSheet2) {

@@ -28,6 +28,7 @@ class QSettings;
 class QShortcut;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class QTreeView;
 class QTreeWidgetItem;
 class QWidget;
@@ -110,6 +111,9 @@ public:
     // reads them now and writes them when the window closes.
     void KeepSettings(std::unique_ptr<QSettings> store);
     void SaveSettings();
+    // A setting changed: it is written to the store shortly, so that a crash
+    // or a killed session loses none of it.
+    void SettingsChanged();
 
     // The playlist's columns.
     enum : int {
@@ -227,4 +231,5 @@ private:
     std::map<std::uint64_t, TEntryStatus> EntryStatuses; // of the last run
     TRunTally Tally;
     std::unique_ptr<QSettings> Store;
+    QTimer* SaveSoon = nullptr;
 };

@@ -244,6 +244,29 @@ private slots:
         QCOMPARE(PlaylistNames(second), QStringList{QStringLiteral("song.flac")});
     }
 
+    // A window that never closes cleanly (a crash, a killed session) still
+    // leaves its settings behind.
+    void settingsWrittenWhenTheyChange() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("kept.ini"));
+        TForm1 form(Services);
+        form.KeepSettings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto stored = [&](const char* key) { return QSettings(file, QSettings::IniFormat).value(key); };
+        ClickTab(form, 1);
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        QTRY_COMPARE(stored("Conversion/Mode").toInt(), int(kModeBest));
+        form.CArrayBox->setChecked(true);
+        QTRY_VERIFY(stored("Conversion/CArray").toBool());
+        form.PrepareGroup->setChecked(true);
+        QTRY_VERIFY(stored("Preparation/Enabled").toBool());
+        form.Edit2->setFocus();
+        QTest::keyClicks(form.Edit2, QStringLiteral("x"));
+        QTRY_VERIFY(stored("Conversion/Destination").toString().endsWith(QLatin1Char('x')));
+        QVERIFY(!stored("Conversion/FollowSourceFolder").toBool());
+    }
+
     // The space bar is the panel's, but not where it types or presses.
     void spaceBarLeavesTypingAndButtonsAlone() {
         TForm1& form = FormWith({{"a.wav", 300}});
