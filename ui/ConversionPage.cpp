@@ -184,11 +184,13 @@ void TForm1::ConnectSettings() {
     };
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this, coding](int index) {
         Settings.OutputFormat = index;
+        UpdateListingControls();
         coding();
     });
     connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Select(); }); });
     connect(Edit1, &QLineEdit::textChanged, this, [this, coding](const QString& text) {
         Settings.Resolution = S(text);
+        UpdateListingControls();
         coding();
     });
     connect(ModeButtons, &QButtonGroup::idToggled, this, [this, coding](int id, bool checked) {
@@ -286,6 +288,7 @@ void TForm1::ComboBox1Select() {
          {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3), static_cast<QWidget*>(Label5)})
         listing->setVisible(true);
     if (adpcm) Predict_Level->setEnabled(true);
+    UpdateListingControls();
     DeriveNamesFor(CurrentEntryItem());
 }
 
@@ -302,10 +305,21 @@ void TForm1::File2DisableClick() {
     if (!File2Disable->isChecked()) DeriveNamesFor(SelectedItem());
 }
 
-void TForm1::File3DisableClick() {
-    SetNameBoxEnabled(OutputFile3, !File3Disable->isChecked());
+void TForm1::File3DisableClick() { UpdateListingControls(); }
+
+void TForm1::UpdateListingControls() {
+    // PCM at 9 bits writes no listing, so no C header beside it either.
+    const bool possible = !(ComboBox1->currentIndex() == kFormatPcm && Edit1->text() == QLatin1String("9"));
+    const bool listing = possible && !File3Disable->isChecked();
+    File3Disable->setEnabled(possible);
+    Label5->setEnabled(possible);
+    SetNameBoxEnabled(OutputFile3, listing);
     // The C header is written beside the listing, so only with it.
-    CArrayBox->setEnabled(!File3Disable->isChecked());
+    CArrayBox->setEnabled(listing);
+    const QString why = possible ? QString() : QStringLiteral("PCM at 9 bits writes no listing and no C header");
+    for (QWidget* control : {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3),
+                             static_cast<QWidget*>(CArrayBox)})
+        control->setToolTip(why);
 }
 
 void TForm1::ListBox1MouseDown() {

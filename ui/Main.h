@@ -189,6 +189,8 @@ private:
     void PushSettingsToControls();
     void SetFileListFolder(const QString& folder);
     void SetNameBoxEnabled(QLineEdit* box, bool enabled);
+    // Greys out the listing's and C header's controls where nothing of them is written.
+    void UpdateListingControls();
     QTreeWidgetItem* SelectedItem() const;
     QTreeWidgetItem* TopVisibleItem() const;
     QTreeWidgetItem* CurrentEntryItem() const;

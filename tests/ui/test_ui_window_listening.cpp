@@ -168,9 +168,10 @@ private slots:
         const QString tip = form.ListView1->topLevelItem(2)->toolTip(TForm1::kColumnStatus);
         QVERIFY(tip.startsWith(QStringLiteral("gone.wav")));
         QVERIFY(tip.contains(Services.Messages.last()));
-        QCOMPARE(status(3), QStringLiteral("skipped")); // the ADPCM run ends at a missing source
+        QCOMPARE(status(3), QStringLiteral("not reached")); // the ADPCM run ends at a missing source
         QCOMPARE(status(4), QStringLiteral("skipped"));
-        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("2 converted, 1 failed, 2 skipped"));
+        QCOMPARE(form.StatusPanel3->text(),
+                 QStringLiteral("2 converted, 1 failed, 1 not reached, 1 skipped; the run ended at gone.wav"));
 
         const auto written = std::filesystem::file_size(Dir->File("good_8N.adp"));
         QVERIFY(written <= bound && written + 12 >= bound);
@@ -183,6 +184,24 @@ private slots:
         QCOMPARE(good->text(TForm1::kColumnSnr),
                  QString::number(stats.SignalToNoiseDb, 'f', 2) + QStringLiteral(" dB"));
         QVERIFY(form.ListView1->topLevelItem(2)->text(TForm1::kColumnSnr).isEmpty());
+    }
+
+    // A PCM output that cannot be created fails with its message; the run
+    // goes on with the next entry.
+    void pcmOutputThatCannotBeCreatedFails() {
+        TForm1& form = FormWith({{"blocked.wav", 300}, {"fine.wav", 300}});
+        ClickTab(form, 1);
+        PickFormat(form, kFormatPcm);
+        std::filesystem::create_directory(Dir->File("blocked_8P.pcm"));
+        Services.Messages.clear();
+        QVERIFY(StartAndWait(form));
+        QCOMPARE(Services.Messages, QStringList{QStringLiteral("Can't creat file \"%1\".")
+                                                    .arg(QString::fromStdString(Dir->File("blocked_8P.pcm")))});
+        QTreeWidgetItem* blocked = form.ListView1->topLevelItem(0);
+        QCOMPARE(blocked->text(TForm1::kColumnStatus), QStringLiteral("failed"));
+        QVERIFY(blocked->toolTip(TForm1::kColumnStatus).contains(Services.Messages.first()));
+        QCOMPARE(form.ListView1->topLevelItem(1)->text(TForm1::kColumnStatus), QStringLiteral("converted"));
+        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("1 converted, 1 failed"));
     }
 
     // Stop ends a Best Mode run part way: nothing of the file is written.
@@ -198,6 +217,7 @@ private slots:
         QVERIFY(finished.wait(5000) || !finished.isEmpty());
         QVERIFY(!std::filesystem::exists(Dir->File("long_8B.adp")));
         QCOMPARE(form.ListView1->topLevelItem(0)->text(TForm1::kColumnStatus), QStringLiteral("stopped"));
+        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("0 converted, 0 failed, 1 stopped"));
     }
 
     void settingsKeptAcrossTwoWindows() {
