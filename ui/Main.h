@@ -169,6 +169,7 @@ public:
     QPushButton* Button2;
     QPushButton* StopButton; // ends a run
     QCheckBox* CArrayBox;    // a C header beside the listing
+    QCheckBox* BesideSourceBox; // outputs into each source's folder (FollowSourceFolder)
     TPreparationGroup* PrepareGroup;
     QSplitter* PlaylistSplitter; // the playlist above the listening panel
     TListeningPanel* ListeningPanel1;

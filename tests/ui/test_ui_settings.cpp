@@ -300,6 +300,24 @@ private slots:
         QCOMPARE(form.Edit2->text().toStdString(), Dir->Folder());
     }
 
+    // A chosen folder can be given up for the sources' own folders again.
+    void besideEachSourceComesBack() {
+        TForm1& form = Fresh();
+        TTempDir other;
+        Add("a.wav", *Dir);
+        QVERIFY(form.BesideSourceBox->isChecked());
+        Services.PickerAnswer = QString::fromStdString(other.Folder());
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(!form.BesideSourceBox->isChecked());
+        QCOMPARE(form.Edit2->text().toStdString(), other.Folder());
+        QTest::mouseClick(form.BesideSourceBox, Qt::LeftButton);
+        QVERIFY(form.CurrentSettings().FollowSourceFolder);
+        QCOMPARE(form.Edit2->text().toStdString(), Dir->Folder());
+        form.Edit2->setFocus();
+        QTest::keyClicks(form.Edit2, QStringLiteral("x"));
+        QVERIFY(!form.BesideSourceBox->isChecked() && !form.CurrentSettings().FollowSourceFolder);
+    }
+
     void browseChosenEndsInSeparator_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("shown");

@@ -1,6 +1,7 @@
 // The window around the listening panel: what it feeds the panel, the
 // playlist's figures before and after a run, the kept settings and the keys.
 #include <QButtonGroup>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -262,6 +263,32 @@ private slots:
         WriteBytes(Dir->File("song.flac"), {});
         second.AddFiles({QString::fromStdString(Dir->File("song.flac"))});
         QCOMPARE(PlaylistNames(second), QStringList{QStringLiteral("song.flac")});
+    }
+
+    // A remembered folder that is gone: said at start, and the outputs go
+    // beside each source instead of the run failing at its first file.
+    void rememberedDestinationThatIsGone() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("kept.ini"));
+        const QString gone = QString::fromStdString(Dir->File("gone")) + QDir::separator();
+        {
+            QSettings store(file, QSettings::IniFormat);
+            store.setValue("Conversion/Destination", gone);
+            store.setValue("Conversion/FollowSourceFolder", false);
+        }
+        Form = std::make_unique<TForm1>(Services);
+        TForm1& form = *Form;
+        form.KeepSettings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.StatusPanel1->text().contains(gone));
+        QVERIFY(form.CurrentSettings().FollowSourceFolder && form.BesideSourceBox->isChecked());
+        WriteBytes(Dir->File("a.wav"), MakeWave16(1, 8000, Tone(300)));
+        form.AddToPlaylist("a.wav", Dir->File("a.wav"));
+        Services.Messages.clear();
+        QVERIFY(StartAndWait(form));
+        QVERIFY(Services.Messages.isEmpty());
+        QVERIFY(std::filesystem::exists(Dir->File("a_8N.adp")));
     }
 
     // A window that never closes cleanly (a crash, a killed session) still
