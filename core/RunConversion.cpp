@@ -98,8 +98,12 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
     prepared.Source = std::move(*source);
     prepared.Binary = std::make_unique<TOutputFile>();
     // The PCM run skips an entry whose output cannot be created, before it
-    // describes it; the ADPCM run creates its stream after that and ends there.
-    if (!adpcm && !prepared.Binary->Create(prepared.Job.BinaryPath)) return std::nullopt;
+    // describes it, and says so; the ADPCM run creates its stream after that
+    // and ends there.
+    if (!adpcm && !prepared.Binary->Create(prepared.Job.BinaryPath)) {
+        Host.ShowMessage(CantCreateMessage(prepared.Job.BinaryPath));
+        return std::nullopt;
+    }
     Host.ShowDescription(prepared.Source.Description);
     Host.MarkEntrySelected(entry);
     Host.ProcessPendingMessages();

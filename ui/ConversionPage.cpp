@@ -57,7 +57,7 @@ void TForm1::BuildConversionPage() {
     // when the window is made smaller than that.
     ConversionPanel = new QWidget;
     ConversionPanel->setObjectName(QStringLiteral("ConversionPanel"));
-    ConversionPanel->setFixedSize(430, 606);
+    ConversionPanel->setFixedSize(430, 626);
     ScrollBox1->setWidget(ConversionPanel);
     ConversionPanel->installEventFilter(this);
     QWidget* page = ConversionPanel;
@@ -113,17 +113,32 @@ void TForm1::BuildConversionPage() {
 
     auto* destination = new QGroupBox(QStringLiteral("Destination Floder"), page);
     destination->setObjectName(QStringLiteral("GroupBox2"));
-    destination->setGeometry(12, 182, 325, 65);
+    destination->setGeometry(12, 182, 325, 80);
     Edit2 = PlaceEdit(destination, "Edit2", 16, 26, 225);
     Edit2->installEventFilter(this);
     Button1 = new QPushButton(QStringLiteral("Browse"), destination);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(248, 24, 69, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    // The way back to writing beside each source once a folder was chosen.
+    BesideSourceBox = new QCheckBox(QStringLiteral("Beside each source"), destination);
+    BesideSourceBox->setObjectName(QStringLiteral("BesideSourceBox"));
+    BesideSourceBox->setGeometry(16, 52, 225, 21);
+    BesideSourceBox->setToolTip(QStringLiteral("Write each entry's outputs into its source's own folder"));
+    connect(BesideSourceBox, &QCheckBox::toggled, this, [this](bool checked) { Guarded([this, checked] {
+        Settings.FollowSourceFolder = checked;
+        if (checked) {
+            // The folder of the entry the name boxes show, or none yet.
+            Settings.DestinationFolder.clear();
+            PushSettingsToControls();
+            if (!Playlist.Entries.empty()) DeriveNamesFor(CurrentEntryItem());
+        }
+        SettingsChanged();
+    }); });
 
     auto* names = new QGroupBox(QStringLiteral("Output File Name"), page);
     names->setObjectName(QStringLiteral("GroupBox3"));
-    names->setGeometry(12, 264, 325, 177);
+    names->setGeometry(12, 279, 325, 177);
     Label1 = PlaceLabel(names, QStringLiteral("Encoded Output :"), 96, 24, "Label1");
     PlaceLabel(names, QStringLiteral("Binary File:"), 40, 48, "Label3");
     Edit3 = PlaceEdit(names, "Edit3", 94, 44, 163);
@@ -166,18 +181,18 @@ void TForm1::BuildConversionPage() {
     OutputFile2->setPalette(face);
 
     PrepareGroup = new TPreparationGroup(page);
-    PrepareGroup->setGeometry(12, 452, 325, 142);
+    PrepareGroup->setGeometry(12, 467, 325, 142);
 
     CGauge1 = new TCGauge(page);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
-    CGauge1->setGeometry(344, 280, 73, 64);
+    CGauge1->setGeometry(344, 295, 73, 64);
     Button2 = new QPushButton(QStringLiteral("Start"), page);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(344, 354, 75, 25);
+    Button2->setGeometry(344, 369, 75, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
     StopButton = new QPushButton(QStringLiteral("Stop"), page);
     StopButton->setObjectName(QStringLiteral("StopButton"));
-    StopButton->setGeometry(344, 385, 75, 25);
+    StopButton->setGeometry(344, 400, 75, 25);
     StopButton->setEnabled(false);
     connect(StopButton, &QPushButton::clicked, this, [this] { Guarded([this] { StopButtonClick(); }); });
 }
@@ -185,17 +200,20 @@ void TForm1::BuildConversionPage() {
 void TForm1::ConnectSettings() {
     // What the listening panel and the playlist's sizes are computed from.
     const auto coding = [this] {
+        SettingsChanged();
         for (auto& [id, status] : EntryStatuses) status.OutputBytes = 0; // no longer what a run would write
         ShowAllEntryFigures();
         ListeningControl->Refresh();
     };
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this, coding](int index) {
         Settings.OutputFormat = index;
+        UpdateListingControls();
         coding();
     });
     connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Select(); }); });
     connect(Edit1, &QLineEdit::textChanged, this, [this, coding](const QString& text) {
         Settings.Resolution = S(text);
+        UpdateListingControls();
         coding();
     });
     connect(ModeButtons, &QButtonGroup::idToggled, this, [this, coding](int id, bool checked) {
@@ -205,7 +223,10 @@ void TForm1::ConnectSettings() {
         if (!Pushing) Guarded([this] { Predict_LevelClick(); });
     });
     connect(Edit2, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Settings.DestinationFolder = S(text); });
+            [this](const QString& text) {
+                Settings.DestinationFolder = S(text);
+                SettingsChanged();
+            });
     connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) { Settings.BinaryName = S(text); });
     connect(OutputFile3, &QLineEdit::textChanged, this,
             [this](const QString& text) { Settings.ListingName = S(text); });
@@ -213,11 +234,16 @@ void TForm1::ConnectSettings() {
             [this](const QString& text) { Settings.PreviewName = S(text); });
     connect(File3Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.ListingEnabled = !checked;
+        SettingsChanged();
         Guarded([this] { File3DisableClick(); });
     });
-    connect(CArrayBox, &QCheckBox::toggled, this, [this](bool checked) { Settings.CArrayEnabled = checked; });
+    connect(CArrayBox, &QCheckBox::toggled, this, [this](bool checked) {
+        Settings.CArrayEnabled = checked;
+        SettingsChanged();
+    });
     connect(ListingSyntaxBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         Settings.ListingSyntax = static_cast<TListingSyntax>(ListingSyntaxBox->itemData(index).toInt());
+        SettingsChanged();
     });
     connect(PrepareGroup, &TPreparationGroup::Changed, this, [this, coding] {
         Settings.Preparation = PrepareGroup->Options();
@@ -226,6 +252,7 @@ void TForm1::ConnectSettings() {
     });
     connect(File2Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.PreviewEnabled = !checked;
+        SettingsChanged();
         Guarded([this] { File2DisableClick(); });
     });
 }
@@ -252,6 +279,10 @@ void TForm1::PushSettingsToControls() {
     setText(Edit3, Settings.BinaryName);
     setText(OutputFile3, Settings.ListingName);
     setText(OutputFile2, Settings.PreviewName);
+    if (BesideSourceBox->isChecked() != Settings.FollowSourceFolder) {
+        const QSignalBlocker block(BesideSourceBox);
+        BesideSourceBox->setChecked(Settings.FollowSourceFolder);
+    }
     if (CArrayBox->isChecked() != Settings.CArrayEnabled) {
         const QSignalBlocker block(CArrayBox);
         CArrayBox->setChecked(Settings.CArrayEnabled);
@@ -293,6 +324,7 @@ void TForm1::ComboBox1Select() {
                              static_cast<QWidget*>(Label5), static_cast<QWidget*>(ListingSyntaxBox)})
         listing->setVisible(true);
     if (adpcm) Predict_Level->setEnabled(true);
+    UpdateListingControls();
     DeriveNamesFor(CurrentEntryItem());
 }
 
@@ -309,11 +341,22 @@ void TForm1::File2DisableClick() {
     if (!File2Disable->isChecked()) DeriveNamesFor(SelectedItem());
 }
 
-void TForm1::File3DisableClick() {
-    SetNameBoxEnabled(OutputFile3, !File3Disable->isChecked());
+void TForm1::File3DisableClick() { UpdateListingControls(); }
+
+void TForm1::UpdateListingControls() {
+    // PCM at 9 bits writes no listing, so no C header beside it either.
+    const bool possible = !(ComboBox1->currentIndex() == kFormatPcm && Edit1->text() == QLatin1String("9"));
+    const bool listing = possible && !File3Disable->isChecked();
+    File3Disable->setEnabled(possible);
+    Label5->setEnabled(possible);
+    SetNameBoxEnabled(OutputFile3, listing);
     // The C header is written beside the listing, so only with it.
-    CArrayBox->setEnabled(!File3Disable->isChecked());
-    ListingSyntaxBox->setEnabled(!File3Disable->isChecked());
+    CArrayBox->setEnabled(listing);
+    ListingSyntaxBox->setEnabled(listing);
+    const QString why = possible ? QString() : QStringLiteral("PCM at 9 bits writes no listing and no C header");
+    for (QWidget* control : {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3),
+                             static_cast<QWidget*>(CArrayBox), static_cast<QWidget*>(ListingSyntaxBox)})
+        control->setToolTip(why);
 }
 
 void TForm1::ListBox1MouseDown() {
@@ -333,9 +376,17 @@ void TForm1::Button1Click() {
     const std::optional<QString> chosen = Services.PickFolder(this, start);
     if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
     Settings.FollowSourceFolder = false;
+    const QSignalBlocker block(BesideSourceBox);
+    BesideSourceBox->setChecked(false);
+    SettingsChanged();
 }
 
-void TForm1::Edit2KeyPress() { Settings.FollowSourceFolder = false; }
+void TForm1::Edit2KeyPress() {
+    Settings.FollowSourceFolder = false;
+    const QSignalBlocker block(BesideSourceBox);
+    BesideSourceBox->setChecked(false);
+    SettingsChanged();
+}
 
 void TForm1::PageControl1MouseDown() {
     if (PageControl1->currentWidget() == TabSheet2) {
@@ -359,6 +410,15 @@ void TForm1::RestoreStoredSettings() {
     Settings.Mode = stored.Mode;
     Settings.DestinationFolder = stored.DestinationFolder;
     Settings.FollowSourceFolder = stored.FollowSourceFolder;
+    if (!stored.FollowSourceFolder && !stored.DestinationFolder.empty() &&
+        !QDir(Q(stored.DestinationFolder)).exists()) {
+        // A run into it would fail at its first file: back to the sources' folders, and say so.
+        Settings.DestinationFolder.clear();
+        Settings.FollowSourceFolder = true;
+        StatusPanel1->setText(QStringLiteral("The remembered destination folder %1 is gone: outputs go beside "
+                                             "each source")
+                                  .arg(Q(stored.DestinationFolder)));
+    }
     Settings.ListingEnabled = stored.ListingEnabled;
     Settings.PreviewEnabled = stored.PreviewEnabled && stored.OutputFormat == kFormatAdpcm;
     Settings.CArrayEnabled = stored.CArrayEnabled;

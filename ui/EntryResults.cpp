@@ -63,24 +63,25 @@ void TRunTally::Converted(std::uint64_t id, const TConversionResult& result, std
 
 std::map<std::uint64_t, TEntryStatus> TRunTally::Finish() const {
     std::map<std::uint64_t, TEntryStatus> statuses;
+    bool unreached = false;
     for (const auto& [id, track] : Tracks) {
         TEntryStatus status;
         if (!track.Checked) {
-            status = {TEntryState::Skipped, "skipped", track.Name + ": not checked", std::nullopt, 0};
+            status = {TEntryState::Skipped, track.Name, "skipped", track.Name + ": not checked", std::nullopt, 0};
         } else if (!track.Taken) {
-            status = {TEntryState::Skipped, "skipped", track.Name + ": the run ended before it", std::nullopt, 0};
+            status = {TEntryState::NotReached, track.Name, "not reached", track.Name + ": the run ended before it",
+                      std::nullopt, 0};
+            unreached = true;
         } else if (!track.Result) {
-            // Failed before converting: the messages say why. The PCM run
-            // passes over an output it cannot create without a word.
-            if (track.Messages.empty())
-                status = {TEntryState::Skipped, "skipped", track.Name + ": its output could not be created",
-                          std::nullopt, 0};
-            else
-                status = {TEntryState::Failed, "failed", Joined(track.Name, track.Messages), std::nullopt, 0};
+            // Failed before converting: the messages say why.
+            status = {TEntryState::Failed, track.Name, "failed",
+                      track.Messages.empty() ? track.Name + ": not converted" : Joined(track.Name, track.Messages),
+                      std::nullopt, 0};
         } else if (track.Result->Cancelled) {
-            status = {TEntryState::Skipped, "stopped", track.Name + ": stopped, nothing written", std::nullopt, 0};
+            status = {TEntryState::Stopped, track.Name, "stopped", track.Name + ": stopped, nothing written",
+                      std::nullopt, 0};
         } else if (const TWrittenOutput* binary = track.Result->Output(TOutputKind::Binary)) {
-            status = {TEntryState::Converted, "converted", track.Name, track.Stats, binary->Size};
+            status = {TEntryState::Converted, track.Name, "converted", track.Name, track.Stats, binary->Size};
             for (const TFailure& failure : track.Result->Failures) {
                 status.Text += ", " + OutputWord(failure.Path) + " not written";
                 status.Tooltip += "\n" + failure.Text;
@@ -88,25 +89,31 @@ std::map<std::uint64_t, TEntryStatus> TRunTally::Finish() const {
         } else {
             std::vector<std::string> texts;
             for (const TFailure& failure : track.Result->Failures) texts.push_back(failure.Text);
-            status = {TEntryState::Failed, "failed", Joined(track.Name, texts.empty() ? track.Messages : texts),
-                      std::nullopt, 0};
+            status = {TEntryState::Failed, track.Name, "failed",
+                      Joined(track.Name, texts.empty() ? track.Messages : texts), std::nullopt, 0};
         }
         statuses[id] = status;
     }
+    // A run that left checked entries behind ended at the last one it took up.
+    if (const auto last = statuses.find(Current); unreached && last != statuses.end())
+        last->second.EndedRun = true;
     return statuses;
 }
 
 std::string RunSummary(const std::map<std::uint64_t, TEntryStatus>& statuses) {
-    std::size_t converted = 0, failed = 0, skipped = 0;
+    std::size_t counts[5] = {};
+    std::string endedAt;
     for (const auto& [id, status] : statuses) {
-        if (status.State == TEntryState::Converted)
-            ++converted;
-        else if (status.State == TEntryState::Failed)
-            ++failed;
-        else
-            ++skipped;
+        ++counts[static_cast<int>(status.State)];
+        if (status.EndedRun) endedAt = status.Name;
     }
-    std::string text = std::to_string(converted) + " converted, " + std::to_string(failed) + " failed";
-    if (skipped) text += ", " + std::to_string(skipped) + " skipped";
+    const auto count = [&](TEntryState state) { return counts[static_cast<int>(state)]; };
+    std::string text = std::to_string(count(TEntryState::Converted)) + " converted, " +
+                       std::to_string(count(TEntryState::Failed)) + " failed";
+    const std::pair<TEntryState, const char*> others[] = {
+        {TEntryState::Stopped, " stopped"}, {TEntryState::NotReached, " not reached"}, {TEntryState::Skipped, " skipped"}};
+    for (const auto& [state, word] : others)
+        if (count(state)) text += ", " + std::to_string(count(state)) + word;
+    if (!endedAt.empty()) text += "; the run ended at " + endedAt;
     return text;
 }

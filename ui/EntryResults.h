@@ -8,22 +8,25 @@
 #include "core/ConversionJob.h"
 #include "core/SignalStats.h"
 
-enum class TEntryState { Converted, Failed, Skipped };
+// Skipped: not checked; NotReached: checked, but the run ended before it.
+enum class TEntryState { Converted, Failed, Stopped, NotReached, Skipped };
 
 // What a run did to one playlist entry.
 struct TEntryStatus {
     TEntryState State = TEntryState::Skipped;
-    std::string Text;    // "converted", "converted, listing not written", "failed", "skipped"
+    std::string Name;
+    std::string Text;    // "converted", "converted, listing not written", "failed", "stopped", "not reached", "skipped"
     std::string Tooltip; // the file's name and the messages shown for it, or the reason
     std::optional<TSignalStats> Stats;
     std::uint64_t OutputBytes = 0; // the binary written
+    bool EndedRun = false;         // the run ended at this entry, before others it meant to convert
 };
 
 // Follows a run from the window's side: which entries it meant to convert,
 // which it took up, what it said meanwhile and which results came back. An
 // entry that fails before it is converted (source missing, stream not
 // creatable) gets no result, only messages; those it never reached are
-// skipped.
+// "not reached", the unchecked ones skipped.
 class TRunTally {
 public:
     // The checked entries present when the run starts, and all the others.
@@ -51,5 +54,6 @@ private:
     bool Running = false;
 };
 
-// "7 converted, 1 failed", with the skipped ones when there are any.
+// "7 converted, 1 failed", with the stopped, not reached and skipped ones
+// when there are any, and the entry at which the run ended early.
 std::string RunSummary(const std::map<std::uint64_t, TEntryStatus>& statuses);

@@ -4,10 +4,6 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-namespace {
-const char* const kNoOutput = "No audio output device was found.";
-}
-
 TListeningPanel::TListeningPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ListeningPanel"));
     setFocusPolicy(Qt::StrongFocus);
@@ -30,13 +26,18 @@ TListeningPanel::TListeningPanel(QWidget* parent) : QWidget(parent) {
     Figures->setObjectName(QStringLiteral("Figures"));
     Figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Figures->setWordWrap(true);
+    OutputNote = new QLabel(this);
+    OutputNote->setObjectName(QStringLiteral("OutputNote"));
+    OutputNote->setWordWrap(true);
+    OutputNote->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PlaySource);
     buttons->addWidget(PlayResult);
     buttons->addSpacing(12);
     buttons->addWidget(Computing);
-    buttons->addStretch(1);
+    buttons->addWidget(OutputNote, 1);
+    buttons->addStretch(0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(WaveView, 1);
@@ -57,6 +58,7 @@ TListeningPanel::TListeningPanel(QWidget* parent) : QWidget(parent) {
     });
     connect(Player, &TSoundPlayer::PositionChanged, WaveView, &TWaveformView::SetPlayhead);
     connect(Player, &TSoundPlayer::Finished, this, &TListeningPanel::PlaybackFinished);
+    connect(Player, &TSoundPlayer::AvailabilityChanged, this, &TListeningPanel::UpdateButtons);
     UpdateButtons();
 }
 
@@ -141,7 +143,9 @@ void TListeningPanel::UpdateButtons() {
                 {PlayResult, TLane::Result, tr("Play what the chip plays")}};
     for (const auto& row : rows) {
         row.Button->setEnabled(available && SignalOf(row.Lane) != nullptr);
-        row.Button->setToolTip(available ? row.Tip : tr(kNoOutput));
+        row.Button->setToolTip(available ? row.Tip : Player->Unavailable());
         row.Button->setChecked(IsPlaying() && PlayingLane == row.Lane);
     }
+    OutputNote->setText(Player->Unavailable());
+    OutputNote->setVisible(!available);
 }

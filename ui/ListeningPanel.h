@@ -45,6 +45,8 @@ public:
     QPushButton* PlayResult = nullptr;
     QLabel* Computing = nullptr;
     QLabel* Figures = nullptr;
+    // Why the lanes cannot be played, in view while that lasts.
+    QLabel* OutputNote = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -116,10 +117,15 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
         Button2->setEnabled(true);
         StopButton->setEnabled(false);
         PushSettingsToControls();
+        SettingsChanged(); // the run may have moved the destination
         Guarded([this] { ShowRunStatuses(); });
         ListeningControl->SetPaused(false);
     });
 
+    SaveSoon = new QTimer(this);
+    SaveSoon->setSingleShot(true);
+    SaveSoon->setInterval(300);
+    connect(SaveSoon, &QTimer::timeout, this, &TForm1::SaveSettings);
     ConnectSettings();
     PushSettingsToControls();
     AllowSpaceOnButtons();
@@ -245,7 +251,12 @@ void TForm1::KeepSettings(std::unique_ptr<QSettings> store) {
     if (!geometry.isEmpty()) restoreGeometry(geometry);
 }
 
+void TForm1::SettingsChanged() {
+    if (Store) SaveSoon->start();
+}
+
 void TForm1::SaveSettings() {
+    SaveSoon->stop();
     if (!Store) return;
     WriteStoredSettings(*Store, Settings);
     Store->beginGroup(QStringLiteral("Window"));

@@ -28,6 +28,7 @@ class QSettings;
 class QShortcut;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class QTreeView;
 class QTreeWidgetItem;
 class QWidget;
@@ -110,6 +111,9 @@ public:
     // reads them now and writes them when the window closes.
     void KeepSettings(std::unique_ptr<QSettings> store);
     void SaveSettings();
+    // A setting changed: it is written to the store shortly, so that a crash
+    // or a killed session loses none of it.
+    void SettingsChanged();
 
     // The playlist's columns.
     enum : int {
@@ -166,6 +170,7 @@ public:
     QPushButton* StopButton; // ends a run
     QCheckBox* CArrayBox;    // a C header beside the listing
     QComboBox* ListingSyntaxBox; // the assembler the listing is written for
+    QCheckBox* BesideSourceBox; // outputs into each source's folder (FollowSourceFolder)
     TPreparationGroup* PrepareGroup;
     QSplitter* PlaylistSplitter; // the playlist above the listening panel
     TListeningPanel* ListeningPanel1;
@@ -186,6 +191,8 @@ private:
     void PushSettingsToControls();
     void SetFileListFolder(const QString& folder);
     void SetNameBoxEnabled(QLineEdit* box, bool enabled);
+    // Greys out the listing's and C header's controls where nothing of them is written.
+    void UpdateListingControls();
     QTreeWidgetItem* SelectedItem() const;
     QTreeWidgetItem* TopVisibleItem() const;
     QTreeWidgetItem* CurrentEntryItem() const;
@@ -228,4 +235,5 @@ private:
     std::map<std::uint64_t, TEntryStatus> EntryStatuses; // of the last run
     TRunTally Tally;
     std::unique_ptr<QSettings> Store;
+    QTimer* SaveSoon = nullptr;
 };

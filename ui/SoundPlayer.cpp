@@ -25,11 +25,33 @@ QAudioFormat ChooseFormat(const QAudioDevice& device, const TWaveSignal& signal)
     return format;
 }
 
+const char* const kNoOutput = "No audio output device was found.";
+const char* const kOutputLost = "The audio output went away; playing comes back when an output is found.";
+
+// Whether the default output takes a stream now. The device list does not
+// tell: it still names a server that has gone, and a server that came back
+// takes streams only once the multimedia backend has reconnected to it.
+bool OutputAnswers() {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return false;
+    auto* probe = new QAudioSink(device, device.preferredFormat());
+    probe->start();
+    const bool answers = probe->error() == QAudio::NoError;
+    probe->stop();
+    probe->deleteLater();
+    return answers;
+}
+
 } // namespace
 
-TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent), HasOutput(OutputAvailable()) {
+TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent), Devices(new QMediaDevices(this)) {
+    if (!OutputAvailable()) Reason = tr(kNoOutput);
     Ticker.setInterval(30);
     connect(&Ticker, &QTimer::timeout, this, &TSoundPlayer::ReportPosition);
+    connect(Devices, &QMediaDevices::audioOutputsChanged, this, &TSoundPlayer::LookForOutput);
+    Watch.setInterval(1000);
+    connect(&Watch, &QTimer::timeout, this, &TSoundPlayer::LookForOutput);
+    if (!Available()) Watch.start();
 }
 
 TSoundPlayer::~TSoundPlayer() { Release(); }
@@ -38,9 +60,12 @@ bool TSoundPlayer::OutputAvailable() { return !QMediaDevices::defaultAudioOutput
 
 bool TSoundPlayer::Play(std::shared_ptr<const TWaveSignal> signal, qint64 startFrame) {
     Release();
-    if (!HasOutput || !signal || signal->Frames() == 0 || signal->SampleRate <= 0) return false;
+    if (!Available() || !signal || signal->Frames() == 0 || signal->SampleRate <= 0) return false;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return false;
+    if (device.isNull()) {
+        OutputLost();
+        return false;
+    }
     Signal = std::move(signal);
     StartFrame = std::clamp<qint64>(startFrame, 0, static_cast<qint64>(Signal->Frames()) - 1);
     Format = ChooseFormat(device, *Signal);
@@ -54,7 +79,7 @@ bool TSoundPlayer::Play(std::shared_ptr<const TWaveSignal> signal, qint64 startF
     connect(Sink, &QAudioSink::stateChanged, this, &TSoundPlayer::SinkStateChanged, Qt::QueuedConnection);
     Sink->start(Device);
     if (Sink->error() != QAudio::NoError) {
-        Release();
+        OutputLost();
         return false;
     }
     Ticker.start();
@@ -74,7 +99,9 @@ void TSoundPlayer::Release() {
     if (Sink) {
         Sink->disconnect(this);
         Sink->stop();
-        delete Sink;
+        // Not deleted here: a sink whose server went away can crash when
+        // deleted from inside a call that reached it.
+        Sink->deleteLater();
         Sink = nullptr;
     }
     delete Device;
@@ -105,6 +132,33 @@ void TSoundPlayer::SinkStateChanged() {
         DrainDeadlineMs =
             QDateTime::currentMSecsSinceEpoch() + 500 + Format.durationForBytes(Sink->bufferSize()) / 1000;
     } else if (state == QAudio::StoppedState && Sink->error() != QAudio::NoError) {
-        Stop();
+        OutputLost();
     }
+}
+
+void TSoundPlayer::OutputLost() {
+    const bool wasPlaying = Sink != nullptr;
+    Release();
+    SetReason(OutputAvailable() ? tr(kOutputLost) : tr(kNoOutput));
+    if (wasPlaying) emit Finished();
+}
+
+void TSoundPlayer::LookForOutput() {
+    if (Sink) return; // playing: the sink tells when the output goes
+    if (!OutputAvailable()) {
+        SetReason(tr(kNoOutput));
+        return;
+    }
+    // A lost output is back once it takes a stream again.
+    if (!Available() && (Reason == tr(kNoOutput) || OutputAnswers())) SetReason(QString());
+}
+
+void TSoundPlayer::SetReason(const QString& reason) {
+    if (reason == Reason) return;
+    Reason = reason;
+    if (Available())
+        Watch.stop();
+    else
+        Watch.start();
+    emit AvailabilityChanged();
 }

@@ -7,6 +7,7 @@
 #include "ui/WaveSignal.h"
 
 class QAudioSink;
+class QMediaDevices;
 class TSignalDevice;
 
 // Plays a signal from memory through the default audio output at the
@@ -21,7 +22,9 @@ public:
 
     // True when there is a default audio output device.
     static bool OutputAvailable();
-    bool Available() const { return HasOutput; }
+    bool Available() const { return Reason.isEmpty(); }
+    // Why nothing can be played, in words for the panel; empty when it can.
+    QString Unavailable() const { return Reason; }
 
     // Starts playing from startFrame; stops what was playing. False when
     // there is no output or the signal is empty.
@@ -36,13 +39,22 @@ signals:
     void PositionChanged(qint64 frame);
     // Played to the end or stopped; not emitted by a Play that replaces a Play.
     void Finished();
+    // The output went away or came back (see Unavailable).
+    void AvailabilityChanged();
 
 private:
     void ReportPosition();
     void SinkStateChanged();
     void Release();
+    void OutputLost();
+    void LookForOutput();
+    void SetReason(const QString& reason);
 
-    bool HasOutput = false;
+    QString Reason;
+    QMediaDevices* Devices = nullptr;
+    // While the output is lost, looks for it again: the device list does not
+    // always tell when a server comes back.
+    QTimer Watch;
     std::shared_ptr<const TWaveSignal> Signal;
     QAudioSink* Sink = nullptr;
     TSignalDevice* Device = nullptr;

@@ -80,10 +80,8 @@ TEST_P(FaultFixture, DestinationThroughARegularFileCannotBeCreated) {
     settings.DestinationFolder = dir.File("plain") + kPathSeparator + "sub";
     Run();
     const std::string path = dir.File("plain") + kPathSeparator + "sub" + kPathSeparator + Binary("a");
-    if (GetParam() == kFormatAdpcm)
-        EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't creat file \"" + path + "\"."});
-    else
-        EXPECT_TRUE(host.Messages.empty()); // the PCM run skips such an entry silently
+    // Both runs say so; the PCM run then goes on with the next entry.
+    EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't creat file \"" + path + "\"."});
     EXPECT_EQ(ReadBytes(dir.File("plain")), Bytes{1});
 }
 

@@ -193,7 +193,10 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
              std::filesystem::create_directory(t.Dir.Path() / "blocked_8P.pcm");
              std::filesystem::create_directory(t.Dir.Path() / "blocked_9P.pcm");
          },
-         [](PcmRunTest&) { return std::vector<std::string>{}; }},
+         [](PcmRunTest& t) {
+             const std::string binary = t.Dir.File("blocked_" + t.Settings.Resolution + "P.pcm");
+             return std::vector<std::string>{"Can't creat file \"" + binary + "\"."};
+         }},
         // Both name the way out: the preparation reads them.
         {"24-bit source", [](PcmRunTest& t) { t.Add("deep.wav", MakeWave(1, 8000, 24, TBytes(12, 1))); },
          [](PcmRunTest&) {
@@ -244,13 +247,15 @@ TEST_F(PcmRunTest, RefusedSourceKeepsAnEarlierOutputOfThatName) {
     EXPECT_EQ(Dir.List(), (std::vector<std::string>{"deep.wav", "deep_8P.pcm"}));
 }
 
-TEST_F(PcmRunTest, UncreatableOutputsAreSkippedSilently) {
+TEST_F(PcmRunTest, UncreatableOutputsAreSkippedWithTheirMessage) {
     Add("a.wav", MakeWave8(1, 8000, {1}));
     Add("b.wav", MakeWave8(1, 8000, {2}));
     Settings.FollowSourceFolder = false;
     Settings.DestinationFolder = Dir.File("missing");
     Run();
-    EXPECT_TRUE(Host.Messages.empty());
+    const std::string folder = Dir.File("missing") + kPathSeparator;
+    EXPECT_EQ(Host.Messages, (std::vector<std::string>{"Can't creat file \"" + folder + "a_8P.pcm\".",
+                                                        "Can't creat file \"" + folder + "b_8P.pcm\"."}));
     EXPECT_EQ(Host.CallsStartingWith("SelectEntry").size(), 2u);
     EXPECT_EQ(Host.CallsStartingWith("ShowDescription").size(), 2u); // only the selections' own
     EXPECT_EQ(Settings.DestinationFolder, Dir.File("missing") + kPathSeparator);

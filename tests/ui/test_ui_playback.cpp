@@ -66,6 +66,9 @@ private slots:
             QVERIFY(!button->isEnabled());
             QCOMPARE(button->toolTip(), QStringLiteral("No audio output device was found."));
         }
+        // The reason is in view, not only in a tooltip.
+        QVERIFY(!panel.OutputNote->isHidden());
+        QCOMPARE(panel.OutputNote->text(), QStringLiteral("No audio output device was found."));
         panel.Play(TListeningPanel::TLane::Result);
         PressSpace(panel);
         QVERIFY(!panel.IsPlaying());
@@ -161,6 +164,61 @@ private slots:
         }
         QVERIFY2(best > 0.9, qPrintable(QStringLiteral("correlation %1").arg(best)));
         qInfo("heard %.0f samples of %zu, correlation %.4f", length, chip.size(), best);
+    }
+
+    // The server dies during a play and between plays: nothing crashes, the
+    // buttons grey out with the reason in view, and come back with the server.
+    void survivesTheServerGoingAway() {
+        if (qEnvironmentVariableIsEmpty("ZOVIRAVA_PULSE_TEST"))
+            QSKIP("needs the null-sink server of scripts/with-pulse.sh");
+        const auto run = [](const char* variable) {
+            return QProcess::execute(qEnvironmentVariable(variable), {}) == 0;
+        };
+        TListeningPanel panel;
+        panel.resize(800, 300);
+        panel.show();
+        // Long enough to be playing still when the server goes.
+        std::vector<std::int32_t> tone;
+        for (int round = 0; round < 20; ++round) {
+            const std::vector<std::int32_t> chip = ChipTone();
+            tone.insert(tone.end(), chip.begin(), chip.end());
+        }
+        const auto source = MakeWaveSignal(tone, 1, kRate, 128);
+        panel.SetSource(source);
+        panel.SetResult(source, nullptr, {});
+        const auto offWithReason = [&] {
+            return !panel.PlaySource->isEnabled() && !panel.PlayResult->isEnabled() &&
+                   panel.OutputNote->isVisible() && !panel.OutputNote->text().isEmpty();
+        };
+        const auto backOn = [&] {
+            return panel.PlaySource->isEnabled() && panel.PlayResult->isEnabled() && !panel.OutputNote->isVisible();
+        };
+        QVERIFY(backOn());
+
+        for (const bool duringPlay : {true, false, true}) {
+            if (duringPlay) {
+                QTest::mouseClick(panel.PlayResult, Qt::LeftButton);
+                QVERIFY(panel.IsPlaying());
+                QTest::qWait(300);
+            }
+            QVERIFY(run("ZOVIRAVA_PULSE_STOP"));
+            if (!duringPlay) {
+                // A press on a button that still looks ready finds no output.
+                QTest::mouseClick(panel.PlaySource, Qt::LeftButton);
+                QTest::mouseClick(panel.PlaySource, Qt::LeftButton);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(offWithReason(), 10000);
+            QVERIFY(!panel.IsPlaying());
+            panel.Play(TListeningPanel::TLane::Source); // the space bar's way in
+            QVERIFY(!panel.IsPlaying());
+            QVERIFY(run("ZOVIRAVA_PULSE_START"));
+            QTRY_VERIFY_WITH_TIMEOUT(backOn(), 20000);
+            QSignalSpy positions(panel.SoundPlayer(), &TSoundPlayer::PositionChanged);
+            QTest::mouseClick(panel.PlaySource, Qt::LeftButton);
+            QVERIFY(panel.IsPlaying());
+            QTRY_VERIFY_WITH_TIMEOUT(positions.count() >= 3 && positions.last().at(0).toLongLong() > 0, 5000);
+            panel.StopPlayback();
+        }
     }
 };
 

@@ -127,8 +127,10 @@ private slots:
             QCOMPARE(preview->isVisible(), adpcm);
         QVERIFY(!form.OutputFile2->isEnabled());
         QVERIFY(!form.File3Disable->isChecked());
-        QVERIFY(form.File3Disable->isEnabled() && form.File3Disable->isVisible());
-        QVERIFY(form.OutputFile3->isEnabled() && form.OutputFile3->isVisible() && form.Label5->isVisible());
+        // PCM kept at 9 bits writes no listing: its controls are off.
+        const bool listing = adpcm || resolution == QLatin1String("8");
+        QVERIFY(form.File3Disable->isEnabled() == listing && form.File3Disable->isVisible());
+        QVERIFY(form.OutputFile3->isEnabled() == listing && form.OutputFile3->isVisible() && form.Label5->isVisible());
         QVERIFY(form.Edit3->isVisible());
         QCOMPARE(form.CurrentSettings().PreviewEnabled, false);
         QCOMPARE(form.CurrentSettings().ListingEnabled, true);
@@ -174,6 +176,25 @@ private slots:
             QVERIFY2(form.CurrentSettings().*b.enabled == !on, b.name);
         }
         QVERIFY(Services.Messages.isEmpty());
+    }
+
+    // What a setting does not write looks inactive: PCM at 9 bits has no
+    // listing and no C header.
+    void controlsOfOutputsNotWrittenAreGreyedOut() {
+        TForm1& form = Fresh();
+        form.CArrayBox->setChecked(true);
+        const auto listingControlsOn = [&] {
+            return form.File3Disable->isEnabled() && form.OutputFile3->isEnabled() && form.CArrayBox->isEnabled();
+        };
+        ClickListBoxItem(form, "9");
+        QVERIFY(listingControlsOn()); // ADPCM at 9 bits has its listing
+        PickFormat(form, kFormatPcm);  // PCM keeps the 9 bits
+        QCOMPARE(form.Edit1->text(), QStringLiteral("9"));
+        QVERIFY(!form.File3Disable->isEnabled() && !form.OutputFile3->isEnabled() && !form.CArrayBox->isEnabled());
+        QVERIFY(!form.CArrayBox->toolTip().isEmpty());
+        ClickListBoxItem(form, "8");
+        QVERIFY(listingControlsOn());
+        QVERIFY(form.CArrayBox->isChecked());
     }
 
     void previewEnabledDerivesForSelectedEntry() {
@@ -277,6 +298,24 @@ private slots:
         Add("b.wav", other);
         QCOMPARE(SelectedName(form), QStringLiteral("b.wav"));
         QCOMPARE(form.Edit2->text().toStdString(), Dir->Folder());
+    }
+
+    // A chosen folder can be given up for the sources' own folders again.
+    void besideEachSourceComesBack() {
+        TForm1& form = Fresh();
+        TTempDir other;
+        Add("a.wav", *Dir);
+        QVERIFY(form.BesideSourceBox->isChecked());
+        Services.PickerAnswer = QString::fromStdString(other.Folder());
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(!form.BesideSourceBox->isChecked());
+        QCOMPARE(form.Edit2->text().toStdString(), other.Folder());
+        QTest::mouseClick(form.BesideSourceBox, Qt::LeftButton);
+        QVERIFY(form.CurrentSettings().FollowSourceFolder);
+        QCOMPARE(form.Edit2->text().toStdString(), Dir->Folder());
+        form.Edit2->setFocus();
+        QTest::keyClicks(form.Edit2, QStringLiteral("x"));
+        QVERIFY(!form.BesideSourceBox->isChecked() && !form.CurrentSettings().FollowSourceFolder);
     }
 
     void browseChosenEndsInSeparator_data() {

@@ -1,6 +1,7 @@
 // The window around the listening panel: what it feeds the panel, the
 // playlist's figures before and after a run, the kept settings and the keys.
 #include <QButtonGroup>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -168,9 +169,10 @@ private slots:
         const QString tip = form.ListView1->topLevelItem(2)->toolTip(TForm1::kColumnStatus);
         QVERIFY(tip.startsWith(QStringLiteral("gone.wav")));
         QVERIFY(tip.contains(Services.Messages.last()));
-        QCOMPARE(status(3), QStringLiteral("skipped")); // the ADPCM run ends at a missing source
+        QCOMPARE(status(3), QStringLiteral("not reached")); // the ADPCM run ends at a missing source
         QCOMPARE(status(4), QStringLiteral("skipped"));
-        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("2 converted, 1 failed, 2 skipped"));
+        QCOMPARE(form.StatusPanel3->text(),
+                 QStringLiteral("2 converted, 1 failed, 1 not reached, 1 skipped; the run ended at gone.wav"));
 
         const auto written = std::filesystem::file_size(Dir->File("good_8N.adp"));
         QVERIFY(written <= bound && written + 12 >= bound);
@@ -183,6 +185,24 @@ private slots:
         QCOMPARE(good->text(TForm1::kColumnSnr),
                  QString::number(stats.SignalToNoiseDb, 'f', 2) + QStringLiteral(" dB"));
         QVERIFY(form.ListView1->topLevelItem(2)->text(TForm1::kColumnSnr).isEmpty());
+    }
+
+    // A PCM output that cannot be created fails with its message; the run
+    // goes on with the next entry.
+    void pcmOutputThatCannotBeCreatedFails() {
+        TForm1& form = FormWith({{"blocked.wav", 300}, {"fine.wav", 300}});
+        ClickTab(form, 1);
+        PickFormat(form, kFormatPcm);
+        std::filesystem::create_directory(Dir->File("blocked_8P.pcm"));
+        Services.Messages.clear();
+        QVERIFY(StartAndWait(form));
+        QCOMPARE(Services.Messages, QStringList{QStringLiteral("Can't creat file \"%1\".")
+                                                    .arg(QString::fromStdString(Dir->File("blocked_8P.pcm")))});
+        QTreeWidgetItem* blocked = form.ListView1->topLevelItem(0);
+        QCOMPARE(blocked->text(TForm1::kColumnStatus), QStringLiteral("failed"));
+        QVERIFY(blocked->toolTip(TForm1::kColumnStatus).contains(Services.Messages.first()));
+        QCOMPARE(form.ListView1->topLevelItem(1)->text(TForm1::kColumnStatus), QStringLiteral("converted"));
+        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("1 converted, 1 failed"));
     }
 
     // Stop ends a Best Mode run part way: nothing of the file is written.
@@ -198,6 +218,7 @@ private slots:
         QVERIFY(finished.wait(5000) || !finished.isEmpty());
         QVERIFY(!std::filesystem::exists(Dir->File("long_8B.adp")));
         QCOMPARE(form.ListView1->topLevelItem(0)->text(TForm1::kColumnStatus), QStringLiteral("stopped"));
+        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("0 converted, 0 failed, 1 stopped"));
     }
 
     void settingsKeptAcrossTwoWindows() {
@@ -242,6 +263,55 @@ private slots:
         WriteBytes(Dir->File("song.flac"), {});
         second.AddFiles({QString::fromStdString(Dir->File("song.flac"))});
         QCOMPARE(PlaylistNames(second), QStringList{QStringLiteral("song.flac")});
+    }
+
+    // A remembered folder that is gone: said at start, and the outputs go
+    // beside each source instead of the run failing at its first file.
+    void rememberedDestinationThatIsGone() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("kept.ini"));
+        const QString gone = QString::fromStdString(Dir->File("gone")) + QDir::separator();
+        {
+            QSettings store(file, QSettings::IniFormat);
+            store.setValue("Conversion/Destination", gone);
+            store.setValue("Conversion/FollowSourceFolder", false);
+        }
+        Form = std::make_unique<TForm1>(Services);
+        TForm1& form = *Form;
+        form.KeepSettings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.StatusPanel1->text().contains(gone));
+        QVERIFY(form.CurrentSettings().FollowSourceFolder && form.BesideSourceBox->isChecked());
+        WriteBytes(Dir->File("a.wav"), MakeWave16(1, 8000, Tone(300)));
+        form.AddToPlaylist("a.wav", Dir->File("a.wav"));
+        Services.Messages.clear();
+        QVERIFY(StartAndWait(form));
+        QVERIFY(Services.Messages.isEmpty());
+        QVERIFY(std::filesystem::exists(Dir->File("a_8N.adp")));
+    }
+
+    // A window that never closes cleanly (a crash, a killed session) still
+    // leaves its settings behind.
+    void settingsWrittenWhenTheyChange() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("kept.ini"));
+        TForm1 form(Services);
+        form.KeepSettings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto stored = [&](const char* key) { return QSettings(file, QSettings::IniFormat).value(key); };
+        ClickTab(form, 1);
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        QTRY_COMPARE(stored("Conversion/Mode").toInt(), int(kModeBest));
+        form.CArrayBox->setChecked(true);
+        QTRY_VERIFY(stored("Conversion/CArray").toBool());
+        form.PrepareGroup->setChecked(true);
+        QTRY_VERIFY(stored("Preparation/Enabled").toBool());
+        form.Edit2->setFocus();
+        QTest::keyClicks(form.Edit2, QStringLiteral("x"));
+        QTRY_VERIFY(stored("Conversion/Destination").toString().endsWith(QLatin1Char('x')));
+        QVERIFY(!stored("Conversion/FollowSourceFolder").toBool());
     }
 
     // The space bar is the panel's, but not where it types or presses.
