@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "cli/BuildCommand.h"
 #include "cli/CompareCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DecodeCommand.h"
@@ -21,10 +22,12 @@ int main(int argc, char** argv) {
     TConvertOptions convert;
     TDecodeOptions decode;
     TCompareOptions compare;
+    TBuildOptions build;
     AddInfoCommand(app, info);
     AddConvertCommand(app, convert);
     AddDecodeCommand(app, decode);
     AddCompareCommand(app, compare);
+    AddBuildCommand(app, build);
 
     try {
         app.parse(argc, argv);
@@ -44,6 +47,10 @@ int main(int argc, char** argv) {
         if (app.got_subcommand("convert")) {
             subject = "convert";
             return RunConvertCommand(convert);
+        }
+        if (app.got_subcommand("build")) {
+            subject = "build \"" + EscapeControls(build.SetFile) + "\"";
+            return RunBuildCommand(build);
         }
         if (app.got_subcommand("decode")) {
             subject = "decode \"" + EscapeControls(decode.Input) + "\"";

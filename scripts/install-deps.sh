@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
-  libcli11-dev libsndfile1-dev libsoxr-dev
+  libcli11-dev libsndfile1-dev libsoxr-dev libtomlplusplus-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,6 +16,7 @@ test_packages=(
   xvfb xauth sox alsa-utils hyperfine
   pulseaudio pulseaudio-utils
   flac vorbis-tools opus-tools ffmpeg
+  nasm z80asm cc65 sdcc binutils-arm-none-eabi binutils-m68k-linux-gnu
 )
 
 packages=("${build_packages[@]}")
