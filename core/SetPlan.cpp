@@ -1,5 +1,6 @@
 #include "core/SetPlan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -74,9 +75,11 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         for (const std::string& output : sp.Outputs) {
             const auto [at, fresh] =
                 files.emplace(PathKey(output), "an output of the sound at line " + std::to_string(sound.Line));
-            if (!fresh)
+            if (!fresh) { // once: its other outputs clash as well
                 Malformed(plan, sound.Line, "source",
                           "its output \"" + EscapeControls(output) + "\" is also " + at->second);
+                break;
+            }
         }
         if (!sound.SourcePath.empty() && !CanOpenSource(sound.SourcePath))
             plan.Problems.push_back({TSetProblemKind::MissingSource, sound.SourceLine, "source",
@@ -94,6 +97,8 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error))
             Malformed(plan, set.OutputDirLine, "output-dir", "\"" + set.OutputDir + "\" is not a folder");
     }
+    std::stable_sort(plan.Problems.begin(), plan.Problems.end(),
+                     [](const TSetProblem& a, const TSetProblem& b) { return a.Line < b.Line; });
     return plan;
 }
 

@@ -1,5 +1,6 @@
 #include "core/SoundSet.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <toml++/toml.h>
@@ -146,7 +147,8 @@ public:
             } else if (name == "bank") {
                 if (const auto text = Text(key, node)) {
                     if (text->empty()) Problem(LineOf(key.source()), "bank", "must not be empty");
-                    else set.BankPath = SetRelativePath(set.Path, *text);
+                    set.Bank = *text;
+                    if (!text->empty()) set.BankPath = SetRelativePath(set.Path, *text);
                     set.BankLine = LineOf(key.source());
                 }
             } else if (name == "align") {
@@ -250,6 +252,9 @@ TSetParse ParseSoundSet(std::string_view text, const std::string& setPath) {
         return parse;
     }
     TSetReader(parse.Problems).ReadTop(top, parse.Set);
+    // Tables hand their keys over sorted by name; the user reads top-down.
+    std::stable_sort(parse.Problems.begin(), parse.Problems.end(),
+                     [](const TSetProblem& a, const TSetProblem& b) { return a.Line < b.Line; });
     return parse;
 }
 

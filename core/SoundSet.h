@@ -51,7 +51,8 @@ struct TSoundSet {
     std::string Path;          // the set file
     std::string OutputDir;     // as given
     std::string OutputDirPath; // relative to the set file's folder
-    std::string BankPath;      // empty: no bank
+    std::string Bank;          // as given; empty: no bank
+    std::string BankPath;      // relative to the set file's folder
     std::uint64_t Align = 1;
     std::optional<std::uint64_t> Budget;
     TListingSyntax Syntax = TListingSyntax::Db;
@@ -100,3 +101,7 @@ TConversionSettings SoundSettings(const TSoundSet& set, const TSetSound& sound);
 // A name as --c-array makes them: ASCII letters, digits and '_', not
 // starting with a digit or '_', not a C keyword.
 bool IsSoundName(std::string_view name);
+
+// The set as a file ParseSoundSet reads back to the same set: [set], then
+// [defaults] and each [[sound]] with only the options they set.
+std::string FormatSoundSet(const TSoundSet& set);
