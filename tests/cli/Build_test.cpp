@@ -76,7 +76,7 @@ TEST_F(BuildTest, SoundsAreConvertedAsConvertDoesAndTheBankHoldsThemAtTheirIndex
     WriteText("set.toml", SetText());
     const TCliRun run = Run("build set.toml");
     ASSERT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"3 converted, 0 up to date, 0 failed; 4320 bytes"});
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"3 converted, 0 up to date, 0 failed; 4722 bytes"});
 
     fs::create_directory(Path("ref"));
     for (const char* args : {"--resolution 9 --mode fast a.wav", "--format pcm --resolution 8 b.wav",
@@ -109,7 +109,7 @@ TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
     const TCliRun again = Run("build -v set.toml");
     EXPECT_EQ(again.Status, 0) << again.Err;
     EXPECT_EQ(again.Out, "");
-    EXPECT_EQ(again.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4320 bytes"});
+    EXPECT_EQ(again.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4722 bytes"});
 
     // The same bytes written anew are no change.
     WriteBytes(Path("b.wav"), ReadBytes(Path("b.wav")));
@@ -156,6 +156,9 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
         fs::remove_all(Path("out"));
         const std::string script = "{ " + Quoted(CliPath()) +
                                    " build -j 1 set.toml & pid=$!\n"
+                                   // first.wav is done and recorded; then long.wav's temporaries come.
+                                   "for i in $(seq 1 3000); do [ -f out/.set.toml.build-record ] && break; sleep 0.01; done\n"
+                                   "sleep 0.05\n"
                                    "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
                                    "kill -" + std::string(c.Signal) + " $pid; wait $pid; echo $?\n}";
         const TCliRun cut = RunShell(Dir.Folder(), script);
@@ -189,7 +192,7 @@ TEST_F(BuildTest, ABankOverItsBudgetFailsAndLeavesTheEarlierBank) {
     EXPECT_EQ(run.Status, 1);
     ASSERT_FALSE(run.ErrLines().empty()) << run.Err;
     EXPECT_EQ(run.ErrLines().front(),
-              "bank.bin: 4416 bytes, over the budget of 3000 bytes by 1416; largest: b_8P 2108, a_9F 1502, HELLO 804");
+              "bank.bin: 4818 bytes, over the budget of 3000 bytes by 1818; largest: b_8P 2103, a_9F 1503, HELLO 1202");
     EXPECT_EQ(ReadBytes(Path("bank.bin")), bank);
     EXPECT_EQ(ReadBytes(Path("bank.h")), header);
     EXPECT_EQ(ReadBytes(Path("bank.inc")), include);
@@ -206,7 +209,7 @@ TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
     } cases[] = {
         {"malformed", SetText("mdoe = \"best\"\n"), 2, "set.toml:12: mdoe: unknown key in [[sound]]"},
         {"missing source", SetText() + "[[sound]]\nsource = \"gone.wav\"\n", 1,
-         "set.toml:27: source: Can't find file"},
+         "set.toml:25: source: Can't find file \"gone.wav\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
