@@ -1,6 +1,7 @@
 #include "cli/BuildCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -81,7 +82,8 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
     build->add_option("SET", options.SetFile, "The set file (.toml)")->required();
     build->add_option("-j,--jobs", options.Jobs, "Sounds converted at once (default: number of cores)")
         ->check(CLI::Range(1u, 1024u));
-    build->add_flag("--dry-run", options.DryRun, "Print the outputs of the sounds that would be converted, write nothing");
+    build->add_flag("--dry-run", options.DryRun,
+                    "Print the outputs of the sounds that would be converted, write nothing");
     CLI::Option* quiet = build->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
     build->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
     build->footer(kSetFileHelp);
@@ -111,7 +113,8 @@ int RunBuildCommand(const TBuildOptions& options) {
     const std::size_t upToDate = plan.Sounds.size() - due.size();
     if (options.DryRun) {
         for (const std::size_t i : due)
-            for (const std::string& output : plan.Sounds[i].Outputs) std::printf("%s\n", EscapeControls(output).c_str());
+            for (const std::string& output : plan.Sounds[i].Outputs)
+                std::printf("%s\n", EscapeControls(output).c_str());
         std::fflush(stdout);
         if (!options.Quiet) std::fprintf(stderr, "%zu to convert, %zu up to date\n", due.size(), upToDate);
         return 0;
@@ -154,8 +157,10 @@ int RunBuildCommand(const TBuildOptions& options) {
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
             // The record learns of a sound only once all its outputs are in place.
             const auto now = errors.empty() ? RecordOutputs(fingerprints[due[k]], sound.Outputs) : std::nullopt;
-            if (now) record.Sounds[sound.Name] = *now;
-            else record.Sounds.erase(sound.Name);
+            if (now)
+                record.Sounds[sound.Name] = *now;
+            else
+                record.Sounds.erase(sound.Name);
             if (!WriteBuildRecord(plan.RecordPath, record))
                 errors.push_back(EscapeControls(CantCreateMessage(plan.RecordPath)));
             if (!errors.empty()) ++failed;

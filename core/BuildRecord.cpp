@@ -110,8 +110,8 @@ std::string SoundFingerprint(const TConversionJob& job) {
         hash.Add(field);
     const TPrepareOptions& prepare = job.Prepare;
     hash.Add(std::to_string(prepare.Enabled) + " " + std::to_string(prepare.RateHz) + " " +
-             std::to_string(prepare.Mono) + " " + (prepare.NormalizeDbfs ? Number(*prepare.NormalizeDbfs) : "-") +
-             " " + (prepare.GainDb ? Number(*prepare.GainDb) : "-") + " " + std::to_string(prepare.RemoveDc) + " " +
+             std::to_string(prepare.Mono) + " " + (prepare.NormalizeDbfs ? Number(*prepare.NormalizeDbfs) : "-") + " " +
+             (prepare.GainDb ? Number(*prepare.GainDb) : "-") + " " + std::to_string(prepare.RemoveDc) + " " +
              (prepare.TrimDbfs ? Number(*prepare.TrimDbfs) : "-") + " " + std::to_string(prepare.Dither));
     std::uint64_t size = 0;
     if (!HashFile(job.SourcePath, hash, size)) return {};

@@ -14,7 +14,8 @@ bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
     if (!file) return false;
     bytes.clear();
     unsigned char block[1 << 14];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + got);
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;

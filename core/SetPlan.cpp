@@ -65,8 +65,9 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
                 Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), *problem);
         if (sp.Job.WriteListing && set.Syntax != TListingSyntax::Db)
             Malformed(plan, set.SyntaxLine, "listing-syntax",
-                      std::string(ListingSyntaxName(set.Syntax)) + " listings cannot be written yet: the sound at line " +
-                          std::to_string(sound.Line) + " needs no-listing = true (bank.inc is written in " +
+                      std::string(ListingSyntaxName(set.Syntax)) +
+                          " listings cannot be written yet: the sound at line " + std::to_string(sound.Line) +
+                          " needs no-listing = true (bank.inc is written in " +
                           std::string(ListingSyntaxName(set.Syntax)) + ")");
         if (const auto [at, fresh] = names.emplace(sp.Name, sound.Line); !fresh)
             Malformed(plan, nameLine, "name",
@@ -82,15 +83,14 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
             }
         }
         if (!sound.SourcePath.empty() && !CanOpenSource(sound.SourcePath))
-            plan.Problems.push_back({TSetProblemKind::MissingSource, sound.SourceLine, "source",
-                                     CantFindMessage(sound.SourcePath)});
+            plan.Problems.push_back(
+                {TSetProblemKind::MissingSource, sound.SourceLine, "source", CantFindMessage(sound.SourcePath)});
         plan.Sounds.push_back(std::move(sp));
     }
     // A sound's source overwritten by another sound's output.
     for (std::size_t i = 0; i < set.Sounds.size(); ++i)
         if (const auto it = files.find(PathKey(set.Sounds[i].SourcePath)); it != files.end())
-            Malformed(plan, set.Sounds[i].SourceLine, "source",
-                      "the source is also " + it->second);
+            Malformed(plan, set.Sounds[i].SourceLine, "source", "the source is also " + it->second);
     if (!set.OutputDirPath.empty()) {
         std::error_code error;
         const std::filesystem::path dir = PathFromUtf8(set.OutputDirPath);

@@ -65,9 +65,8 @@ TConversionSettings SoundSettings(const TSoundSet& set, const TSetSound& sound) 
     prepare.RemoveDc = options.Dc.value_or(false);
     if (options.Trim && options.Trim->On) prepare.TrimDbfs = options.Trim->Dbfs;
     prepare.Dither = options.Dither.value_or(false);
-    prepare.Enabled = options.Prepare.value_or(false) || prepare.RateHz != 0 || prepare.Mono ||
-                      prepare.NormalizeDbfs || prepare.GainDb || prepare.RemoveDc || prepare.TrimDbfs ||
-                      prepare.Dither;
+    prepare.Enabled = options.Prepare.value_or(false) || prepare.RateHz != 0 || prepare.Mono || prepare.NormalizeDbfs ||
+                      prepare.GainDb || prepare.RemoveDc || prepare.TrimDbfs || prepare.Dither;
     return settings;
 }
 

@@ -16,13 +16,20 @@ int LineOf(const toml::source_region& region) { return static_cast<int>(region.b
 
 std::string TypeName(toml::node_type type) {
     switch (type) {
-    case toml::node_type::table: return "a table";
-    case toml::node_type::array: return "an array";
-    case toml::node_type::string: return "a string";
-    case toml::node_type::integer: return "an integer";
-    case toml::node_type::floating_point: return "a number";
-    case toml::node_type::boolean: return "true or false";
-    default: return "a date or time";
+    case toml::node_type::table:
+        return "a table";
+    case toml::node_type::array:
+        return "an array";
+    case toml::node_type::string:
+        return "a string";
+    case toml::node_type::integer:
+        return "an integer";
+    case toml::node_type::floating_point:
+        return "a number";
+    case toml::node_type::boolean:
+        return "true or false";
+    default:
+        return "a date or time";
     }
 }
 
@@ -35,7 +42,8 @@ public:
         Problems.push_back({TSetProblemKind::Malformed, line, key, text});
     }
     void WrongType(const toml::key& key, const toml::node& node, const std::string& expected) {
-        Problem(LineOf(key.source()), std::string(key.str()), "expected " + expected + ", found " + TypeName(node.type()));
+        Problem(LineOf(key.source()), std::string(key.str()),
+                "expected " + expected + ", found " + TypeName(node.type()));
     }
 
     std::optional<std::string> Text(const toml::key& key, const toml::node& node) {
@@ -93,7 +101,8 @@ public:
     bool Option(const toml::key& key, const toml::node& node, TSoundOptions& options) {
         const std::string_view name = key.str();
         if (name == "format") {
-            if (const auto text = Choice(key, node, {"adpcm", "pcm"})) options.Format = *text == "pcm" ? kFormatPcm : kFormatAdpcm;
+            if (const auto text = Choice(key, node, {"adpcm", "pcm"}))
+                options.Format = *text == "pcm" ? kFormatPcm : kFormatAdpcm;
         } else if (name == "resolution") {
             if (const auto bits = Integer(key, node, 8, 9)) options.Resolution = static_cast<int>(*bits);
         } else if (name == "mode") {
@@ -154,7 +163,8 @@ public:
             } else if (name == "align") {
                 if (const auto align = Integer(key, node, 1, kMaxAlign)) set.Align = static_cast<std::uint64_t>(*align);
             } else if (name == "budget") {
-                if (const auto budget = Integer(key, node, 0, INT64_MAX)) set.Budget = static_cast<std::uint64_t>(*budget);
+                if (const auto budget = Integer(key, node, 0, INT64_MAX))
+                    set.Budget = static_cast<std::uint64_t>(*budget);
                 set.BudgetLine = LineOf(key.source());
             } else if (name == "listing-syntax") {
                 if (const auto text = Choice(key, node, {"db", "defb", "ca65", "gas", "sdas", "dcb"}))
@@ -164,7 +174,8 @@ public:
                 UnknownKey(key, "[set]", "output-dir, bank, align, budget, listing-syntax");
             }
         }
-        if (!haveOutputDir) Problem(LineOf(table.source()), "output-dir", "missing in [set] (the folder for the outputs)");
+        if (!haveOutputDir)
+            Problem(LineOf(table.source()), "output-dir", "missing in [set] (the folder for the outputs)");
     }
 
     void ReadSound(const toml::table& table, TSoundSet& set) {

@@ -35,7 +35,9 @@ std::string Level(const TLevelOption& level) { return level.On ? Number(level.Db
 
 std::string Options(const TSoundOptions& o) {
     std::string text;
-    const auto line = [&text](const char* key, const std::string& value) { text += std::string(key) + " = " + value + "\n"; };
+    const auto line = [&text](const char* key, const std::string& value) {
+        text += std::string(key) + " = " + value + "\n";
+    };
     const auto flag = [&line](const char* key, const std::optional<bool>& value) {
         if (value) line(key, *value ? "true" : "false");
     };
@@ -63,7 +65,8 @@ std::string FormatSoundSet(const TSoundSet& set) {
     if (!set.Bank.empty()) text += "bank = " + Quote(set.Bank) + "\n";
     if (set.Align != 1) text += "align = " + std::to_string(set.Align) + "\n";
     if (set.Budget) text += "budget = " + std::to_string(*set.Budget) + "\n";
-    if (set.Syntax != TListingSyntax::Db) text += "listing-syntax = " + Quote(std::string(ListingSyntaxName(set.Syntax))) + "\n";
+    if (set.Syntax != TListingSyntax::Db)
+        text += "listing-syntax = " + Quote(std::string(ListingSyntaxName(set.Syntax))) + "\n";
     const std::string defaults = Options(set.Defaults);
     if (!defaults.empty()) text += "\n[defaults]\n" + defaults;
     for (const TSetSound& sound : set.Sounds) {

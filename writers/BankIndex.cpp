@@ -56,20 +56,27 @@ std::string Equate(TListingSyntax syntax, const std::string& name, std::uint64_t
     const std::string number = std::to_string(value);
     switch (syntax) {
     case TListingSyntax::Db:
-    case TListingSyntax::Dcb: return name + " EQU " + number + "\n";
-    case TListingSyntax::Defb: return name + ": EQU " + number + "\n";
+    case TListingSyntax::Dcb:
+        return name + " EQU " + number + "\n";
+    case TListingSyntax::Defb:
+        return name + ": EQU " + number + "\n";
     case TListingSyntax::Ca65:
-    case TListingSyntax::Sdas: return name + " = " + number + "\n";
-    case TListingSyntax::Gas: return ".equ " + name + ", " + number + "\n";
+    case TListingSyntax::Sdas:
+        return name + " = " + number + "\n";
+    case TListingSyntax::Gas:
+        return ".equ " + name + ", " + number + "\n";
     }
     return {};
 }
 
 std::string Comment(TListingSyntax syntax, const std::string& text) {
     switch (syntax) {
-    case TListingSyntax::Gas: return "/* " + text + " */\n"; // every gas target takes C comments
-    case TListingSyntax::Dcb: return "* " + text + "\n";
-    default: return "; " + text + "\n";
+    case TListingSyntax::Gas:
+        return "/* " + text + " */\n"; // every gas target takes C comments
+    case TListingSyntax::Dcb:
+        return "* " + text + "\n";
+    default:
+        return "; " + text + "\n";
     }
 }
 

@@ -2,12 +2,18 @@
 
 std::string_view ListingSyntaxName(TListingSyntax syntax) {
     switch (syntax) {
-    case TListingSyntax::Db: return "db";
-    case TListingSyntax::Defb: return "defb";
-    case TListingSyntax::Ca65: return "ca65";
-    case TListingSyntax::Gas: return "gas";
-    case TListingSyntax::Sdas: return "sdas";
-    case TListingSyntax::Dcb: return "dcb";
+    case TListingSyntax::Db:
+        return "db";
+    case TListingSyntax::Defb:
+        return "defb";
+    case TListingSyntax::Ca65:
+        return "ca65";
+    case TListingSyntax::Gas:
+        return "gas";
+    case TListingSyntax::Sdas:
+        return "sdas";
+    case TListingSyntax::Dcb:
+        return "dcb";
     }
     return "db";
 }

@@ -56,12 +56,15 @@ protected:
             std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(start), length, true);
         }
         for (std::size_t i = 0; i < bank.size(); ++i)
-            if (!covered[i]) EXPECT_EQ(bank[i], 0) << "gap byte " << i;
+            if (!covered[i]) {
+                EXPECT_EQ(bank[i], 0) << "gap byte " << i;
+            }
     }
     std::string SetText(const std::string& extra = "", const std::string& budget = "") const {
         return "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\nalign = 16\n" + budget +
                "\n[defaults]\nresolution = 9\nmode = \"fast\"\n\n"
-               "[[sound]]\nsource = \"a.wav\"\n" + extra +
+               "[[sound]]\nsource = \"a.wav\"\n" +
+               extra +
                "\n[[sound]]\nsource = \"b.wav\"\nformat = \"pcm\"\nresolution = 8\n"
                "\n[[sound]]\nsource = \"voice/c.wav\"\nname = \"HELLO\"\nmode = \"normal\"\nc-array = true\n"
                "preview = true\n";
@@ -118,8 +121,8 @@ TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
     WriteBytes(Path("b.wav"), MakeWave8(1, 11025, TestSignal8(2100, 5)));
     const TCliRun source = Run("build -v set.toml");
     EXPECT_EQ(source.Status, 0) << source.Err;
-    EXPECT_EQ(source.OutLines(), (std::vector<std::string>{"out/b_8P.pcm", "out/b_8P.asm", "bank.bin", "bank.h",
-                                                           "bank.inc"}));
+    EXPECT_EQ(source.OutLines(),
+              (std::vector<std::string>{"out/b_8P.pcm", "out/b_8P.asm", "bank.bin", "bank.h", "bank.inc"}));
     EXPECT_NE(ReadBytes(Path("bank.bin")), bankBefore);
 
     WriteText("set.toml", SetText("gain = -6.0\n"));
@@ -130,8 +133,8 @@ TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
     // An output changed or removed behind the build's back is made again.
     fs::remove(Path("out/c_9N.h"));
     const TCliRun removed = Run("build -v set.toml");
-    EXPECT_EQ(removed.OutLines(), (std::vector<std::string>{"out/c_9N.adp", "out/c_9N.asm", "out/c_9N.h",
-                                                            "out/c_9N.wav"}));
+    EXPECT_EQ(removed.OutLines(),
+              (std::vector<std::string>{"out/c_9N.adp", "out/c_9N.asm", "out/c_9N.h", "out/c_9N.wav"}));
     ExpectBankHolds({{"a_9F", "out/a_9F.adp"}, {"b_8P", "out/b_8P.pcm"}, {"HELLO", "out/c_9N.adp"}}, 16);
 }
 
@@ -154,13 +157,15 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Signal);
         fs::remove_all(Path("out"));
-        const std::string script = "{ " + Quoted(CliPath()) +
-                                   " build -j 1 set.toml & pid=$!\n"
-                                   // first.wav is done and recorded; then long.wav's temporaries come.
-                                   "for i in $(seq 1 3000); do [ -f out/.set.toml.build-record ] && break; sleep 0.01; done\n"
-                                   "sleep 0.05\n"
-                                   "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
-                                   "kill -" + std::string(c.Signal) + " $pid; wait $pid; echo $?\n}";
+        const std::string script =
+            "{ " + Quoted(CliPath()) +
+            " build -j 1 set.toml & pid=$!\n"
+            // first.wav is done and recorded; then long.wav's temporaries come.
+            "for i in $(seq 1 3000); do [ -f out/.set.toml.build-record ] && break; sleep 0.01; done\n"
+            "sleep 0.05\n"
+            "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
+            "kill -" +
+            std::string(c.Signal) + " $pid; wait $pid; echo $?\n}";
         const TCliRun cut = RunShell(Dir.Folder(), script);
         EXPECT_EQ(cut.OutLines(), std::vector<std::string>{std::to_string(c.Status)});
         EXPECT_FALSE(FileExists(Path("out/long_9N.adp")));
@@ -170,9 +175,8 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
         EXPECT_EQ(next.ErrLines().back().rfind("2 converted, 1 up to date, 0 failed", 0), 0u) << next.Err;
         auto outputs = Outputs("out");
         EXPECT_EQ(outputs, Outputs("ref"));
-        ExpectBankHolds({{"first_9N", "out/first_9N.adp"}, {"long_9N", "out/long_9N.adp"},
-                         {"last_9N", "out/last_9N.adp"}},
-                        1);
+        ExpectBankHolds(
+            {{"first_9N", "out/first_9N.adp"}, {"long_9N", "out/long_9N.adp"}, {"last_9N", "out/last_9N.adp"}}, 1);
         EXPECT_EQ(Run("build set.toml").ErrLines().back().rfind("0 converted, 3 up to date", 0), 0u);
     }
 }

@@ -54,18 +54,30 @@ TEST(SoundSetTest, EachMistakeIsFoundWithItsLineAndKey) {
         {"bad name", "[[sound]]\nsource = \"a.wav\"\nname = \"9lives\"\n", {"5 name"}, 2},
         {"listing syntax", "listing-syntax = \"tasm\"\n", {"3 listing-syntax"}, 2},
         {"align zero", "align = 0\n", {"3 align"}, 2},
-        {"same name", "[[sound]]\nsource = \"a.wav\"\nname = \"S\"\n[[sound]]\nsource = \"b.wav\"\nname = \"S\"\n",
-         {"8 name"}, 2},
-        {"same output", "[[sound]]\nsource = \"a.wav\"\nname = \"A\"\n[[sound]]\nsource = \"a.wav\"\nname = \"B\"\n",
-         {"6 source"}, 2},
+        {"same name",
+         "[[sound]]\nsource = \"a.wav\"\nname = \"S\"\n[[sound]]\nsource = \"b.wav\"\nname = \"S\"\n",
+         {"8 name"},
+         2},
+        {"same output",
+         "[[sound]]\nsource = \"a.wav\"\nname = \"A\"\n[[sound]]\nsource = \"a.wav\"\nname = \"B\"\n",
+         {"6 source"},
+         2},
         {"output over another's source",
-         "[[sound]]\nsource = \"b.wav\"\n[[sound]]\nsource = \"out/b_8N.adp\"\n", {"6 source", "6 source"}, 2},
-        {"normalize and gain", "[defaults]\nnormalize = true\n[[sound]]\nsource = \"a.wav\"\ngain = 3\n",
-         {"5 gain"}, 2},
-        {"listings in another syntax", "listing-syntax = \"ca65\"\n[[sound]]\nsource = \"a.wav\"\n",
-         {"3 listing-syntax"}, 2},
+         "[[sound]]\nsource = \"b.wav\"\n[[sound]]\nsource = \"out/b_8N.adp\"\n",
+         {"6 source", "6 source"},
+         2},
+        {"normalize and gain",
+         "[defaults]\nnormalize = true\n[[sound]]\nsource = \"a.wav\"\ngain = 3\n",
+         {"5 gain"},
+         2},
+        {"listings in another syntax",
+         "listing-syntax = \"ca65\"\n[[sound]]\nsource = \"a.wav\"\n",
+         {"3 listing-syntax"},
+         2},
         {"other syntax without listings",
-         "listing-syntax = \"ca65\"\n[defaults]\nno-listing = true\n[[sound]]\nsource = \"a.wav\"\n", {}, 0},
+         "listing-syntax = \"ca65\"\n[defaults]\nno-listing = true\n[[sound]]\nsource = \"a.wav\"\n",
+         {},
+         0},
         {"missing source", "[[sound]]\nsource = \"a.wav\"\n[[sound]]\nsource = \"gone.wav\"\n", {"6 source"}, 1},
         {"malformed beats missing", "[[sound]]\nsource = \"gone.wav\"\nmode = 1\n", {"5 mode"}, 2},
         {"two mistakes", "[defaults]\nrate = 10\ndither = 1\n", {"4 rate", "5 dither"}, 2},
@@ -116,12 +128,13 @@ namespace {
 
 // What the window saves reads back as the same set, quotes and levels included.
 TEST(SoundSetTest, SavedSetReadsBackTheSame) {
-    const std::string text = "[set]\noutput-dir = \"out \\\"x\\\"\"\nbank = \"rom/bank.bin\"\nalign = 4\nbudget = 4096\n"
-                             "listing-syntax = \"gas\"\n\n[defaults]\nresolution = 9\nmode = \"fast\"\nno-listing = true\n"
-                             "normalize = -1.5\n\n[[sound]]\nsource = \"a\\\\b.wav\"\nname = \"HELLO\"\nformat = \"pcm\"\n"
-                             "rate = 8000\nmono = true\ngain = -6.0\ntrim = false\ndither = true\n\n[[sound]]\n"
-                             "source = \"c.wav\"\nmode = \"best\"\npreview = true\nc-array = false\nprepare = true\n"
-                             "dc = true\ntrim = -50.0\n";
+    const std::string text =
+        "[set]\noutput-dir = \"out \\\"x\\\"\"\nbank = \"rom/bank.bin\"\nalign = 4\nbudget = 4096\n"
+        "listing-syntax = \"gas\"\n\n[defaults]\nresolution = 9\nmode = \"fast\"\nno-listing = true\n"
+        "normalize = -1.5\n\n[[sound]]\nsource = \"a\\\\b.wav\"\nname = \"HELLO\"\nformat = \"pcm\"\n"
+        "rate = 8000\nmono = true\ngain = -6.0\ntrim = false\ndither = true\n\n[[sound]]\n"
+        "source = \"c.wav\"\nmode = \"best\"\npreview = true\nc-array = false\nprepare = true\n"
+        "dc = true\ntrim = -50.0\n";
     const TSetParse parse = ParseSoundSet(text, "s.toml");
     ASSERT_TRUE(parse.Problems.empty()) << parse.Problems[0].Text;
     EXPECT_EQ(FormatSoundSet(parse.Set), text);

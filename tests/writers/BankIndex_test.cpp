@@ -17,11 +17,14 @@ struct TRun {
 // A shell command run in the folder, its output captured beside it.
 TRun RunIn(const TTempDir& dir, const std::string& command) {
     const std::string out = dir.File("run.out"), err = dir.File("run.err");
-    const int raw = std::system(("cd '" + dir.Folder() + "' && (" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
+    const int raw =
+        std::system(("cd '" + dir.Folder() + "' && (" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
 }
 
-bool Have(const std::string& program) { return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 TEST(BankIndexTest, SoundsStartAtAlignedOffsetsWithZeroGaps) {
     const std::vector<TBankEntry> entries = LayoutBank({"a", "b", "c", "d"}, {5, 0, 3, 4}, 4);
@@ -29,8 +32,7 @@ TEST(BankIndexTest, SoundsStartAtAlignedOffsetsWithZeroGaps) {
     const std::uint64_t starts[] = {0, 8, 8, 12};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i].Start, starts[i]) << i;
     EXPECT_EQ(BankTotal(entries), 16u); // no padding after the last sound
-    const std::vector<std::uint8_t> bank =
-        ComposeBank(entries, {{1, 2, 3, 4, 5}, {}, {6, 7, 8}, {9, 10, 11, 12}});
+    const std::vector<std::uint8_t> bank = ComposeBank(entries, {{1, 2, 3, 4, 5}, {}, {6, 7, 8}, {9, 10, 11, 12}});
     EXPECT_EQ(bank, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 0, 9, 10, 11, 12}));
     EXPECT_EQ(BankTotal(LayoutBank({}, {}, 4)), 0u);
     EXPECT_EQ(LayoutBank({"a", "b"}, {3, 1}, 1)[1].Start, 3u);
@@ -46,13 +48,14 @@ TEST(BankIndexTest, CIndexCompilesAsStrictC99) {
         const std::string text = FormatBankHeader(kEntries, "out/bank.bin");
         return std::vector<std::uint8_t>(text.begin(), text.end());
     }());
-    const std::string program = "#include <stdio.h>\n#include \"bank.h\"\n#include \"bank.h\"\n"
-                                "int main(void) {\n"
-                                "    printf(\"%lu %lu %lu %lu %lu %lu %lu\\n\", (unsigned long)a_8N_START,\n"
-                                "           (unsigned long)a_8N_LEN, (unsigned long)HELLO_START, (unsigned long)HELLO_LEN,\n"
-                                "           (unsigned long)snd_9_START, (unsigned long)snd_9_LEN,\n"
-                                "           (unsigned long)BANK_SIZE);\n"
-                                "    return 0;\n}\n";
+    const std::string program =
+        "#include <stdio.h>\n#include \"bank.h\"\n#include \"bank.h\"\n"
+        "int main(void) {\n"
+        "    printf(\"%lu %lu %lu %lu %lu %lu %lu\\n\", (unsigned long)a_8N_START,\n"
+        "           (unsigned long)a_8N_LEN, (unsigned long)HELLO_START, (unsigned long)HELLO_LEN,\n"
+        "           (unsigned long)snd_9_START, (unsigned long)snd_9_LEN,\n"
+        "           (unsigned long)BANK_SIZE);\n"
+        "    return 0;\n}\n";
     WriteBytes(dir.File("main.c"), std::vector<std::uint8_t>(program.begin(), program.end()));
     const TRun run = RunIn(dir, "cc -std=c99 -pedantic -Wall -Wextra -Werror -o main main.c && ./main");
     EXPECT_EQ(run.Status, 0) << run.Err;
