@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/BuildCommand.h"
 #include "cli/CompareCommand.h"
 #include "cli/ConsoleSetup.h"
 #include "cli/ConvertCommand.h"
@@ -27,10 +28,12 @@ int main(int argc, char** argv) {
     TConvertOptions convert;
     TDecodeOptions decode;
     TCompareOptions compare;
+    TBuildOptions build;
     AddInfoCommand(app, info);
     AddConvertCommand(app, convert);
     AddDecodeCommand(app, decode);
     AddCompareCommand(app, compare);
+    AddBuildCommand(app, build);
 
     std::vector<std::string> args(arguments.Values() + (arguments.Count() > 0 ? 1 : 0),
                                   arguments.Values() + arguments.Count());
@@ -60,6 +63,10 @@ int main(int argc, char** argv) {
         if (app.got_subcommand("convert")) {
             subject = "convert";
             return RunConvertCommand(convert);
+        }
+        if (app.got_subcommand("build")) {
+            subject = "build \"" + EscapeControls(build.SetFile) + "\"";
+            return RunBuildCommand(build);
         }
         if (app.got_subcommand("decode")) {
             subject = "decode \"" + EscapeControls(decode.Input) + "\"";

@@ -10,7 +10,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev
-  libcli11-dev libsndfile1-dev libsoxr-dev
+  libcli11-dev libsndfile1-dev libsoxr-dev libtomlplusplus-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,79 @@
+#include "core/SetBank.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/OutputFile.h"
+#include "base/Paths.h"
+#include "core/Messages.h"
+
+namespace {
+
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (!file) return false;
+    bytes.clear();
+    unsigned char block[1 << 14];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+// Writes the bytes unless the file already holds exactly them, so that a
+// build that changed nothing leaves the bank's time stamps alone.
+void WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes, TBankOutcome& outcome) {
+    std::vector<std::uint8_t> there;
+    if (ReadWhole(path, there) && there == bytes) return;
+    TOutputFile file;
+    if (!file.Create(path)) {
+        outcome.Failures.push_back(EscapeControls(CantCreateMessage(path)));
+        return;
+    }
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        outcome.Failures.push_back(EscapeControls(WriteFailedMessage(path)));
+        return;
+    }
+    outcome.Written.push_back(path);
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+} // namespace
+
+TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
+    TBankOutcome outcome;
+    std::vector<std::vector<std::uint8_t>> binaries(plan.Sounds.size());
+    std::vector<std::string> names;
+    std::vector<std::uint64_t> lengths;
+    for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
+        if (!ReadWhole(plan.Sounds[i].Job.BinaryPath, binaries[i]))
+            outcome.Failures.push_back(EscapeControls(CantFindMessage(plan.Sounds[i].Job.BinaryPath)));
+        names.push_back(plan.Sounds[i].Name);
+        lengths.push_back(binaries[i].size());
+    }
+    if (!outcome.Failures.empty()) return outcome;
+    outcome.Entries = LayoutBank(names, lengths, set.Align);
+    outcome.Total = BankTotal(outcome.Entries);
+    outcome.OverBudget = set.Budget && outcome.Total > *set.Budget;
+    if (outcome.OverBudget || set.BankPath.empty()) return outcome;
+    WriteIfChanged(set.BankPath, ComposeBank(outcome.Entries, binaries), outcome);
+    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.BankPath)), outcome);
+    WriteIfChanged(plan.IncludePath, Bytes(FormatBankInclude(outcome.Entries, set.BankPath, set.Syntax)), outcome);
+    return outcome;
+}
+
+std::string OverBudgetMessage(const TSoundSet& set, const TBankOutcome& outcome) {
+    std::vector<TBankEntry> largest = outcome.Entries;
+    std::stable_sort(largest.begin(), largest.end(),
+                     [](const TBankEntry& a, const TBankEntry& b) { return a.Length > b.Length; });
+    largest.resize(std::min<std::size_t>(largest.size(), 3));
+    const std::string subject = EscapeControls(set.BankPath.empty() ? set.Path : set.BankPath);
+    std::string text = subject + ": " + std::to_string(outcome.Total) + " bytes, over the budget of " +
+                       std::to_string(set.Budget.value_or(0)) + " bytes by " +
+                       std::to_string(outcome.Total - set.Budget.value_or(0)) + "; largest:";
+    for (std::size_t i = 0; i < largest.size(); ++i)
+        text += (i ? ", " : " ") + largest[i].Name + " " + std::to_string(largest[i].Length);
+    return text;
+}

@@ -1,0 +1,244 @@
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "cli/CliSignals.h"
+#include "cli/CliTest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BuildTest : public CliTest {
+protected:
+    void WriteText(const std::string& name, const std::string& text) const {
+        WriteBytes(Path(name), std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    void WriteSources() const {
+        WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(3001, 1)));
+        WriteBytes(Path("b.wav"), MakeWave8(1, 11025, TestSignal8(2000, 2)));
+        fs::create_directory(Path("voice"));
+        WriteBytes(Path("voice/c.wav"), MakeWave16(2, 16000, TestSignal16(2400, 3)));
+    }
+    // The names and values of bank.h's #define lines.
+    std::map<std::string, std::uint64_t> HeaderValues(const std::string& name) const {
+        std::map<std::string, std::uint64_t> values;
+        const std::string text = ReadText(Path(name));
+        const std::regex define("#define (\\w+) (\\d+)u");
+        for (std::sregex_iterator it(text.begin(), text.end(), define), end; it != end; ++it)
+            values[(*it)[1]] = std::stoull((*it)[2]);
+        return values;
+    }
+    // Output folder's files (not the record) with their bytes.
+    std::map<std::string, std::vector<std::uint8_t>> Outputs(const std::string& folder) const {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& entry : fs::directory_iterator(Path(folder))) {
+            const std::string name = entry.path().filename().string();
+            if (name[0] != '.') files[name] = ReadBytes(entry.path().string());
+        }
+        return files;
+    }
+    // Every sound's binary lies in the bank at its index values, the gaps
+    // are zero, starts are aligned and the size is the bank's.
+    void ExpectBankHolds(const std::map<std::string, std::string>& binaries, std::uint64_t align) const {
+        const std::vector<std::uint8_t> bank = ReadBytes(Path("bank.bin"));
+        auto values = HeaderValues("bank.h");
+        EXPECT_EQ(values["BANK_SIZE"], bank.size());
+        std::vector<bool> covered(bank.size(), false);
+        for (const auto& [name, binary] : binaries) {
+            SCOPED_TRACE(name);
+            const std::uint64_t start = values[name + "_START"], length = values[name + "_LEN"];
+            const std::vector<std::uint8_t> bytes = ReadBytes(Path(binary));
+            ASSERT_EQ(length, bytes.size());
+            ASSERT_LE(start + length, bank.size());
+            EXPECT_EQ(start % align, 0u);
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), bank.begin() + static_cast<std::ptrdiff_t>(start)));
+            std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(start), length, true);
+        }
+        for (std::size_t i = 0; i < bank.size(); ++i)
+            if (!covered[i]) {
+                EXPECT_EQ(bank[i], 0) << "gap byte " << i;
+            }
+    }
+    std::string SetText(const std::string& extra = "", const std::string& budget = "") const {
+        return "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\nalign = 16\n" + budget +
+               "\n[defaults]\nresolution = 9\nmode = \"fast\"\n\n"
+               "[[sound]]\nsource = \"a.wav\"\n" +
+               extra +
+               "\n[[sound]]\nsource = \"b.wav\"\nformat = \"pcm\"\nresolution = 8\n"
+               "\n[[sound]]\nsource = \"voice/c.wav\"\nname = \"HELLO\"\nmode = \"normal\"\nc-array = true\n"
+               "preview = true\n";
+    }
+};
+
+// Each sound comes out as convert makes it with the same options, the bank
+// holds every binary at its index values, and nasm finds each one there
+// through bank.inc.
+TEST_F(BuildTest, SoundsAreConvertedAsConvertDoesAndTheBankHoldsThemAtTheirIndexValues) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    const TCliRun run = Run("build set.toml");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"3 converted, 0 up to date, 0 failed; 4722 bytes"});
+
+    fs::create_directory(Path("ref"));
+    for (const char* args : {"--resolution 9 --mode fast a.wav", "--format pcm --resolution 8 b.wav",
+                             "--resolution 9 --mode normal --c-array --preview voice/c.wav"}) {
+        const TCliRun convert = Run(std::string("convert -q --output-dir ref ") + args);
+        ASSERT_EQ(convert.Status, 0) << convert.Err;
+    }
+    EXPECT_EQ(Outputs("out"), Outputs("ref"));
+
+    ExpectBankHolds({{"a_9F", "out/a_9F.adp"}, {"b_8P", "out/b_8P.pcm"}, {"HELLO", "out/c_9N.adp"}}, 16);
+    if (RunShell(Dir.Folder(), "command -v nasm").Status != 0) GTEST_SKIP() << "nasm is not installed";
+    for (const auto& [name, binary] : std::map<std::string, std::string>{
+             {"a_9F", "out/a_9F.adp"}, {"b_8P", "out/b_8P.pcm"}, {"HELLO", "out/c_9N.adp"}}) {
+        SCOPED_TRACE(name);
+        WriteText("pick.asm", "%include \"bank.inc\"\nincbin \"bank.bin\", " + name + "_START, " + name + "_LEN\n");
+        const TCliRun nasm = RunShell(Dir.Folder(), "nasm -f bin -o pick.bin pick.asm");
+        ASSERT_EQ(nasm.Status, 0) << nasm.Err;
+        EXPECT_EQ(ReadBytes(Path("pick.bin")), ReadBytes(Path(binary)));
+    }
+}
+
+// Like make: nothing changed, nothing written; a changed source or option
+// converts only its sound, and the bank follows.
+TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    ASSERT_EQ(Run("build -q set.toml").Status, 0);
+    const auto bankBefore = ReadBytes(Path("bank.bin"));
+
+    const TCliRun again = Run("build -v set.toml");
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(again.Out, "");
+    EXPECT_EQ(again.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4722 bytes"});
+
+    // The same bytes written anew are no change.
+    WriteBytes(Path("b.wav"), ReadBytes(Path("b.wav")));
+    EXPECT_EQ(Run("build -v set.toml").Out, "");
+
+    WriteBytes(Path("b.wav"), MakeWave8(1, 11025, TestSignal8(2100, 5)));
+    const TCliRun source = Run("build -v set.toml");
+    EXPECT_EQ(source.Status, 0) << source.Err;
+    EXPECT_EQ(source.OutLines(),
+              (std::vector<std::string>{"out/b_8P.pcm", "out/b_8P.asm", "bank.bin", "bank.h", "bank.inc"}));
+    EXPECT_NE(ReadBytes(Path("bank.bin")), bankBefore);
+
+    WriteText("set.toml", SetText("gain = -6.0\n"));
+    const TCliRun option = Run("build -v set.toml");
+    EXPECT_EQ(option.Status, 0) << option.Err;
+    EXPECT_EQ(option.OutLines(), (std::vector<std::string>{"out/a_9F.adp", "out/a_9F.asm", "bank.bin"}));
+
+    // An output changed or removed behind the build's back is made again.
+    fs::remove(Path("out/c_9N.h"));
+    const TCliRun removed = Run("build -v set.toml");
+    EXPECT_EQ(removed.OutLines(),
+              (std::vector<std::string>{"out/c_9N.adp", "out/c_9N.asm", "out/c_9N.h", "out/c_9N.wav"}));
+    ExpectBankHolds({{"a_9F", "out/a_9F.adp"}, {"b_8P", "out/b_8P.pcm"}, {"HELLO", "out/c_9N.adp"}}, 16);
+}
+
+// A build cut off, politely or not, leaves what the next build needs to be
+// right: the finished sounds are not converted again, the rest are, and the
+// result is what an uninterrupted build gives.
+TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
+    WriteBytes(Path("first.wav"), MakeWave16(1, 8000, TestSignal16(500, 1)));
+    WriteBytes(Path("long.wav"), MakeWave16(2, 44100, TestSignal16(2000000, 9)));
+    WriteBytes(Path("last.wav"), MakeWave16(1, 8000, TestSignal16(500, 3)));
+    WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\n[defaults]\nresolution = 9\n"
+                          "[[sound]]\nsource = \"first.wav\"\n[[sound]]\nsource = \"long.wav\"\n"
+                          "[[sound]]\nsource = \"last.wav\"\n");
+    fs::create_directory(Path("ref"));
+    ASSERT_EQ(Run("convert -q --resolution 9 --output-dir ref first.wav long.wav last.wav").Status, 0);
+    const struct {
+        const char* Signal;
+        int Status;
+    } cases[] = {{"INT", 130}, {"KILL", 137}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        fs::remove_all(Path("out"));
+        const std::string script =
+            "{ " + Quoted(CliPath()) +
+            " build -j 1 set.toml & pid=$!\n"
+            // first.wav is done and recorded; then long.wav's temporaries come.
+            "for i in $(seq 1 3000); do [ -f out/.set.toml.build-record ] && break; sleep 0.01; done\n"
+            "sleep 0.05\n"
+            "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
+            "kill -" +
+            std::string(c.Signal) + " $pid; wait $pid; echo $?\n}";
+        const TCliRun cut = RunShell(Dir.Folder(), script);
+        EXPECT_EQ(cut.OutLines(), std::vector<std::string>{std::to_string(c.Status)});
+        EXPECT_FALSE(FileExists(Path("out/long_9N.adp")));
+
+        const TCliRun next = Run("build set.toml");
+        EXPECT_EQ(next.Status, 0) << next.Err;
+        EXPECT_EQ(next.ErrLines().back().rfind("2 converted, 1 up to date, 0 failed", 0), 0u) << next.Err;
+        auto outputs = Outputs("out");
+        EXPECT_EQ(outputs, Outputs("ref"));
+        ExpectBankHolds(
+            {{"first_9N", "out/first_9N.adp"}, {"long_9N", "out/long_9N.adp"}, {"last_9N", "out/last_9N.adp"}}, 1);
+        EXPECT_EQ(Run("build set.toml").ErrLines().back().rfind("0 converted, 3 up to date", 0), 0u);
+    }
+}
+
+// Over its budget the bank is refused with the figures, and the earlier bank
+// and indexes stay as they were.
+TEST_F(BuildTest, ABankOverItsBudgetFailsAndLeavesTheEarlierBank) {
+    WriteSources();
+    WriteText("set.toml", SetText("", "budget = 5000\n"));
+    ASSERT_EQ(Run("build -q set.toml").Status, 0);
+    const auto bank = ReadBytes(Path("bank.bin")), header = ReadBytes(Path("bank.h")),
+               include = ReadBytes(Path("bank.inc"));
+
+    WriteText("set.toml", SetText("", "budget = 3000\n"));
+    WriteBytes(Path("b.wav"), MakeWave8(1, 11025, TestSignal8(2100, 5)));
+    const TCliRun run = Run("build set.toml");
+    EXPECT_EQ(run.Status, 1);
+    ASSERT_FALSE(run.ErrLines().empty()) << run.Err;
+    EXPECT_EQ(run.ErrLines().front(),
+              "bank.bin: 4818 bytes, over the budget of 3000 bytes by 1818; largest: b_8P 2103, a_9F 1503, HELLO 1202");
+    EXPECT_EQ(ReadBytes(Path("bank.bin")), bank);
+    EXPECT_EQ(ReadBytes(Path("bank.h")), header);
+    EXPECT_EQ(ReadBytes(Path("bank.inc")), include);
+}
+
+// Mistakes stop the build before anything is written.
+TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
+    WriteSources();
+    const struct {
+        const char* Name;
+        std::string Text;
+        int Status;
+        std::string Line;
+    } cases[] = {
+        {"malformed", SetText("mdoe = \"best\"\n"), 2, "set.toml:12: mdoe: unknown key in [[sound]]"},
+        {"missing source", SetText() + "[[sound]]\nsource = \"gone.wav\"\n", 1,
+         "set.toml:25: source: Can't find file \"gone.wav\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteText("set.toml", c.Text);
+        const TCliRun run = Run("build set.toml");
+        EXPECT_EQ(run.Status, c.Status);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+        EXPECT_EQ(run.ErrLines()[0].rfind(c.Line, 0), 0u) << run.Err;
+        EXPECT_FALSE(fs::exists(Path("out")));
+        EXPECT_FALSE(fs::exists(Path("bank.bin")));
+    }
+}
+
+TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    const TCliRun dry = Run("build --dry-run set.toml");
+    EXPECT_EQ(dry.Status, 0) << dry.Err;
+    EXPECT_EQ(dry.OutLines(), (std::vector<std::string>{"out/a_9F.adp", "out/a_9F.asm", "out/b_8P.pcm", "out/b_8P.asm",
+                                                        "out/c_9N.adp", "out/c_9N.asm", "out/c_9N.h", "out/c_9N.wav"}));
+    EXPECT_FALSE(fs::exists(Path("out")));
+    const TCliRun help = Run("build --help");
+    EXPECT_EQ(help.Status, 0);
+    for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run"})
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+}
+
+} // namespace
