@@ -47,7 +47,6 @@ std::string OpenFailureReason(const std::string& path) {
     return OneLine(sf_strerror(nullptr));
 }
 
-TSndFilePtr Open(const std::string& path, SF_INFO& info) {
 // The library reads through these from a TSourceReader, so that a pipe's
 // bytes, a file and memory are read alike.
 struct TVirtualState {
