@@ -16,7 +16,16 @@ void AppendByteItem(std::string& out, std::uint8_t byte) {
 
 namespace {
 constexpr char kBreak[] = "\r\n";
+constexpr const char* kSyntaxNames[] = {"db", "defb", "ca65", "gas", "sdas", "dcb"};
 } // namespace
+
+const char* ListingSyntaxName(TListingSyntax syntax) { return kSyntaxNames[static_cast<int>(syntax)]; }
+
+std::optional<TListingSyntax> ListingSyntaxFromName(const std::string& name) {
+    for (const TListingSyntax syntax : kListingSyntaxes)
+        if (name == ListingSyntaxName(syntax)) return syntax;
+    return std::nullopt;
+}
 
 std::string AsmListingHead(std::uint32_t length, const std::string& listingName) {
     // Up to the first dot; a name without one gives an empty label.

@@ -1,11 +1,23 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "base/OutputFile.h"
 
 inline constexpr int BytesPerListingLine = 28;
+
+// The assembler a listing or the bank's index is written for. Listings
+// themselves are written for Db only so far.
+enum class TListingSyntax { Db, Defb, Ca65, Gas, Sdas, Dcb };
+
+inline constexpr TListingSyntax kListingSyntaxes[] = {TListingSyntax::Db,  TListingSyntax::Defb, TListingSyntax::Ca65,
+                                                      TListingSyntax::Gas, TListingSyntax::Sdas, TListingSyntax::Dcb};
+
+// "db", "defb", "ca65", "gas", "sdas", "dcb": the names the options take.
+const char* ListingSyntaxName(TListingSyntax syntax);
+std::optional<TListingSyntax> ListingSyntaxFromName(const std::string& name);
 
 // The listing text of a binary: label line, length comment, DB lines of 28
 // byte items, CR LF line breaks and no final line break.
