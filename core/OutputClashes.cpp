@@ -5,6 +5,8 @@
 #include <map>
 
 #include "base/Paths.h"
+#include "core/Messages.h"
+#include "core/OutputNaming.h"
 #include "writers/CArray.h"
 
 namespace {
@@ -19,26 +21,18 @@ std::string FileKey(const std::string& path) {
 
 } // namespace
 
-std::vector<TJobOutput> JobOutputs(const TConversionJob& job) {
-    std::vector<TJobOutput> outputs{{"binary", job.BinaryPath}};
-    if (job.WriteListing) outputs.push_back({"listing", job.ListingPath});
-    if (job.WriteCArray) outputs.push_back({"C header", job.CArrayPath});
-    if (job.WritePreview) outputs.push_back({"preview", job.PreviewPath});
-    return outputs;
-}
-
 TRunSources::TRunSources(const std::vector<std::string>& sourcePaths) {
     for (const std::string& path : sourcePaths) Keys.emplace_back(FileKey(path), path);
     std::sort(Keys.begin(), Keys.end());
 }
 
 std::optional<TFailure> TRunSources::OverwriteProblem(const TConversionJob& job) const {
-    for (const TJobOutput& output : JobOutputs(job)) {
+    for (const TPlannedOutput& output : JobOutputs(job)) {
         const std::string key = FileKey(output.Path);
         const auto at = std::lower_bound(Keys.begin(), Keys.end(), std::make_pair(key, std::string()));
         if (at == Keys.end() || at->first != key) continue;
         return TFailure{TFailureKind::NameRefused, job.SourcePath,
-                        "Can't convert \"" + job.SourcePath + "\": its " + output.What + " \"" + output.Path +
+                        "Can't convert \"" + job.SourcePath + "\": its " + OutputKindName(output.Kind) + " \"" + output.Path +
                             "\" would replace \"" + at->second + "\", a source of this run."};
     }
     return std::nullopt;
@@ -79,7 +73,7 @@ std::vector<TSharedOutputs> FindSharedOutputs(const std::vector<TConversionJob>&
     std::map<std::string, std::size_t> lastWriter; // file key -> the last job writing it
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         std::vector<std::size_t> reported;
-        for (const TJobOutput& output : JobOutputs(jobs[i])) {
+        for (const TPlannedOutput& output : JobOutputs(jobs[i])) {
             auto [at, fresh] = lastWriter.try_emplace(FileKey(output.Path), i);
             if (fresh) continue;
             const std::size_t earlier = at->second;

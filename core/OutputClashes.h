@@ -9,13 +9,6 @@
 // What a run's jobs would do to one another's files, found before anything
 // is written; the window's run and the command line check the same way.
 
-// The files a job writes, binary first, as (what, path).
-struct TJobOutput {
-    const char* What; // "binary", "listing", "C header", "preview"
-    std::string Path;
-};
-std::vector<TJobOutput> JobOutputs(const TConversionJob& job);
-
 // The run's sources, by the file each one is (links followed), so that an
 // output can be looked up among them.
 class TRunSources {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/ConversionSettings.h"
-#include "writers/ListingSyntax.h"
+#include "writers/AsmListing.h"
 
 // A level option that may be switched on with its default level, with a
 // level of its own, or off (to override a default): normalize, trim.

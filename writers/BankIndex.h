@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "writers/ListingSyntax.h"
+#include "writers/AsmListing.h"
 
 // One sound's place in a bank: where its binary starts and how long it is.
 struct TBankEntry {
