@@ -314,8 +314,9 @@ private slots:
         QVERIFY(!stored("Conversion/FollowSourceFolder").toBool());
     }
 
-    // The space bar is the panel's, but not where it types or presses.
-    void spaceBarLeavesTypingAndButtonsAlone() {
+    // Ctrl+Space plays from anywhere; the space bar stays with the control
+    // that has the focus.
+    void playKeyLeavesTheSpaceBarToTheControls() {
         TForm1& form = FormWith({{"a.wav", 300}});
         ClickTab(form, 1);
         form.Edit2->setFocus();
@@ -325,11 +326,28 @@ private slots:
         form.CArrayBox->setFocus();
         QTest::keyClick(form.CArrayBox, Qt::Key_Space);
         QVERIFY(form.CArrayBox->isChecked());
-        QSignalSpy shortcut(form.SpaceKey, &QShortcut::activated);
+        QSignalSpy shortcut(form.PlayKey, &QShortcut::activated);
         form.ListView1->setFocus();
         QTest::keyClick(form.ListView1, Qt::Key_Space);
-        QCOMPARE(shortcut.count(), 1);
-        QCOMPARE(form.ListView1->topLevelItem(0)->checkState(0), Qt::Checked); // the key played, it did not uncheck
+        QCOMPARE(shortcut.count(), 0);
+        QCOMPARE(form.ListView1->topLevelItem(0)->checkState(0), Qt::Unchecked); // the row's box, as list views do
+        for (QWidget* focus : {static_cast<QWidget*>(form.ListView1), static_cast<QWidget*>(form.Edit2),
+                               static_cast<QWidget*>(form.CArrayBox)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Space, Qt::ControlModifier);
+        }
+        QCOMPARE(shortcut.count(), 3);
+        QCOMPARE(form.Edit2->text(), QStringLiteral(" "));
+        // Alt+letter reaches the pages and the buttons.
+        QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+        QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+        QSignalSpy started(&form.RunControl(), &TRunController::RunFinished);
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(started.wait(10000) || !started.isEmpty());
+        QVERIFY(form.ListeningPanel1->PlaySource->toolTip().contains(QStringLiteral("Ctrl+Space")) ||
+                !form.ListeningPanel1->SoundPlayer()->Available());
     }
 
     void acceptedSourceNames() {
