@@ -97,6 +97,13 @@ void TListeningPanel::SetComputing(int percent) {
 
 void TListeningPanel::SetFigures(const QString& text) { Figures->setText(text); }
 
+void TListeningPanel::SetPaused(bool paused) {
+    const QString text = paused ? tr("paused during the run") : QString();
+    Computing->setText(text);
+    Computing->setVisible(paused);
+    WaveView->SetResultNote(paused && !WaveView->Result() ? text : QString());
+}
+
 std::shared_ptr<const TWaveSignal> TListeningPanel::SignalOf(TLane lane) const {
     return lane == TLane::Source ? WaveView->Source() : WaveView->Result();
 }

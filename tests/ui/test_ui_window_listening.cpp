@@ -187,6 +187,25 @@ private slots:
         QVERIFY(form.ListView1->topLevelItem(2)->text(TForm1::kColumnSnr).isEmpty());
     }
 
+    // At Start the panel's work is given up and the panel says it waits;
+    // after the run it follows the selection again.
+    void panelPausedDuringTheRun() {
+        TForm1& form = FormWith({{"long.wav", 400000}, {"short.wav", 300}});
+        ClickTab(form, 1);
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        QVERIFY(QTest::qWaitFor([&] { return form.Listening().Busy(); }, 5000));
+        form.ListView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked); // the run converts short.wav only
+        QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(form.ListeningPanel1->Computing->text(), QStringLiteral("paused during the run"));
+        QVERIFY(finished.wait(20000) || !finished.isEmpty());
+        // The run selected short.wav: the panel shows it once the run is over.
+        QVERIFY(WaitForResult(form));
+        QCOMPARE(form.ListeningPanel1->View()->Source()->Frames(), std::size_t(300));
+        QVERIFY(form.ListeningPanel1->Computing->isHidden());
+    }
+
     // A PCM output that cannot be created fails with its message; the run
     // goes on with the next entry.
     void pcmOutputThatCannotBeCreatedFails() {
