@@ -23,6 +23,15 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
     const auto at = EntryFigures.find(id);
     if (!item || at == EntryFigures.end()) return;
     const TEntryFigures& figures = at->second;
+    // A file only the preparation reads, while it is off.
+    const bool needsPreparation = !Settings.Preparation.Enabled && !IsAcceptedSourceFile(S(item->text(1)), false);
+    if (needsPreparation && !EntryStatuses.count(id)) {
+        item->setText(kColumnStatus, QStringLiteral("needs preparation"));
+        item->setToolTip(kColumnStatus, QStringLiteral("Tick \"Preparation\" on the Conversion page to read this file"));
+    } else if (item->text(kColumnStatus) == QLatin1String("needs preparation")) {
+        item->setText(kColumnStatus, QString());
+        item->setToolTip(kColumnStatus, QString());
+    }
     item->setText(kColumnDuration, Q(FormatDuration(figures)));
     item->setText(kColumnFormat, Q(figures.FormatText));
     item->setTextAlignment(kColumnSize, Qt::AlignRight | Qt::AlignVCenter);

@@ -106,8 +106,9 @@ void TForm1::AddFiles(const QStringList& paths) {
         const QFileInfo info(given);
         const std::string name = S(info.fileName());
         const std::string path = S(QDir::toNativeSeparators(info.absoluteFilePath()));
-        if (IsAcceptedSourceFile(name, Settings.Preparation.Enabled) && !PlaylistContains(Playlist, name))
-            AddToPlaylist(name, path);
+        // A file only the preparation reads is added all the same, and marked
+        // (see ShowEntryFigures): the user asked for it by name.
+        if (IsAcceptedSourceFile(name, true) && !PlaylistContains(Playlist, name)) AddToPlaylist(name, path);
     }
 }
 

@@ -282,6 +282,26 @@ private slots:
         WriteBytes(Dir->File("song.flac"), {});
         second.AddFiles({QString::fromStdString(Dir->File("song.flac"))});
         QCOMPARE(PlaylistNames(second), QStringList{QStringLiteral("song.flac")});
+        QVERIFY(second.ListView1->topLevelItem(0)->text(TForm1::kColumnStatus).isEmpty());
+    }
+
+    // Named on the command line with the preparation off: added, and marked
+    // until the preparation is ticked.
+    void compressedFilesOnTheCommandLineNeedPreparation() {
+        TForm1& form = FormWith({});
+        QStringList given;
+        for (const char* name : {"a.flac", "b.ogg", "c.mp3", "d.aiff", "e.txt"}) {
+            WriteBytes(Dir->File(name), {});
+            given << QString::fromStdString(Dir->File(name));
+        }
+        form.AddFiles(given);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.flac", "b.ogg", "c.mp3", "d.aiff"}));
+        const auto status = [&](int row) { return form.ListView1->topLevelItem(row)->text(TForm1::kColumnStatus); };
+        for (int row = 0; row < 4; ++row) QCOMPARE(status(row), QStringLiteral("needs preparation"));
+        form.PrepareGroup->setChecked(true);
+        for (int row = 0; row < 4; ++row) QVERIFY(status(row).isEmpty());
+        form.PrepareGroup->setChecked(false);
+        QCOMPARE(status(0), QStringLiteral("needs preparation"));
     }
 
     // A remembered folder that is gone: said at start, and the outputs go
