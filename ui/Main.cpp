@@ -101,7 +101,8 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
     StatusPanel3->setMinimumWidth(200);
     StatusBar1->addPermanentWidget(StatusPanel3, 2);
-    RomTotal = new TStatusPanel(150, StatusBar1);
+    RomTotal = new TStatusPanel(170, StatusBar1);
+    RomTotal->setMinimumWidth(150);
     RomTotal->setObjectName(QStringLiteral("RomTotal"));
     RomTotal->setToolTip(QStringLiteral("Bytes of the checked entries' binaries: what the chip's ROM must hold"));
     StatusBar1->addPermanentWidget(RomTotal, 1);

@@ -102,14 +102,19 @@ void TForm1::BuildPlaylistPage() {
 }
 
 void TForm1::AddFiles(const QStringList& paths) {
+    QTreeWidgetItem* first = nullptr;
     for (const QString& given : paths) {
         const QFileInfo info(given);
         const std::string name = S(info.fileName());
         const std::string path = S(QDir::toNativeSeparators(info.absoluteFilePath()));
         // A file only the preparation reads is added all the same, and marked
         // (see ShowEntryFigures): the user asked for it by name.
-        if (IsAcceptedSourceFile(name, true) && !PlaylistContains(Playlist, name)) AddToPlaylist(name, path);
+        if (!IsAcceptedSourceFile(name, true) || PlaylistContains(Playlist, name)) continue;
+        AddToPlaylist(name, path);
+        if (!first) first = ListView1->currentItem();
     }
+    // The first file given is the one shown.
+    if (first) ListView1->setCurrentItem(first);
 }
 
 void TForm1::AddToPlaylist(const std::string& name, const std::string& path) {

@@ -229,13 +229,13 @@ private slots:
         QCOMPARE(PlaylistNames(form), (QStringList{"one.wav", "two.SAM"}));
         QCOMPARE(form.CurrentPlaylist().Entries[0].SourcePath, Dir->File("one.wav"));
         for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) QVERIFY(entry.Checked);
-        QCOMPARE(SelectedName(form), QStringLiteral("two.SAM"));
+        QCOMPARE(SelectedName(form), QStringLiteral("one.wav")); // the first file given is shown
         // The selected entry is the one described and named, also after a
         // press on the "Conversion" tab.
-        QCOMPARE(form.Edit3->text(), QStringLiteral("two_8N.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("one_8N.adp"));
         form.PageControl1->setCurrentWidget(form.TabSheet2);
         form.PageControl1MouseDown();
-        QCOMPARE(form.Edit3->text(), QStringLiteral("two_8N.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("one_8N.adp"));
     }
 
     void dropFromElsewhereChangesNothing() {

@@ -296,6 +296,7 @@ private slots:
         }
         form.AddFiles(given);
         QCOMPARE(PlaylistNames(form), (QStringList{"a.flac", "b.ogg", "c.mp3", "d.aiff"}));
+        QCOMPARE(SelectedName(form), QStringLiteral("a.flac")); // the first one given is shown
         const auto status = [&](int row) { return form.ListView1->topLevelItem(row)->text(TForm1::kColumnStatus); };
         for (int row = 0; row < 4; ++row) QCOMPARE(status(row), QStringLiteral("needs preparation"));
         form.PrepareGroup->setChecked(true);
