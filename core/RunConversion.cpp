@@ -5,17 +5,17 @@
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
 
-TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist) : LastId(playlist.NextId > 0 ? playlist.NextId - 1 : 0) {}
+TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist) {
+    // The user may reorder the rows, so the order is kept, not derived from ids.
+    for (const TPlaylistEntry& entry : playlist.Entries) Order.push_back(entry.Id);
+}
 
 const TPlaylistEntry* TPlaylistWalk::Next(const TPlaylist& playlist) {
-    // Rows keep the order in which they were added, so Ids grow down the list:
-    // the next row is the first one after the current Id, wherever it now sits.
-    for (const TPlaylistEntry& entry : playlist.Entries) {
-        if (entry.Id <= CurrentId) continue;
-        if (entry.Id > LastId) return nullptr; // added during the run
-        if (!entry.Checked) continue;
-        CurrentId = entry.Id;
-        return &entry;
+    while (Position < Order.size()) {
+        const int at = FindPlaylistEntry(playlist, Order[Position++]);
+        if (at < 0) continue; // removed meanwhile
+        const TPlaylistEntry& entry = playlist.Entries[static_cast<std::size_t>(at)];
+        if (entry.Checked) return &entry;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/ConversionHost.h"
 #include "core/ConversionJob.h"
@@ -10,8 +11,8 @@
 #include "core/Playlist.h"
 
 // The walk over the checked entries that existed when the run began, from the
-// top, by position. Entries removed while the window works are passed over;
-// the run goes on with the rows that remain.
+// top, in the order they had then. Entries removed while the window works are
+// passed over; the run goes on with the rows that remain.
 class TPlaylistWalk {
 public:
     explicit TPlaylistWalk(const TPlaylist& playlist);
@@ -19,8 +20,8 @@ public:
     const TPlaylistEntry* Next(const TPlaylist& playlist);
 
 private:
-    std::uint64_t LastId = 0;    // ids at or below were present at the start
-    std::uint64_t CurrentId = 0; // entry taken up last
+    std::vector<std::uint64_t> Order; // ids at the start, top to bottom
+    std::size_t Position = 0;         // next place in Order to look at
 };
 
 // An entry ready to be converted: its job, its opened source and its created

@@ -35,21 +35,33 @@ TPlaylistView::TPlaylistView(QWidget* parent) : QTreeWidget(parent) {
     setDropIndicatorShown(false);
 }
 
+bool TPlaylistView::Accepts(QObject* source) const {
+    if (source == this) return CanMove && CanMove();
+    return DragOver && DragOver(source);
+}
+
 void TPlaylistView::dragEnterEvent(QDragEnterEvent* event) {
-    if (DragOver && DragOver(event->source()))
+    if (Accepts(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void TPlaylistView::dragMoveEvent(QDragMoveEvent* event) {
-    if (DragOver && DragOver(event->source()))
+    if (Accepts(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void TPlaylistView::dropEvent(QDropEvent* event) {
+    if (event->source() == this) {
+        // A reordering: the window moves its entries and rows itself.
+        if (MoveTo && Accepts(this)) MoveTo(event->position().toPoint());
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        return;
+    }
     if (DragDrop) DragDrop(event->source());
     // The file list keeps its files: a drop copies names only.
     event->setDropAction(Qt::CopyAction);
@@ -57,7 +69,7 @@ void TPlaylistView::dropEvent(QDropEvent* event) {
 }
 
 void TPlaylistView::keyPressEvent(QKeyEvent* event) {
-    if (KeyDown) KeyDown(event);
+    if (KeyDown && KeyDown(event)) return;
     QTreeWidget::keyPressEvent(event);
 }
 

@@ -60,7 +60,11 @@ public:
     explicit TPlaylistView(QWidget* parent = nullptr);
     std::function<bool(QObject* source)> DragOver;
     std::function<void(QObject* source)> DragDrop;
-    std::function<void(QKeyEvent* event)> KeyDown;
+    // True when the key was taken: the list's own handling is skipped.
+    std::function<bool(QKeyEvent* event)> KeyDown;
+    // Rows of the list itself dragged to a point; CanMove says whether they may be.
+    std::function<bool()> CanMove;
+    std::function<void(QPoint at)> MoveTo;
     std::function<void(Qt::MouseButton button)> MouseDown;
 
 protected:
@@ -69,6 +73,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool Accepts(QObject* source) const;
 };
 
 // A label that reports clicks (the About dialog's logo and address).

@@ -45,7 +45,7 @@ QLineEdit* PlaceEdit(QWidget* parent, const char* name, int x, int y, int width)
 void TForm1::BuildConversionPage() {
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Conversion"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("&Conversion"));
     auto* pageLayout = new QVBoxLayout(TabSheet2);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     ScrollBox1 = new QScrollArea(TabSheet2);
@@ -116,7 +116,7 @@ void TForm1::BuildConversionPage() {
     destination->setGeometry(12, 182, 325, 80);
     Edit2 = PlaceEdit(destination, "Edit2", 16, 26, 225);
     Edit2->installEventFilter(this);
-    Button1 = new QPushButton(QStringLiteral("Browse"), destination);
+    Button1 = new QPushButton(QStringLiteral("&Browse"), destination);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(248, 24, 69, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
@@ -186,11 +186,11 @@ void TForm1::BuildConversionPage() {
     CGauge1 = new TCGauge(page);
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setGeometry(344, 295, 73, 64);
-    Button2 = new QPushButton(QStringLiteral("Start"), page);
+    Button2 = new QPushButton(QStringLiteral("&Start"), page);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(344, 369, 75, 25);
     connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
-    StopButton = new QPushButton(QStringLiteral("Stop"), page);
+    StopButton = new QPushButton(QStringLiteral("S&top"), page);
     StopButton->setObjectName(QStringLiteral("StopButton"));
     StopButton->setGeometry(344, 400, 75, 25);
     StopButton->setEnabled(false);

@@ -58,7 +58,7 @@ QString VolumeOf(const QStringList& roots, const QString& folder) {
 void TForm1::BuildExplorerPage() {
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("&Explorer"));
     auto* pageLayout = new QHBoxLayout(TabSheet1);
     pageLayout->setContentsMargins(4, 4, 4, 4);
     auto* splitter = ExplorerSplitter = new QSplitter(Qt::Horizontal, TabSheet1);
@@ -120,6 +120,7 @@ void TForm1::BuildExplorerPage() {
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setModel(FileSystem);
     FileListBox1->setIconSize(QSize(16, 16));
+    FileListBox1->installEventFilter(this);
     QPalette white = FileListBox1->palette();
     white.setColor(QPalette::Base, Qt::white);
     FileListBox1->setPalette(white);

@@ -56,10 +56,17 @@ void TListeningController::Refresh() {
 
 void TListeningController::SetPaused(bool paused) {
     Paused = paused;
-    if (paused)
+    Panel->SetPaused(paused);
+    if (paused) {
         Debounce.stop();
-    else
+        if (Pending) {
+            CancelCurrent();
+            Shown.reset();
+            Pending = false;
+        }
+    } else {
         Refresh();
+    }
 }
 
 void TListeningController::CancelCurrent() {
@@ -82,6 +89,7 @@ void TListeningController::Apply(const TListeningRequest& request) {
     else
         Panel->ClearResult();
     Panel->SetComputing(0);
+    Pending = true;
     Launch(request, newSource && !request.Job.Prepare.Enabled);
 }
 
@@ -130,6 +138,7 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
             const QString text = result.Failures.empty() ? QStringLiteral("Nothing to play.")
                                                          : QString::fromStdString(result.Failures.front().Text);
             post([this, text] {
+                Pending = false;
                 Panel->SetComputing(-1);
                 Panel->SetFigures(text);
             });
@@ -149,6 +158,7 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
             MakeWaveSignal(std::move(result.PlayedSamples), channels, static_cast<int>(result.SampleRate), scale);
         const quint64 bytes = result.BinarySize;
         post([this, source, played, text, entryId, bytes] {
+            Pending = false;
             auto shown = Panel->View()->Source();
             // Keep the source already shown when it is the same signal, so the view stays put.
             if (!shown || shown->Samples != source->Samples || shown->SampleRate != source->SampleRate ||

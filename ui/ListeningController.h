@@ -36,7 +36,8 @@ public:
     // all that one input changed is in; changes that follow closely (a key
     // held down, a wheel turned) are looked at once they stop.
     void Refresh();
-    // While paused (a run is busy) nothing new is computed.
+    // While paused (a run is busy) nothing new is computed, and a computation
+    // under way is given up, to be made again afterwards; the panel says so.
     void SetPaused(bool paused);
     // A look is due or a computation is under way.
     bool Busy() const { return Debounce.isActive() || !Workers.empty(); }
@@ -56,6 +57,7 @@ private:
     QElapsedTimer SinceRefresh;
     bool Paused = false;
     std::optional<TListeningRequest> Shown;
+    bool Pending = false; // the shown request's result is still being made
     std::uint64_t Generation = 0;
     std::shared_ptr<std::atomic<bool>> Cancel;
     std::vector<QThread*> Workers;

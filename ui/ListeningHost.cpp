@@ -1,5 +1,5 @@
 // The window's side of the listening panel: where it sits, what it is fed and
-// the space bar that plays it.
+// the key that plays it.
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -26,16 +26,12 @@ void TForm1::BuildListeningPanel() {
     ListeningControl = new TListeningController(
         ListeningPanel1, [this] { return ListeningRequest(); }, this);
 
-    // The space bar plays or stops the lane chosen last, wherever the focus is,
-    // except where it types (edit boxes take it first) or presses a button.
-    SpaceKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    SpaceKey->setContext(Qt::WindowShortcut);
-    connect(SpaceKey, &QShortcut::activated, ListeningPanel1, &TListeningPanel::TogglePlayback);
-}
-
-void TForm1::AllowSpaceOnButtons() {
-    for (QAbstractButton* button : findChildren<QAbstractButton*>())
-        if (button->focusPolicy() != Qt::NoFocus) button->installEventFilter(this);
+    // Ctrl+Space plays or stops the lane chosen last, wherever the focus is:
+    // the space bar alone belongs to the focused control (a button, a box, the
+    // playlist's check boxes), and to the panel when it has the focus.
+    PlayKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
+    PlayKey->setContext(Qt::WindowShortcut);
+    connect(PlayKey, &QShortcut::activated, ListeningPanel1, &TListeningPanel::TogglePlayback);
 }
 
 TListeningRequest TForm1::ListeningRequest() const {

@@ -10,9 +10,9 @@ TListeningPanel::TListeningPanel(QWidget* parent) : QWidget(parent) {
     WaveView = new TWaveformView(this);
     Player = new TSoundPlayer(this);
 
-    PlaySource = new QPushButton(tr("A: Source"), this);
+    PlaySource = new QPushButton(tr("&A: Source"), this);
     PlaySource->setObjectName(QStringLiteral("PlaySource"));
-    PlayResult = new QPushButton(tr("B: Chip"), this);
+    PlayResult = new QPushButton(tr("&B: Chip"), this);
     PlayResult->setObjectName(QStringLiteral("PlayResult"));
     for (QPushButton* button : {PlaySource, PlayResult}) {
         button->setCheckable(true);
@@ -97,6 +97,13 @@ void TListeningPanel::SetComputing(int percent) {
 
 void TListeningPanel::SetFigures(const QString& text) { Figures->setText(text); }
 
+void TListeningPanel::SetPaused(bool paused) {
+    const QString text = paused ? tr("paused during the run") : QString();
+    Computing->setText(text);
+    Computing->setVisible(paused);
+    WaveView->SetResultNote(paused && !WaveView->Result() ? text : QString());
+}
+
 std::shared_ptr<const TWaveSignal> TListeningPanel::SignalOf(TLane lane) const {
     return lane == TLane::Source ? WaveView->Source() : WaveView->Result();
 }
@@ -139,8 +146,8 @@ void TListeningPanel::UpdateButtons() {
         QPushButton* Button;
         TLane Lane;
         QString Tip;
-    } rows[] = {{PlaySource, TLane::Source, tr("Play the source")},
-                {PlayResult, TLane::Result, tr("Play what the chip plays")}};
+    } rows[] = {{PlaySource, TLane::Source, tr("Play the source (Alt+A; Ctrl+Space plays the lane chosen last)")},
+                {PlayResult, TLane::Result, tr("Play what the chip plays (Alt+B; Ctrl+Space plays the lane chosen last)")}};
     for (const auto& row : rows) {
         row.Button->setEnabled(available && SignalOf(row.Lane) != nullptr);
         row.Button->setToolTip(available ? row.Tip : Player->Unavailable());

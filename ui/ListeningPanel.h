@@ -31,6 +31,8 @@ public:
     // 0..100 while the result is being computed; -1 when not.
     void SetComputing(int percent);
     void SetFigures(const QString& text);
+    // A run has the processor: the panel says it waits.
+    void SetPaused(bool paused);
 
     void Play(TLane lane);
     // Plays the lane chosen last, or stops it when it is playing.

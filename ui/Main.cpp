@@ -101,6 +101,11 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
     StatusPanel3->setMinimumWidth(200);
     StatusBar1->addPermanentWidget(StatusPanel3, 2);
+    RomTotal = new TStatusPanel(170, StatusBar1);
+    RomTotal->setMinimumWidth(150);
+    RomTotal->setObjectName(QStringLiteral("RomTotal"));
+    RomTotal->setToolTip(QStringLiteral("Bytes of the checked entries' binaries: what the chip's ROM must hold"));
+    StatusBar1->addPermanentWidget(RomTotal, 1);
     setStatusBar(StatusBar1);
 
     connect(PageControl1->PageTabBar(), &TPageTabBar::MousePressed, this,
@@ -128,7 +133,6 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     connect(SaveSoon, &QTimer::timeout, this, &TForm1::SaveSettings);
     ConnectSettings();
     PushSettingsToControls();
-    AllowSpaceOnButtons();
 
     // Room for the listening panel beside the pages, where the screen has it.
     QSize size(1100, 720);
@@ -158,9 +162,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         // Character keys only: Delete and the cursor keys type nothing.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->text().isEmpty() && key->key() != Qt::Key_Delete) Guarded([this] { Edit2KeyPress(); });
-    } else if (event->type() == QEvent::ShortcutOverride && qobject_cast<QAbstractButton*>(watched)) {
-        // A focused button or box keeps its own use of the space bar.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) event->accept();
+    } else if (watched == FileListBox1 && event->type() == QEvent::KeyPress) {
+        // Enter adds the current file, as a double click does.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded([this] { FileListBox1DblClick(); });
+            return true;
+        }
     } else if (watched == ConversionPanel && event->type() == QEvent::MouseButtonPress) {
         Guarded([this] { ListView1MouseDown(); });
     }

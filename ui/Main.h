@@ -75,7 +75,8 @@ public:
     bool ListView1DragOver(QObject* sender, QObject* source);
     void FileListBox1DragDrop(QObject* sender, QObject* source);
     void ListView1SelectItem(QTreeWidgetItem* item, bool selected);
-    void ListView1KeyDown(int key);
+    // True when the key was taken (Delete, the space bar).
+    bool ListView1KeyDown(int key);
 
     // TConversionHost.
     void ShowMessage(const std::string& text) override;
@@ -175,7 +176,12 @@ public:
     QSplitter* PlaylistSplitter; // the playlist above the listening panel
     TListeningPanel* ListeningPanel1;
     QLabel* StatusPanel3; // the summary of the last run
-    QShortcut* SpaceKey;  // plays or stops the panel's lane
+    QLabel* RomTotal;     // the checked entries' binaries together
+    QShortcut* PlayKey;   // Ctrl+Space: plays or stops the panel's lane
+    QAction* CheckAction;   // the playlist's menu, for the selected rows
+    QAction* UncheckAction;
+    QAction* DeleteAction;
+    QAction* ClearAction;   // all rows
     TAboutDialog* AboutDialog;
 
 protected:
@@ -204,10 +210,13 @@ private:
     TListeningRequest ListeningRequest() const;
     void ShowEntryFigures(QTreeWidgetItem* item);
     void ShowAllEntryFigures();
+    void ShowRomTotal();
     void ShowRunStatuses();
     void BeginTally();
     void RestoreStoredSettings();
-    void AllowSpaceOnButtons();
+    void RemoveEntries(const QList<QTreeWidgetItem*>& items);
+    void CheckSelected(bool checked);
+    void MoveSelectedTo(QPoint at);
     void UpdateFileFilter();
     void ScrollToCurrentFolder();
     template <class F> void Guarded(F&& handler) {

@@ -23,6 +23,15 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
     const auto at = EntryFigures.find(id);
     if (!item || at == EntryFigures.end()) return;
     const TEntryFigures& figures = at->second;
+    // A file only the preparation reads, while it is off.
+    const bool needsPreparation = !Settings.Preparation.Enabled && !IsAcceptedSourceFile(S(item->text(1)), false);
+    if (needsPreparation && !EntryStatuses.count(id)) {
+        item->setText(kColumnStatus, QStringLiteral("needs preparation"));
+        item->setToolTip(kColumnStatus, QStringLiteral("Tick \"Preparation\" on the Conversion page to read this file"));
+    } else if (item->text(kColumnStatus) == QLatin1String("needs preparation")) {
+        item->setText(kColumnStatus, QString());
+        item->setToolTip(kColumnStatus, QString());
+    }
     item->setText(kColumnDuration, Q(FormatDuration(figures)));
     item->setText(kColumnFormat, Q(figures.FormatText));
     item->setTextAlignment(kColumnSize, Qt::AlignRight | Qt::AlignVCenter);
@@ -46,6 +55,32 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
 
 void TForm1::ShowAllEntryFigures() {
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) ShowEntryFigures(ListView1->topLevelItem(i));
+    ShowRomTotal();
+}
+
+void TForm1::ShowRomTotal() {
+    std::uint64_t total = 0;
+    bool atMost = false;
+    int checked = 0;
+    for (const TPlaylistEntry& entry : Playlist.Entries) {
+        if (!entry.Checked) continue;
+        ++checked;
+        // What the last run wrote while it holds, else the estimate.
+        if (const auto status = EntryStatuses.find(entry.Id);
+            status != EntryStatuses.end() && status->second.OutputBytes) {
+            total += status->second.OutputBytes;
+            continue;
+        }
+        const auto figures = EntryFigures.find(entry.Id);
+        const std::optional<TSizeEstimate> estimate =
+            figures == EntryFigures.end() ? std::nullopt : EstimateBinarySize(figures->second, Settings);
+        if (!estimate) continue;
+        total += estimate->Bytes;
+        atMost = atMost || estimate->AtMost;
+    }
+    RomTotal->setText(checked == 0 ? QString()
+                                   : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
+                                                                   Bytes(total)));
 }
 
 const TEntryStatus* TForm1::StatusOfEntry(std::uint64_t id) const {
@@ -95,4 +130,5 @@ void TForm1::ShowRunStatuses() {
         ShowEntryFigures(item);
     }
     if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
+    ShowRomTotal();
 }

@@ -1,4 +1,5 @@
 // The "Playlist" page: the checkable list of sources and its reactions.
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -14,11 +15,12 @@
 #include "ui/Main.h"
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
+#include "ui/RunController.h"
 
 void TForm1::BuildPlaylistPage() {
     TabSheet3 = new QWidget;
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl2->addTab(TabSheet3, QStringLiteral("Playlist"));
+    PageControl2->addTab(TabSheet3, QStringLiteral("&Playlist"));
     auto* layout = new QVBoxLayout(TabSheet3);
     layout->setContentsMargins(0, 0, 0, 0);
     // The playlist above, the listening panel of its selected entry below.
@@ -34,7 +36,8 @@ void TForm1::BuildPlaylistPage() {
                                 QStringLiteral("SNR")});
     ListView1->setRootIsDecorated(false);
     ListView1->setIndentation(0);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows at once, to check, uncheck or delete them together.
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setAllColumnsShowFocus(true);
@@ -67,7 +70,31 @@ void TForm1::BuildPlaylistPage() {
         return accept;
     };
     ListView1->DragDrop = [this](QObject* source) { Guarded([&] { FileListBox1DragDrop(ListView1, source); }); };
-    ListView1->KeyDown = [this](QKeyEvent* event) { Guarded([&] { ListView1KeyDown(event->key()); }); };
+    ListView1->KeyDown = [this](QKeyEvent* event) {
+        bool taken = false;
+        Guarded([&] { taken = ListView1KeyDown(event->key()); });
+        return taken;
+    };
+    // Rows are reordered by drag, but not while a run walks them.
+    ListView1->CanMove = [this] { return !Runner->IsRunning(); };
+    ListView1->MoveTo = [this](QPoint at) { Guarded([&] { MoveSelectedTo(at); }); };
+    const auto action = [this](const QString& text, const char* name, auto handler) {
+        auto* added = new QAction(text, ListView1);
+        added->setObjectName(QLatin1String(name));
+        connect(added, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        ListView1->addAction(added);
+        return added;
+    };
+    CheckAction = action(QStringLiteral("Check"), "CheckAction", [this] { CheckSelected(true); });
+    UncheckAction = action(QStringLiteral("Uncheck"), "UncheckAction", [this] { CheckSelected(false); });
+    DeleteAction = action(QStringLiteral("Delete\tDel"), "DeleteAction",
+                          [this] { RemoveEntries(ListView1->selectedItems()); });
+    ClearAction = action(QStringLiteral("Clear"), "ClearAction", [this] {
+        QList<QTreeWidgetItem*> all;
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) all << ListView1->topLevelItem(i);
+        RemoveEntries(all);
+    });
+    ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
     ListView1->MouseDown = [this](Qt::MouseButton) { Guarded([this] { ListView1MouseDown(); }); };
     connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
     connect(ListView1, &QTreeWidget::itemChanged, this,
@@ -75,13 +102,19 @@ void TForm1::BuildPlaylistPage() {
 }
 
 void TForm1::AddFiles(const QStringList& paths) {
+    QTreeWidgetItem* first = nullptr;
     for (const QString& given : paths) {
         const QFileInfo info(given);
         const std::string name = S(info.fileName());
         const std::string path = S(QDir::toNativeSeparators(info.absoluteFilePath()));
-        if (IsAcceptedSourceFile(name, Settings.Preparation.Enabled) && !PlaylistContains(Playlist, name))
-            AddToPlaylist(name, path);
+        // A file only the preparation reads is added all the same, and marked
+        // (see ShowEntryFigures): the user asked for it by name.
+        if (!IsAcceptedSourceFile(name, true) || PlaylistContains(Playlist, name)) continue;
+        AddToPlaylist(name, path);
+        if (!first) first = ListView1->currentItem();
     }
+    // The first file given is the one shown.
+    if (first) ListView1->setCurrentItem(first);
 }
 
 void TForm1::AddToPlaylist(const std::string& name, const std::string& path) {
@@ -118,6 +151,9 @@ const TPlaylistEntry* TForm1::EntryOfItem(QTreeWidgetItem* item) const {
 }
 
 QTreeWidgetItem* TForm1::SelectedItem() const {
+    // Of several selected rows, the one with the focus speaks for them.
+    QTreeWidgetItem* current = ListView1->currentItem();
+    if (current && current->isSelected()) return current;
     const auto items = ListView1->selectedItems();
     return items.isEmpty() ? nullptr : items.first();
 }
@@ -156,6 +192,7 @@ void TForm1::OnItemChanged(QTreeWidgetItem* item, int column) {
     if (column != 0) return;
     const int at = FindPlaylistEntry(Playlist, ItemId(item));
     if (at >= 0) Playlist.Entries[static_cast<std::size_t>(at)].Checked = item->checkState(0) == Qt::Checked;
+    ShowRomTotal();
 }
 
 void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
@@ -167,27 +204,83 @@ void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
     PushSettingsToControls();
 }
 
-void TForm1::ListView1KeyDown(int key) {
-    if (key != Qt::Key_Delete) return;
-    QTreeWidgetItem* item = SelectedItem();
-    if (!item) return;
-    const std::uint64_t id = ItemId(item);
+bool TForm1::ListView1KeyDown(int key) {
+    if (key == Qt::Key_Delete) {
+        RemoveEntries(ListView1->selectedItems());
+        return true;
+    }
+    if (key == Qt::Key_Space) {
+        // As list views do: the focused row's box flips, and the other
+        // selected rows follow it.
+        QTreeWidgetItem* focused = ListView1->currentItem();
+        if (!focused) return true;
+        const bool checked = focused->checkState(0) != Qt::Checked;
+        if (!focused->isSelected()) {
+            focused->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+            return true;
+        }
+        CheckSelected(checked);
+        return true;
+    }
+    return false;
+}
+
+void TForm1::CheckSelected(bool checked) {
+    for (QTreeWidgetItem* item : ListView1->selectedItems()) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TForm1::RemoveEntries(const QList<QTreeWidgetItem*>& items) {
+    if (items.isEmpty()) return;
+    std::vector<std::uint64_t> ids;
+    for (QTreeWidgetItem* item : items) ids.push_back(ItemId(item));
     RemovingRow = true;
-    delete item;
-    // The window selects no other row in its place.
+    for (QTreeWidgetItem* item : items) delete item;
+    // The window selects no other row in their place.
     ListView1->clearSelection();
     SelectedId = 0;
     RemovingRow = false;
-    const int at = FindPlaylistEntry(Playlist, id);
-    if (at >= 0) Playlist.Entries.erase(Playlist.Entries.begin() + at);
-    EntryFigures.erase(id);
-    EntryStatuses.erase(id);
-    // The names were the removed entry's: they go with it.
+    for (const std::uint64_t id : ids) {
+        const int at = FindPlaylistEntry(Playlist, id);
+        if (at >= 0) Playlist.Entries.erase(Playlist.Entries.begin() + at);
+        EntryFigures.erase(id);
+        EntryStatuses.erase(id);
+    }
+    // The names were a removed entry's: they go with it.
     Settings.BinaryName.clear();
     Settings.ListingName.clear();
     Settings.PreviewName.clear();
     PushSettingsToControls();
+    ShowRomTotal();
     ListeningControl->Refresh();
+}
+
+void TForm1::MoveSelectedTo(QPoint at) {
+    QList<QTreeWidgetItem*> moving;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (ListView1->topLevelItem(i)->isSelected()) moving << ListView1->topLevelItem(i);
+    if (moving.isEmpty()) return;
+    // The row dropped on, or below the last; on its lower half, after it.
+    QTreeWidgetItem* target = ListView1->itemAt(at);
+    while (target && target->isSelected()) target = ListView1->itemBelow(target);
+    int row = target ? ListView1->indexOfTopLevelItem(target) : ListView1->topLevelItemCount();
+    if (target && at.y() > ListView1->visualItemRect(target).center().y()) ++row;
+    QTreeWidgetItem* current = ListView1->currentItem();
+    RemovingRow = true;
+    for (QTreeWidgetItem* item : moving) {
+        if (ListView1->indexOfTopLevelItem(item) < row) --row;
+        ListView1->takeTopLevelItem(ListView1->indexOfTopLevelItem(item));
+    }
+    ListView1->insertTopLevelItems(row, moving);
+    for (QTreeWidgetItem* item : moving) item->setSelected(true);
+    if (current) ListView1->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    RemovingRow = false;
+    // The entries take the rows' order.
+    std::vector<TPlaylistEntry> ordered;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const int entry = FindPlaylistEntry(Playlist, ItemId(ListView1->topLevelItem(i)));
+        if (entry >= 0) ordered.push_back(Playlist.Entries[static_cast<std::size_t>(entry)]);
+    }
+    Playlist.Entries = std::move(ordered);
 }
 
 void TForm1::ListView1MouseDown() { CGauge1->SetProgress(0); }

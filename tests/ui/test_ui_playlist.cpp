@@ -1,6 +1,7 @@
 // The explorer and the playlist: adding by double-click and by drop, the drag
 // decision, the Delete key, check boxes and the selection reaction.
 #include <QDropEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeView>
@@ -228,13 +229,13 @@ private slots:
         QCOMPARE(PlaylistNames(form), (QStringList{"one.wav", "two.SAM"}));
         QCOMPARE(form.CurrentPlaylist().Entries[0].SourcePath, Dir->File("one.wav"));
         for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) QVERIFY(entry.Checked);
-        QCOMPARE(SelectedName(form), QStringLiteral("two.SAM"));
+        QCOMPARE(SelectedName(form), QStringLiteral("one.wav")); // the first file given is shown
         // The selected entry is the one described and named, also after a
         // press on the "Conversion" tab.
-        QCOMPARE(form.Edit3->text(), QStringLiteral("two_8N.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("one_8N.adp"));
         form.PageControl1->setCurrentWidget(form.TabSheet2);
         form.PageControl1MouseDown();
-        QCOMPARE(form.Edit3->text(), QStringLiteral("two_8N.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("one_8N.adp"));
     }
 
     void dropFromElsewhereChangesNothing() {
@@ -282,6 +283,88 @@ private slots:
 
         QTest::keyClick(form.ListView1, Qt::Key_A); // other keys do nothing here
         QCOMPARE(PlaylistNames(form).size(), 2);
+    }
+
+    // Several rows at once: check, uncheck, the space bar, Delete, Clear.
+    void severalRowsAtOnce() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav", "c.wav", "d.wav"});
+        for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) DoubleClickFile(form, name);
+        QCOMPARE(form.ListView1->selectionMode(), QAbstractItemView::ExtendedSelection);
+        const auto checks = [&] {
+            QString marks;
+            for (const TPlaylistEntry& entry : form.CurrentPlaylist().Entries) marks += entry.Checked ? 'x' : '-';
+            return marks;
+        };
+        form.ListView1->setFocus();
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+        QTest::keyClick(form.ListView1, Qt::Key_Down, Qt::ShiftModifier); // b and c
+        QCOMPARE(form.ListView1->selectedItems().size(), 2);
+        QTest::keyClick(form.ListView1, Qt::Key_Space);
+        QCOMPARE(checks(), QStringLiteral("x--x"));
+        form.CheckAction->trigger();
+        QCOMPARE(checks(), QStringLiteral("xxxx"));
+        form.UncheckAction->trigger();
+        QCOMPARE(checks(), QStringLiteral("x--x"));
+        QCOMPARE(form.ListView1->topLevelItem(2)->checkState(0), Qt::Unchecked);
+        QTest::keyClick(form.ListView1, Qt::Key_Delete);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "d.wav"}));
+        QCOMPARE(ShownNames(form), PlaylistNames(form));
+        form.ClearAction->trigger();
+        QVERIFY(form.CurrentPlaylist().Entries.empty());
+        QCOMPARE(form.ListView1->topLevelItemCount(), 0);
+    }
+
+    // Rows dragged to another place: the list and a run follow the new order.
+    void dragReordersTheRows() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav", "c.wav"});
+        for (const char* name : {"a.wav", "b.wav", "c.wav"}) DoubleClickFile(form, name);
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(2)); // c
+        const QRect top = form.ListView1->visualItemRect(form.ListView1->topLevelItem(0));
+        const QPoint at(top.center().x(), top.top() + 2); // the upper half of a: before it
+        // What a drop of the list's own rows does (a real drag needs a mouse grab).
+        QVERIFY(form.ListView1->CanMove());
+        form.ListView1->MoveTo(at);
+        QCOMPARE(PlaylistNames(form), (QStringList{"c.wav", "a.wav", "b.wav"}));
+        QCOMPARE(ShownNames(form), PlaylistNames(form));
+        QCOMPARE(SelectedName(form), QStringLiteral("c.wav"));
+        form.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked); // a
+        QVERIFY(StartAndWait(form));
+        // The run walks the new order: b is converted last and ends selected.
+        QCOMPARE(SelectedName(form), QStringLiteral("b.wav"));
+        QVERIFY(std::filesystem::exists(Dir->File("c_8N.adp")) && !std::filesystem::exists(Dir->File("a_8N.adp")));
+    }
+
+    // Enter in the file list adds the current file, as a double click does.
+    void enterAddsTheFile() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav"});
+        SelectFiles(form, {"b.wav"});
+        form.FileListBox1->setFocus();
+        QTest::keyClick(form.FileListBox1, Qt::Key_Return);
+        QCOMPARE(PlaylistNames(form), QStringList{"b.wav"});
+    }
+
+    // The ROM size at a glance: the checked entries' binaries together.
+    void romTotalOfTheCheckedEntries() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav"});
+        QVERIFY(form.RomTotal->text().isEmpty());
+        for (const char* name : {"a.wav", "b.wav"}) DoubleClickFile(form, name);
+        const auto sizeOf = [&](int row) {
+            QString text = form.ListView1->topLevelItem(row)->text(TForm1::kColumnSize);
+            text.remove(QStringLiteral("\u2264 ")).remove(QStringLiteral(" B")).remove(QLatin1Char(','));
+            return text.toULongLong();
+        };
+        const auto total = [&] { return form.RomTotal->text(); };
+        QCOMPARE(total(), QStringLiteral("ROM \u2264 %1 B").arg(QLocale::c().toString(sizeOf(0) + sizeOf(1))));
+        form.ListView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(total(), QStringLiteral("ROM \u2264 %1 B").arg(QLocale::c().toString(sizeOf(1))));
+        ClickTab(form, 1);
+        PickFormat(form, kFormatPcm); // PCM's size is exact
+        QCOMPARE(total(), QStringLiteral("ROM %1 B").arg(QLocale::c().toString(sizeOf(1))));
+        PickFormat(form, kFormatAdpcm);
+        QVERIFY(StartAndWait(form));
+        // After the run: what was written.
+        const auto written = std::filesystem::file_size(Dir->File("b_8N.adp"));
+        QCOMPARE(total(), QStringLiteral("ROM %1 B").arg(QLocale::c().toString(static_cast<qulonglong>(written))));
     }
 
     void missingSourceIsAddedAndReported() {

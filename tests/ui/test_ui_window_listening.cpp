@@ -187,6 +187,25 @@ private slots:
         QVERIFY(form.ListView1->topLevelItem(2)->text(TForm1::kColumnSnr).isEmpty());
     }
 
+    // At Start the panel's work is given up and the panel says it waits;
+    // after the run it follows the selection again.
+    void panelPausedDuringTheRun() {
+        TForm1& form = FormWith({{"long.wav", 400000}, {"short.wav", 300}});
+        ClickTab(form, 1);
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        QVERIFY(QTest::qWaitFor([&] { return form.Listening().Busy(); }, 5000));
+        form.ListView1->topLevelItem(0)->setCheckState(0, Qt::Unchecked); // the run converts short.wav only
+        QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(form.ListeningPanel1->Computing->text(), QStringLiteral("paused during the run"));
+        QVERIFY(finished.wait(20000) || !finished.isEmpty());
+        // The run selected short.wav: the panel shows it once the run is over.
+        QVERIFY(WaitForResult(form));
+        QCOMPARE(form.ListeningPanel1->View()->Source()->Frames(), std::size_t(300));
+        QVERIFY(form.ListeningPanel1->Computing->isHidden());
+    }
+
     // A PCM output that cannot be created fails with its message; the run
     // goes on with the next entry.
     void pcmOutputThatCannotBeCreatedFails() {
@@ -263,6 +282,27 @@ private slots:
         WriteBytes(Dir->File("song.flac"), {});
         second.AddFiles({QString::fromStdString(Dir->File("song.flac"))});
         QCOMPARE(PlaylistNames(second), QStringList{QStringLiteral("song.flac")});
+        QVERIFY(second.ListView1->topLevelItem(0)->text(TForm1::kColumnStatus).isEmpty());
+    }
+
+    // Named on the command line with the preparation off: added, and marked
+    // until the preparation is ticked.
+    void compressedFilesOnTheCommandLineNeedPreparation() {
+        TForm1& form = FormWith({});
+        QStringList given;
+        for (const char* name : {"a.flac", "b.ogg", "c.mp3", "d.aiff", "e.txt"}) {
+            WriteBytes(Dir->File(name), {});
+            given << QString::fromStdString(Dir->File(name));
+        }
+        form.AddFiles(given);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.flac", "b.ogg", "c.mp3", "d.aiff"}));
+        QCOMPARE(SelectedName(form), QStringLiteral("a.flac")); // the first one given is shown
+        const auto status = [&](int row) { return form.ListView1->topLevelItem(row)->text(TForm1::kColumnStatus); };
+        for (int row = 0; row < 4; ++row) QCOMPARE(status(row), QStringLiteral("needs preparation"));
+        form.PrepareGroup->setChecked(true);
+        for (int row = 0; row < 4; ++row) QVERIFY(status(row).isEmpty());
+        form.PrepareGroup->setChecked(false);
+        QCOMPARE(status(0), QStringLiteral("needs preparation"));
     }
 
     // A remembered folder that is gone: said at start, and the outputs go
@@ -314,8 +354,9 @@ private slots:
         QVERIFY(!stored("Conversion/FollowSourceFolder").toBool());
     }
 
-    // The space bar is the panel's, but not where it types or presses.
-    void spaceBarLeavesTypingAndButtonsAlone() {
+    // Ctrl+Space plays from anywhere; the space bar stays with the control
+    // that has the focus.
+    void playKeyLeavesTheSpaceBarToTheControls() {
         TForm1& form = FormWith({{"a.wav", 300}});
         ClickTab(form, 1);
         form.Edit2->setFocus();
@@ -325,11 +366,28 @@ private slots:
         form.CArrayBox->setFocus();
         QTest::keyClick(form.CArrayBox, Qt::Key_Space);
         QVERIFY(form.CArrayBox->isChecked());
-        QSignalSpy shortcut(form.SpaceKey, &QShortcut::activated);
+        QSignalSpy shortcut(form.PlayKey, &QShortcut::activated);
         form.ListView1->setFocus();
         QTest::keyClick(form.ListView1, Qt::Key_Space);
-        QCOMPARE(shortcut.count(), 1);
-        QCOMPARE(form.ListView1->topLevelItem(0)->checkState(0), Qt::Checked); // the key played, it did not uncheck
+        QCOMPARE(shortcut.count(), 0);
+        QCOMPARE(form.ListView1->topLevelItem(0)->checkState(0), Qt::Unchecked); // the row's box, as list views do
+        for (QWidget* focus : {static_cast<QWidget*>(form.ListView1), static_cast<QWidget*>(form.Edit2),
+                               static_cast<QWidget*>(form.CArrayBox)}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Space, Qt::ControlModifier);
+        }
+        QCOMPARE(shortcut.count(), 3);
+        QCOMPARE(form.Edit2->text(), QStringLiteral(" "));
+        // Alt+letter reaches the pages and the buttons.
+        QTest::keyClick(&form, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+        QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+        QSignalSpy started(&form.RunControl(), &TRunController::RunFinished);
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(started.wait(10000) || !started.isEmpty());
+        QVERIFY(form.ListeningPanel1->PlaySource->toolTip().contains(QStringLiteral("Ctrl+Space")) ||
+                !form.ListeningPanel1->SoundPlayer()->Available());
     }
 
     void acceptedSourceNames() {
