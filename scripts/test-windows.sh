@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${WINDOWS_BUILD_DIR:-$root/build-windows}"
 build="${BUILD_DIR:-$root/build}"
-"$root/scripts/build-windows.sh" --tests >/dev/null
+"$root/scripts/build-windows.sh" --tests
 
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 home="$(mktemp -d)"
