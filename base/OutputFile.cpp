@@ -16,6 +16,9 @@
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
+#include <cwctype>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <csignal>
 #include <dirent.h>
@@ -101,6 +104,20 @@ fs::path LinkTarget(const fs::path& path) {
     return {};
 }
 
+// True for the names Windows keeps for its devices in every folder (NUL,
+// CON, COM1...; with any extension), which the file system does not list.
+bool IsReservedDeviceName([[maybe_unused]] const fs::path& path) {
+#ifdef _WIN32
+    std::wstring stem = path.stem().native();
+    for (wchar_t& c : stem) c = static_cast<wchar_t>(std::towupper(c));
+    if (stem == L"NUL" || stem == L"CON" || stem == L"PRN" || stem == L"AUX") return true;
+    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'1' &&
+           stem[3] <= L'9';
+#else
+    return false;
+#endif
+}
+
 // Opens an existing device or FIFO for writing in place. A FIFO is opened
 // without blocking, so that one nobody reads from fails at once instead of
 // waiting for a reader forever.
@@ -124,7 +141,9 @@ std::FILE* OpenInPlace(const fs::path& path) {
 bool FlushToDisk(std::FILE* f) {
     if (std::fflush(f) != 0) return false;
 #ifdef _WIN32
-    return _commit(_fileno(f)) == 0;
+    if (_commit(_fileno(f)) == 0) return true;
+    // A device (NUL, a console) has nothing to commit.
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK;
 #else
     return ::fsync(fileno(f)) == 0 || errno == EINVAL; // EINVAL: not a syncable file
 #endif
@@ -165,7 +184,7 @@ bool TOutputFile::Create(const std::string& finalPath) {
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
     if (fs::is_directory(status)) return false;
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if ((fs::exists(status) && !fs::is_regular_file(status)) || IsReservedDeviceName(target)) {
         // A device or FIFO: never rename over it, write into it instead.
         File = OpenInPlace(target);
         Temporary.clear();

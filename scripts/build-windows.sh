@@ -30,7 +30,7 @@ wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 cmake -S "$root" -B "$out/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$deps" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DZOVIRAVA_PREPARATION=OFF -DZOVIRAVA_BUILD_UI=OFF -DZOVIRAVA_BUILD_BENCH=OFF -DZOVIRAVA_BUILD_TESTS="$tests" \
-  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$wine" >/dev/null
 cmake --build "$out/build" -j "$(nproc)"
 
 version="$(sed -n 's/^project(Zovirava VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"

@@ -13,10 +13,14 @@ wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 
 if [ "$(id -u)" -eq 0 ]; then
   work="$(mktemp -d)"
-  chown 65534:65534 "$work"
+  # The programs and this script go along: the clone may lie where nobody cannot reach.
+  mkdir "$work/bin"
+  cp "$linux" "$windows" "${BASH_SOURCE[0]}" "$work/bin/"
+  chown -R 65534:65534 "$work"
   status=0
   setpriv --reuid=65534 --regid=65534 --clear-groups env ZOVIRAVA_COMPARE_DIR="$work" \
-    "$(realpath "${BASH_SOURCE[0]}")" "$linux" "$windows" || status=$?
+    "$work/bin/$(basename "${BASH_SOURCE[0]}")" "$work/bin/$(basename "$linux")" "$work/bin/$(basename "$windows")" ||
+    status=$?
   rm -rf "$work"
   exit "$status"
 fi

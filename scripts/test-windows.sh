@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows cross build with its tests (scripts/build-windows.sh --tests),
 # the tests run under Wine in a fresh prefix, then the byte comparison of the
-# Windows command line with the Linux one (scripts/compare-windows.sh, which
-# builds build/cli/zovirava-cli first).
+# Windows command line with the Linux one (scripts/compare-windows.sh) against
+# build/cli/zovirava-cli, built here first (scripts/test.sh builds on it later).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${WINDOWS_BUILD_DIR:-$root/build-windows}"
 build="${BUILD_DIR:-$root/build}"
-"$root/scripts/build-windows.sh" --tests >/dev/null
+"$root/scripts/build-windows.sh" --tests
 
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 home="$(mktemp -d)"

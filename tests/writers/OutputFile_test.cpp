@@ -44,6 +44,19 @@ TEST(OutputFile, ImpossiblePathsCannotBeCreated) {
     }
 }
 
+#ifdef _WIN32
+// NUL is in every folder without being listed: written in place, never renamed over.
+TEST(OutputFile, TheNullDeviceIsWrittenInPlace) {
+    for (const char* name : {"NUL", "nul.adp"}) {
+        SCOPED_TRACE(name);
+        TOutputFile out;
+        ASSERT_TRUE(out.Create(name));
+        EXPECT_TRUE(out.Write("abc", 3));
+        EXPECT_TRUE(out.Commit());
+    }
+}
+#endif
+
 #ifndef _WIN32
 TEST(OutputFile, AFullDiskFailsTheCommitAndKeepsTheDevice) {
     TOutputFile out;
