@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ConvertTest, ParallelJobsWriteWhatASequentialRunWrites) {
     WriteSources();
-    const char* settings[] = {"--resolution 8 --mode normal", "--resolution 9 --mode fast",
+    const char* settings[] = {"--resolution 8 --mode normal --preview", "--resolution 9 --mode fast --preview",
                               "--format pcm --resolution 8"};
     for (const char* setting : settings) {
         SCOPED_TRACE(setting);
@@ -44,13 +44,13 @@ TEST_F(ConvertTest, ParallelJobsWriteWhatASequentialRunWrites) {
         fs::remove_all(Path("par"));
         fs::create_directory(Path("seq"));
         fs::create_directory(Path("par"));
-        const std::string files = " a.wav b.wav wide.wav c.wav a.sam --preview -v ";
+        const std::string files = " a.wav b.wav wide.wav c.wav a.sam -v ";
         const TCliRun sequential = Run(std::string("convert") + files + setting + " -j 1 --output-dir seq");
         const TCliRun parallel = Run(std::string("convert") + files + setting + " -j 2 --output-dir par");
 
         EXPECT_EQ(sequential.Status, 1); // wide.wav fails
         EXPECT_EQ(parallel.Status, sequential.Status);
-        EXPECT_EQ(parallel.Err, sequential.Err);
+        EXPECT_EQ(parallel.Err, Replaced(sequential.Err, "seq/", "par/")); // the warning names a.sam's outputs
         EXPECT_EQ(parallel.Out, Replaced(sequential.Out, "seq/", "par/"));
         EXPECT_NE(sequential.Err.find("wide.wav: The bits per sample must be 16 or 8 bits."), std::string::npos);
         const auto seq = FolderContents(Path("seq"));
@@ -89,7 +89,7 @@ TEST_F(ConvertTest, DryRunPrintsThePathsThatARunWrites) {
          {"out/voice_8F.adp", "out/voice_8F.asm", "out/voice_8F.wav"}},
         {"VOICE.WAV --resolution 9 --preview --no-listing", {"VOICE_9N.adp", "VOICE_9N.WAV"}},
         {"snd/voice.wav --output-dir out/ --format pcm", {"out/voice_8P.pcm", "out/voice_8P.asm"}},
-        {"snd/voice.wav --format pcm --resolution 9 --preview", {"snd/voice_9P.pcm"}},
+        {"snd/voice.wav --format pcm --resolution 9", {"snd/voice_9P.pcm"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args);

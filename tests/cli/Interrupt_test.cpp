@@ -41,7 +41,8 @@ TEST_F(InterruptTest, SignalStopsConvertAndLeavesTheEarlierOutput) {
     }
 }
 
-// A second signal right after the first exits at once: the temporaries of
+// A second signal a few milliseconds after the first (two at once are one
+// signal) exits at once: the temporaries of
 // the files in the making go with it, while the first signal's cleanup has
 // not yet run.
 TEST_F(InterruptTest, SecondSignalRemovesTheTemporariesBeforeExiting) {
@@ -54,7 +55,7 @@ TEST_F(InterruptTest, SecondSignalRemovesTheTemporariesBeforeExiting) {
             "{ " + Quoted(CliPath()) +
             " convert -j 2 --preview --resolution 9 --output-dir out long1.wav long2.wav & pid=$!\n"
             "for i in $(seq 1 3000); do [ $(ls out/.*.tmp 2>/dev/null | wc -l) -ge 6 ] && break; sleep 0.01; done\n"
-            "kill -INT $pid; kill -INT $pid; wait $pid; echo $?\n}";
+            "kill -INT $pid; sleep 0.005; kill -INT $pid; wait $pid; echo $?\n}";
         const TCliRun run = RunShell(Dir.Folder(), script);
         EXPECT_EQ(run.OutLines(), std::vector<std::string>{"130"});
         EXPECT_TRUE(fs::is_empty(Path("out")));

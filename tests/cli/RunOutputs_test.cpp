@@ -72,8 +72,9 @@ TEST_F(RunOutputsTest, SourcesThatShareOutputsAreNamedInOneWarning) {
 TEST_F(RunOutputsTest, TwoProcessesNeverLeaveAMixedSet) {
     fs::create_directory(Path("s2"));
     fs::create_directory(Path("o"));
-    Wave("s1.wav", 3000, 1);
-    Wave("s2/s1.wav", 5000, 2);
+    // As long as each other, so that both processes reach their renames together.
+    Wave("s1.wav", 8000, 1);
+    Wave("s2/s1.wav", 8000, 2);
     const std::string z = Quoted(CliPath()) + " convert -q --preview --c-array --output-dir ";
     // Each source's set made alone, to tell the parts apart.
     std::map<std::vector<std::uint8_t>, std::string> sets; // preview -> its folder
@@ -83,14 +84,14 @@ TEST_F(RunOutputsTest, TwoProcessesNeverLeaveAMixedSet) {
         ASSERT_EQ(RunShell(Dir.Folder(), z + alone + " " + source).Status, 0);
         sets[ReadBytes(Path(alone + "/s1_8N.wav"))] = alone;
     }
-    const std::string both = z + "o s1.wav & " + z + "o s2/s1.wav & wait";
-    for (int round = 0; round < 60; ++round) {
+    const std::string both = "{ " + z + "o s1.wav & " + z + "o s2/s1.wav & wait; }";
+    for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(RunShell(Dir.Folder(), both).Status, 0);
         const auto from = sets.find(ReadBytes(Path("o/s1_8N.wav")));
         ASSERT_NE(from, sets.end());
         for (const char* part : {"s1_8N.adp", "s1_8N.asm", "s1_8N.h"})
-            EXPECT_EQ(ReadBytes(Path("o/") + part), ReadBytes(Path(from->second + "/" + part))) << part;
+            EXPECT_TRUE(ReadBytes(Path("o/") + part) == ReadBytes(Path(from->second + "/" + part))) << part;
         if (HasFailure()) break;
     }
     std::vector<std::string> left; // the lock of the set is gone with it

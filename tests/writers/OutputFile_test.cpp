@@ -2,7 +2,13 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "base/OutputFile.h"
+#include "base/TemporaryRegistry.h"
 #include "support/TestFiles.h"
 
 TEST(OutputFile, ReplacesTheFinalNameOnlyOnCommit) {
@@ -124,5 +130,32 @@ TEST(OutputFile, ANameTooLongForTheFileSystemCannotBeCreated) {
     EXPECT_TRUE(CanCreateOutput(dir.File(std::string(200, 'n') + ".adp")));
     EXPECT_FALSE(CanCreateOutput(dir.File("missing/x.adp")));
     EXPECT_TRUE(dir.List().empty());
+}
+#endif
+
+#ifndef _WIN32
+// What a second Ctrl-C does before it exits, in a child process (the table is
+// the process's own): the temporaries of outputs in the making are removed,
+// a committed output is not touched. Its temporaries carry the output's name
+// hash and the writer's process id.
+TEST(OutputFile, RegisteredTemporariesAreRemovedAtOnceOnRequest) {
+    TTempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TOutputFile open, done;
+        const bool made = open.Create(dir.File("a_8N.adp")) && open.Write("x", 1) &&
+                          done.Create(dir.File("b_8N.adp")) && done.Write("y", 1) && done.Commit();
+        const std::string prefix = TemporaryPrefix("a_8N.adp") + std::to_string(::getpid()) + "-";
+        const auto names = dir.List();
+        const bool named = names.size() == 2 && names[0].rfind(prefix, 0) == 0;
+        RemoveRegisteredTemporaries();
+        ::_exit(made && named ? 0 : 3); // no destructor runs, as after the signal
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"b_8N.adp"});
 }
 #endif
