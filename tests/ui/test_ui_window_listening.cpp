@@ -136,7 +136,7 @@ private slots:
         timer.start();
         QVERIFY(WaitForResult(form, 20000));
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, 1);
+        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, TCodingMode::Fast);
         const TConversionResult fast = CodeInMemory(job);
         QVERIFY(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" %1 bytes ").arg(fast.BinarySize)));
     }
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(written <= bound && written + 12 >= bound);
         QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("%1 B").arg(written));
         // The SNR of the run is the one the panel's figures give.
-        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, 2);
+        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, TCodingMode::Normal);
         const TConversionResult coded = CodeInMemory(job);
         const TSignalStats stats = CompareSignals(
             coded.WorkSamples, std::span<const std::int32_t>(coded.PlayedSamples).first(coded.WorkSamples.size()));
