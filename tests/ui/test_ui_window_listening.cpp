@@ -215,6 +215,8 @@ private slots:
             QTest::mouseClick(first.Button1, Qt::LeftButton);
             first.File2Disable->setChecked(false);
             first.CArrayBox->setChecked(true);
+            first.ListingSyntaxBox->setCurrentText(QStringLiteral("ca65"));
+            QCOMPARE(first.CurrentSettings().ListingSyntax, TListingSyntax::Ca65);
             first.PrepareGroup->setChecked(true);
             first.PrepareGroup->Rate->setCurrentText(QStringLiteral("16000"));
             first.PrepareGroup->Mono->setChecked(true);
@@ -233,6 +235,8 @@ private slots:
         QVERIFY(!second.CurrentSettings().FollowSourceFolder);
         QVERIFY(!second.File2Disable->isChecked() && second.OutputFile2->isEnabled());
         QVERIFY(second.CArrayBox->isChecked() && second.CurrentSettings().CArrayEnabled);
+        QCOMPARE(second.ListingSyntaxBox->currentText(), QStringLiteral("ca65"));
+        QCOMPARE(second.CurrentSettings().ListingSyntax, TListingSyntax::Ca65);
         const TPrepareOptions& prepare = second.CurrentSettings().Preparation;
         QVERIFY(prepare.Enabled && prepare.Mono && prepare.RateHz == 16000);
         QCOMPARE(prepare.NormalizeDbfs.value_or(0), -3.0);
