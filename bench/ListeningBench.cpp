@@ -281,7 +281,7 @@ void PrintWorkerSteps(const TForm1& form, int channels, int repetitions) {
     for (const int resolution : {8, 9}) {
         const int scale = resolution == 8 ? 128 : 32768;
         const TConversionJob job =
-            MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries.back(), kFormatAdpcm, resolution, 2);
+            MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries.back(), kFormatAdpcm, resolution, TCodingMode::Normal);
         TStep steps[] = {{"load source + summary", {}, {}},
                          {"CodeInMemory", {}, {}},
                          {"figures", {}, {}},

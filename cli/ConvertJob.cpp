@@ -16,7 +16,7 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
     entry.SourcePath = sourcePath;
     const bool adpcm = settings.OutputFormat == kFormatAdpcm;
     TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
-                                 LookAheadDepthOf(settings.Mode));
+                                 CodingModeOf(settings.Mode));
     job.MeasureError = options.Report && adpcm;
 
     job.Progress = progress;

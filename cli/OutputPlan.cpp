@@ -14,7 +14,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     entry.SourceName = FileNamePart(sourcePath);
     entry.SourcePath = sourcePath;
     const TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
-                                       LookAheadDepthOf(settings.Mode));
+                                       CodingModeOf(settings.Mode));
     TOutputPlan plan;
     plan.Job = job;
     std::error_code ec;
@@ -28,10 +28,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
         plan.Messages.push_back(EscapeControls(CantFindMessage(sourcePath)));
     } else if (settings.FollowSourceFolder && std::filesystem::exists(path, ec) &&
                !std::filesystem::is_regular_file(path, ec)) {
-        // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
-        plan.Refusal = EscapeControls(sourcePath);
-        plan.Refusal.insert(plan.Refusal.begin(), '"');
-        plan.Refusal += "\" is a pipe or device, not a file to put outputs beside: give --output-dir.";
+        plan.Refusal = NotAFolderSourceMessage(EscapeControls(sourcePath));
         plan.Messages.push_back(plan.Refusal);
     }
     for (const TPlannedOutput& output : JobOutputs(job)) plan.Outputs.push_back(output.Path);

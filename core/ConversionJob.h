@@ -18,7 +18,7 @@ struct TConversionJob {
     std::string SourceName; // as the playlist shows it; names and the preview's type come from it
     int Format = kFormatAdpcm;
     int Resolution = 8; // 8 or 9
-    int Depth = 2;      // look-ahead of the code search; 0 for the optimal stream ("Best Mode")
+    TCodingMode Mode = TCodingMode::Normal; // of an ADPCM stream
     std::string BinaryPath;
     std::string ListingPath;
     std::string ListingName; // the listing's label comes from it

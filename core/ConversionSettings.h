@@ -25,9 +25,15 @@ struct TConversionSettings {
 enum : int { kFormatPcm = 0, kFormatAdpcm = 1 };
 enum : int { kModeFast = 0, kModeNormal = 1, kModeBest = 2 };
 
-// Depth of the code search: one sample ahead in "Fast Mode", two in "Normal
-// Mode"; "Best Mode" searches the whole file and has no depth (0).
-inline int LookAheadDepthOf(int mode) { return mode == kModeBest ? 0 : mode + 1; }
+// How the codes are searched: one sample ahead ("Fast Mode"), two ahead
+// ("Normal Mode"), or the stream closest to the source over the whole file
+// ("Best Mode").
+enum class TCodingMode { Fast, Normal, Best };
+
+// The coding mode of the window's mode buttons (kModeFast..kModeBest).
+inline TCodingMode CodingModeOf(int mode) {
+    return mode == kModeFast ? TCodingMode::Fast : mode == kModeBest ? TCodingMode::Best : TCodingMode::Normal;
+}
 
 // The letter of the mode in output names: F, N or B.
 inline char ModeLetterOf(int mode) { return mode == kModeFast ? 'F' : mode == kModeBest ? 'B' : 'N'; }

@@ -129,11 +129,12 @@ void CodeWith(const TConversionJob& job, TSampleBlockReader& samples, const TOut
     if (job.Format == kFormatPcm) {
         TPcmCoder<R> coder(heads.NineBitPcm, samples.Count(), progress);
         Code<R>(job, samples, heads, coder, binary, result);
-    } else if (job.Depth == 0) {
+    } else if (job.Mode == TCodingMode::Best) {
         TBestCoder<R> coder(samples.Count(), progress, job.Cancel);
         Code<R>(job, samples, heads, coder, binary, result);
     } else {
-        TLookAheadCoder<R> coder(job.Depth, samples.Count(), progress);
+        // One sample ahead in "Fast Mode", two in "Normal Mode".
+        TLookAheadCoder<R> coder(job.Mode == TCodingMode::Fast ? 1 : 2, samples.Count(), progress);
         Code<R>(job, samples, heads, coder, binary, result);
     }
 }

@@ -34,7 +34,7 @@ std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& 
         return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text};
     };
     if (const std::optional<std::string> problem = PrepareOptionsProblem(job.Prepare))
-        return failed("Can't prepare \"" + job.SourcePath + "\": " + *problem);
+        return failed(CantPrepareMessage(job.SourcePath, *problem));
     TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution);
     if (!prepared) return failed(*prepared.Error);
     warnings = std::move(prepared.Warnings);

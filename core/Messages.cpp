@@ -85,3 +85,24 @@ TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t f
     }
     return {kind, path, std::string()};
 }
+
+std::string NameClashMessage(const std::string& source, const std::string& what, const std::string& other,
+                             const std::string& path) {
+    return "Can't convert \"" + source + "\": its " + what + " and its " + other + " would both be \"" + path + "\".";
+}
+
+std::string LabelControlMessage(const std::string& source, const std::string& label) {
+    return "Can't convert \"" + source + "\": the listing's label \"" + label + "\" would hold a control character.";
+}
+
+std::string CantPrepareMessage(const std::string& source, const std::string& problem) {
+    return "Can't prepare \"" + source + "\": " + problem;
+}
+
+std::string NotAFolderSourceMessage(const std::string& source) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
+    std::string text = source;
+    text.insert(text.begin(), '"');
+    text += "\" is a pipe or device, not a file to put outputs beside: give --output-dir.";
+    return text;
+}

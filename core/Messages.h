@@ -9,6 +9,17 @@ std::string NoSamplesMessage(const std::string& path);
 std::string OutOfMemoryMessage(const std::string& path);
 inline constexpr const char* kEmptyPlaylistMessage = "Please Drag a sound file to the \"File List\".";
 
+// An output that would be another output or the source: "its listing and
+// its binary would both be ...".
+std::string NameClashMessage(const std::string& source, const std::string& what, const std::string& other,
+                             const std::string& path);
+// A listing label that would hold a control character.
+std::string LabelControlMessage(const std::string& source, const std::string& label);
+// A source the preparation cannot read or prepare, with the reason.
+std::string CantPrepareMessage(const std::string& source, const std::string& problem);
+// A pipe or device given without a folder for its outputs.
+std::string NotAFolderSourceMessage(const std::string& source);
+
 // A name or path as one line of text: control characters are shown escaped
 // (\n, \t, \r, \xNN), so that a diagnostic never spans two lines.
 std::string EscapeControls(const std::string& text);

@@ -77,13 +77,10 @@ std::optional<TFailure> OutputNameProblem(const TConversionJob& job) {
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j)
             if (SameFile(files[i].Path, files[j].Path))
-                return TFailure{TFailureKind::NameRefused, job.SourcePath,
-                                "Can't convert \"" + source + "\": its " + files[j].What + " and its " + files[i].What +
-                                    " would both be \"" + files[j].Path + "\"."};
+                return TFailure{TFailureKind::NameRefused, source,
+                                NameClashMessage(source, files[j].What, files[i].What, files[j].Path)};
     if (job.WriteListing && HasControl(job.ListingName))
-        return TFailure{TFailureKind::NameRefused, job.SourcePath,
-                        "Can't convert \"" + source + "\": the listing's label \"" + job.ListingName +
-                            "\" would hold a control character."};
+        return TFailure{TFailureKind::NameRefused, source, LabelControlMessage(source, job.ListingName)};
     return std::nullopt;
 }
 
@@ -136,7 +133,7 @@ void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& en
 }
 
 TConversionJob MakeJob(const TConversionSettings& base, const TPlaylistEntry& entry, int format, int resolution,
-                       int depth) {
+                       TCodingMode mode) {
     TConversionSettings settings = base;
     ApplyOutputNames(settings, entry);
     // While following, the naming has just set the source's own folder (empty
@@ -149,7 +146,7 @@ TConversionJob MakeJob(const TConversionSettings& base, const TPlaylistEntry& en
     job.SourceName = entry.SourceName;
     job.Format = format;
     job.Resolution = resolution;
-    job.Depth = depth;
+    job.Mode = mode;
     job.BinaryPath = folder + settings.BinaryName;
     job.ListingName = settings.ListingName;
     job.ListingPath = folder + settings.ListingName;

@@ -28,6 +28,6 @@ std::vector<TPlannedOutput> JobOutputs(const TConversionJob& job);
 std::optional<TFailure> OutputNameProblem(const TConversionJob& job);
 
 // The job of one entry: names and folder as the settings give them now, coded
-// with the format, resolution and depth given.
+// with the format, resolution and mode given.
 TConversionJob MakeJob(const TConversionSettings& settings, const TPlaylistEntry& entry, int format, int resolution,
-                       int depth);
+                       TCodingMode mode);

@@ -34,7 +34,7 @@ bool TConversionRun::Begin() {
         // The resolution text only ever holds "8" or "9"; convert nothing otherwise.
         Resolution = ResolutionValue(Settings.Resolution);
         if (Resolution != 8 && Resolution != 9) return false;
-        Depth = LookAheadDepthOf(Settings.Mode);
+        Mode = CodingModeOf(Settings.Mode);
     }
     Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
     Walk.emplace(Playlist);
@@ -75,7 +75,7 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
 
     TPreparedEntry prepared;
     prepared.Entry = entry;
-    prepared.Job = MakeJob(Settings, entry, Format, resolution, Depth);
+    prepared.Job = MakeJob(Settings, entry, Format, resolution, Mode);
     prepared.Job.Progress = [this](int percent) { Host.SetProgress(percent); };
     if (const std::optional<TFailure> clash = Sources->OverwriteProblem(prepared.Job)) {
         // Checked before the source is opened or anything created: a failure

@@ -63,7 +63,7 @@ private:
     bool Ended = false;
     int Format = kFormatAdpcm;
     int Resolution = 0; // the ADPCM run's; the PCM run reads it per entry
-    int Depth = 0;
+    TCodingMode Mode = TCodingMode::Normal; // the ADPCM run's
 };
 
 // A whole run on the calling thread.

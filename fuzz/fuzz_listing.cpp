@@ -1,5 +1,6 @@
 // Arbitrary binaries and listing names: every byte listed once, in order, and
-// the name copied literally up to its first dot.
+// the name copied literally up to its first dot; in every other dialect the
+// label a valid identifier and every line ended in LF.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,5 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pos += 4;
     }
     if (pos != text.size()) std::abort();
+
+    for (const TListingSyntax syntax : kListingSyntaxes) {
+        if (syntax == TListingSyntax::Db) continue;
+        const std::string dialect = FormatAsmListing(binary, name, syntax);
+        const std::size_t colon = dialect.find(":\n");
+        if (colon == 0 || colon == std::string::npos || (dialect[0] >= '0' && dialect[0] <= '9')) std::abort();
+        for (std::size_t i = 0; i < colon; ++i) {
+            const char c = dialect[i];
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+                std::abort();
+        }
+        if (dialect.find('\r') != std::string::npos || dialect.back() != '\n') std::abort();
+    }
     return 0;
 }

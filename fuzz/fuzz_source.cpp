@@ -58,7 +58,7 @@ void ConvertJob(const std::uint8_t* data, std::size_t size, int format, int reso
     job.SourceName = "fuzz.wav";
     job.Format = format;
     job.Resolution = resolution;
-    job.Depth = depth;
+    job.Mode = depth == 1 ? TCodingMode::Fast : TCodingMode::Normal;
     job.InMemoryOnly = true;
     job.KeepSamples = true;
     job.MeasureError = true;

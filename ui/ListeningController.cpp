@@ -19,7 +19,9 @@ bool SameSource(const TListeningRequest& a, const TListeningRequest& b) {
 }
 
 bool SameResult(const TListeningRequest& a, const TListeningRequest& b) {
-    return SameSource(a, b) && a.Job.Format == b.Job.Format && a.Job.Depth == b.Job.Depth;
+    // The mode counts only where a search makes the stream.
+    return SameSource(a, b) && a.Job.Format == b.Job.Format &&
+           (a.Job.Format != kFormatAdpcm || a.Job.Mode == b.Job.Mode);
 }
 
 int FullScaleOf(int resolution) { return resolution == 8 ? 128 : 32768; }

@@ -41,7 +41,6 @@ TListeningRequest TForm1::ListeningRequest() const {
     const int resolution = ResolutionValue(Settings.Resolution);
     if (resolution != 8 && resolution != 9) return request;
     request.EntryId = entry->Id;
-    const int depth = Settings.OutputFormat == kFormatAdpcm ? LookAheadDepthOf(Settings.Mode) : 0;
-    request.Job = MakeJob(Settings, *entry, Settings.OutputFormat, resolution, depth);
+    request.Job = MakeJob(Settings, *entry, Settings.OutputFormat, resolution, CodingModeOf(Settings.Mode));
     return request;
 }

@@ -120,8 +120,3 @@ std::string FormatAsmListing(std::span<const std::uint8_t> binary, const std::st
     return AsmListingHead(static_cast<std::uint32_t>(binary.size()), listingName, syntax) + body.Next(binary) +
            AsmListingTail(syntax);
 }
-
-bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName, TOutputFile& listing) {
-    const std::string text = FormatAsmListing(binary, listingName);
-    return listing.Write(text.data(), text.size());
-}

@@ -4,8 +4,6 @@
 #include <span>
 #include <string>
 
-#include "base/OutputFile.h"
-
 inline constexpr int BytesPerListingLine = 28;
 
 // The assembler a listing is written for. Db is the tool's own listing (the
@@ -47,7 +45,3 @@ private:
     TListingSyntax Syntax;
     std::uint64_t Count = 0; // bytes listed so far
 };
-
-// Writes the listing of the binary's bytes into an open output; false when a
-// write failed.
-bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& listingName, TOutputFile& listing);

@@ -27,7 +27,7 @@ struct JobFixture : ::testing::Test {
         TPlaylistEntry entry;
         entry.SourceName = name;
         entry.SourcePath = dir.File(name);
-        return MakeJob(settings, entry, settings.OutputFormat, resolution, LookAheadDepthOf(mode));
+        return MakeJob(settings, entry, settings.OutputFormat, resolution, CodingModeOf(mode));
     }
     double SquaredError(const TConversionResult& r) const {
         double sum = 0;
@@ -64,7 +64,7 @@ TEST_F(JobFixture, BestModeIsNamedWithBAndIsClosestToTheSource) {
     for (int resolution : {8, 9}) {
         SCOPED_TRACE(resolution);
         TConversionJob best = Job("t.wav", kModeBest, resolution);
-        EXPECT_EQ(best.Depth, 0);
+        EXPECT_EQ(best.Mode, TCodingMode::Best);
         EXPECT_EQ(FileNamePart(best.BinaryPath), "t_" + std::to_string(resolution) + "B.adp");
         best.KeepSamples = true;
         const TConversionResult b = ConvertFile(best);

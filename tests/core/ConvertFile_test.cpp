@@ -19,7 +19,7 @@ TEST(ConvertFile, OutputsThatFailBesideAKeptBinaryAreNamed) {
     TPlaylistEntry entry;
     entry.SourceName = "a.wav";
     entry.SourcePath = dir.File("a.wav");
-    const TConversionResult result = ConvertFile(MakeJob(settings, entry, kFormatAdpcm, 8, 2));
+    const TConversionResult result = ConvertFile(MakeJob(settings, entry, kFormatAdpcm, 8, TCodingMode::Normal));
     ASSERT_NE(result.Output(TOutputKind::Binary), nullptr);
     EXPECT_NE(result.Output(TOutputKind::Preview), nullptr);
     EXPECT_EQ(result.NotWritten, (std::vector<TOutputKind>{TOutputKind::Listing, TOutputKind::CArray}));

@@ -41,7 +41,7 @@ TEST(EntryFigures, SizeBeforeARunMatchesTheRun) {
                 entry.SourceName = "t.wav";
                 entry.SourcePath = dir.File("t.wav");
                 const TConversionResult run =
-                    CodeInMemory(MakeJob(settings, entry, format, resolution, LookAheadDepthOf(mode)));
+                    CodeInMemory(MakeJob(settings, entry, format, resolution, CodingModeOf(mode)));
                 ASSERT_FALSE(run.Failed());
                 EXPECT_EQ(estimate->AtMost, format == kFormatAdpcm);
                 if (estimate->AtMost)

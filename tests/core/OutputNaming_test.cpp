@@ -150,7 +150,7 @@ TEST_F(NamingFixture, OutputsSharingANameOrAControlInTheLabelAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        const TConversionJob job = MakeJob(settings, Add(c.source), kFormatAdpcm, 8, 2);
+        const TConversionJob job = MakeJob(settings, Add(c.source), kFormatAdpcm, 8, TCodingMode::Normal);
         const std::optional<TFailure> problem = OutputNameProblem(job);
         ASSERT_EQ(problem.has_value(), c.problem != nullptr);
         if (problem) {

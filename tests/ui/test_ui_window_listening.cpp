@@ -137,7 +137,7 @@ private slots:
         timer.start();
         QVERIFY(WaitForResult(form, 20000));
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, 1);
+        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, TCodingMode::Fast);
         const TConversionResult fast = CodeInMemory(job);
         QVERIFY(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" %1 bytes ").arg(fast.BinarySize)));
     }
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(written <= bound && written + 12 >= bound);
         QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("%1 B").arg(written));
         // The SNR of the run is the one the panel's figures give.
-        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, 2);
+        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, TCodingMode::Normal);
         const TConversionResult coded = CodeInMemory(job);
         const TSignalStats stats = CompareSignals(
             coded.WorkSamples, std::span<const std::int32_t>(coded.PlayedSamples).first(coded.WorkSamples.size()));
@@ -255,6 +255,8 @@ private slots:
             QTest::mouseClick(first.Button1, Qt::LeftButton);
             first.File2Disable->setChecked(false);
             first.CArrayBox->setChecked(true);
+            first.ListingSyntaxBox->setCurrentText(QStringLiteral("ca65"));
+            QCOMPARE(first.CurrentSettings().ListingSyntax, TListingSyntax::Ca65);
             first.PrepareGroup->setChecked(true);
             first.PrepareGroup->Rate->setCurrentText(QStringLiteral("16000"));
             first.PrepareGroup->Mono->setChecked(true);
@@ -273,6 +275,8 @@ private slots:
         QVERIFY(!second.CurrentSettings().FollowSourceFolder);
         QVERIFY(!second.File2Disable->isChecked() && second.OutputFile2->isEnabled());
         QVERIFY(second.CArrayBox->isChecked() && second.CurrentSettings().CArrayEnabled);
+        QCOMPARE(second.ListingSyntaxBox->currentText(), QStringLiteral("ca65"));
+        QCOMPARE(second.CurrentSettings().ListingSyntax, TListingSyntax::Ca65);
         const TPrepareOptions& prepare = second.CurrentSettings().Preparation;
         QVERIFY(prepare.Enabled && prepare.Mono && prepare.RateHz == 16000);
         QCOMPARE(prepare.NormalizeDbfs.value_or(0), -3.0);

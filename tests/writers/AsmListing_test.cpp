@@ -6,6 +6,7 @@
 
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
+#include "base/OutputFile.h"
 #include "writers/AsmListing.h"
 
 namespace {
@@ -96,6 +97,13 @@ TEST(AsmListing, LabelIsTheNameUpToItsFirstDotCopiedLiterally) {
         EXPECT_EQ(Lines(FormatAsmListing({}, c.name))[0], c.label);
     }
 }
+
+namespace {
+bool WriteAsmListing(std::span<const std::uint8_t> binary, const std::string& name, TOutputFile& listing) {
+    const std::string text = FormatAsmListing(binary, name);
+    return listing.Write(text.data(), text.size());
+}
+} // namespace
 
 TEST(AsmListing, WriteGoesIntoTheOutputAndReportsAFailedWrite) {
     TTempDir dir;
