@@ -104,7 +104,8 @@ std::string SoundFingerprint(const TConversionJob& job) {
     THash hash;
     hash.Add(ZOVIRAVA_VERSION);
     for (const std::string& field :
-         {job.SourcePath, std::to_string(job.Format), std::to_string(job.Resolution), std::to_string(job.Depth),
+         {job.SourcePath, std::to_string(job.Format), std::to_string(job.Resolution), std::to_string(static_cast<int>(job.Mode)),
+          std::to_string(static_cast<int>(job.ListingSyntax)),
           job.BinaryPath, job.ListingPath, job.ListingName, std::to_string(job.WriteListing), job.PreviewPath,
           std::to_string(job.WritePreview), job.CArrayPath, std::to_string(job.WriteCArray)})
         hash.Add(field);

@@ -44,7 +44,7 @@ bool TConversionRun::Begin() {
     for (const TPlaylistEntry& entry : Playlist.Entries) {
         if (!entry.Checked) continue;
         sources.push_back(entry.SourcePath);
-        for (const TPlannedOutput& output : JobOutputs(MakeJob(Settings, entry, Format, resolution, Depth)))
+        for (const TPlannedOutput& output : JobOutputs(MakeJob(Settings, entry, Format, resolution, Mode)))
             outputs.push_back(output.Path);
     }
     Sources.emplace(sources);

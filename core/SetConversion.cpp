@@ -12,14 +12,12 @@ TConversionJob SoundJob(const TConversionSettings& settings, const std::string& 
     entry.SourceName = FileNamePart(sourcePath);
     entry.SourcePath = sourcePath;
     return MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
-                   LookAheadDepthOf(settings.Mode));
+                   CodingModeOf(settings.Mode));
 }
 
 std::vector<std::string> SoundJobOutputs(const TConversionJob& job) {
-    std::vector<std::string> outputs{job.BinaryPath};
-    if (job.WriteListing) outputs.push_back(job.ListingPath);
-    if (job.WriteCArray) outputs.push_back(job.CArrayPath);
-    if (job.WritePreview) outputs.push_back(job.PreviewPath);
+    std::vector<std::string> outputs;
+    for (const TPlannedOutput& output : JobOutputs(job)) outputs.push_back(output.Path);
     return outputs;
 }
 

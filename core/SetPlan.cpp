@@ -63,12 +63,6 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         if (settings.Preparation.Enabled)
             if (const auto problem = PrepareOptionsProblem(settings.Preparation))
                 Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), *problem);
-        if (sp.Job.WriteListing && set.Syntax != TListingSyntax::Db)
-            Malformed(plan, set.SyntaxLine, "listing-syntax",
-                      std::string(ListingSyntaxName(set.Syntax)) +
-                          " listings cannot be written yet: the sound at line " + std::to_string(sound.Line) +
-                          " needs no-listing = true (bank.inc is written in " +
-                          std::string(ListingSyntaxName(set.Syntax)) + ")");
         if (const auto [at, fresh] = names.emplace(sp.Name, sound.Line); !fresh)
             Malformed(plan, nameLine, "name",
                       "\"" + sp.Name + "\" is already the name of the sound at line " + std::to_string(at->second));

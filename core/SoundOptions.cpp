@@ -55,6 +55,7 @@ TConversionSettings SoundSettings(const TSoundSet& set, const TSetSound& sound) 
     settings.FollowSourceFolder = false;
     settings.DestinationFolder = set.OutputDirPath;
     settings.ListingEnabled = !options.NoListing.value_or(false);
+    settings.ListingSyntax = set.Syntax;
     settings.PreviewEnabled = options.Preview.value_or(false);
     settings.CArrayEnabled = options.CArray.value_or(false);
     TPrepareOptions& prepare = settings.Preparation;
