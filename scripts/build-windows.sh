@@ -19,6 +19,8 @@ deps="$out/deps" # what the build finds besides the MinGW tree
 mkdir -p "$deps/include"
 # CLI11 is header-only: its folder alone, not all of the build machine's /usr/include.
 ln -sfn /usr/include/CLI "$deps/include/CLI"
+# toml++ likewise, used as headers only there.
+ln -sfn /usr/include/toml++ "$deps/include/toml++"
 if [ "$tests" = ON ] && [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$out/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null

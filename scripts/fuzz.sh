@@ -18,7 +18,7 @@ for target in fuzz_source fuzz_decoder fuzz_listing fuzz_prepare; do
   # Seeds of a target's own layout (fuzz_prepare: an options byte, then a file).
   cp -n "$root"/fuzz/corpus-"$target"/* "$work"/ 2>/dev/null || true
   echo "== $target: ${seconds}s" >&2
-  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
+  LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" "$build/fuzz/$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/$target-" "$work" 2>"$build/$target.log" || { tail -n 60 "$build/$target.log" >&2; exit 1; }
   grep -E '^stat::number_of_executed_units|^Done' "$build/$target.log" >&2 || true
 done

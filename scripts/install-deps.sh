@@ -25,7 +25,7 @@ test_packages=(
 # same compiler), Wine for its tests, zip for the package, sox for the corpus
 # that compare-windows.sh converts.
 windows_packages=(
-  cmake ninja-build libcli11-dev
+  cmake ninja-build libcli11-dev libtomlplusplus-dev
   g++-mingw-w64-x86-64-posix googletest wine64 zip sox
 )
 
