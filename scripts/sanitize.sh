@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then what runs on several threads under ThreadSanitizer: the command line's
-# parallel batch and the window's run and listening panel.
+# parallel batch and the listening panel's computations. The window's run
+# tests are not in it yet: their queued calls hand results over through Qt's
+# event queue, whose lock an uninstrumented Qt hides from ThreadSanitizer.
 #   sanitize.sh            both
 #   sanitize.sh --thread   only the ThreadSanitizer part
 set -euo pipefail
@@ -21,10 +23,9 @@ fi
 tsan="${TSAN_BUILD_DIR:-$root/build-tsan}"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVIRAVA_SANITIZE_THREAD=ON \
   -DZOVIRAVA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan" -j "$(nproc)" --target zovirava-cli test_cli test_ui_run test_ui_listening \
-  test_ui_window_listening
+cmake --build "$tsan" -j "$(nproc)" --target zovirava-cli test_cli test_ui_listening
 # A report makes the process fail (exit status 66), so the command line under
 # test and the test programs both fail on a race.
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan-qt.supp" \
   ctest --output-on-failure -j "$(nproc)" \
-  -R '^(ConvertTest\.(ParallelJobs|SharedOutputNames)|InterruptTest\.|test_ui_run$|test_ui_listening$|test_ui_window_listening$)')
+  -R '^(ConvertTest\.(ParallelJobs|SharedOutputNames)|InterruptTest\.|test_ui_listening$)')
