@@ -41,3 +41,11 @@ list(APPEND LEFT_OUT_cli
 list(APPEND LEFT_OUT_cli RunOutputsTest.StaleTemporariesOfTheRunsOwnOutputsAreRemoved)
 # "/abs/b.wav" is absolute on Linux only; on Windows it joins the set's folder.
 list(APPEND LEFT_OUT_core SoundSetTest.OwnOptionsOverrideDefaultsAndPathsFollowTheSetFile)
+# Sound-set builds: two send signals through a POSIX shell (kill, '&', $!),
+# two expect the '/' that joins an output folder and a name on Linux (one also
+# prepares a sound, which this build cannot).
+list(APPEND LEFT_OUT_cli
+  InterruptTest.SecondSignalRemovesTheTemporariesBeforeExiting
+  BuildTest.AnInterruptedBuildIsFollowedByACorrectOne
+  BuildTest.OnlyWhatChangedIsConvertedAgain
+  BuildTest.DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile)
