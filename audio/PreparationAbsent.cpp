@@ -20,13 +20,29 @@ TSoundFileError NotBuilt(const std::string& path) {
 
 } // namespace
 
+// Nothing is ever read through the library here; the type only has to be whole.
+struct TSoundFileBlockReader::TVirtualFile {};
+
 void TSoundFileBlockReader::TCloser::operator()(sf_private_tag*) const {}
+
+std::size_t SoundFileBlockFrames(std::uint16_t channels) {
+    return channels <= 2 ? kSoundFileBlockFrames : std::max<std::size_t>(1, kSoundFileBlockSamples / channels);
+}
 
 TSoundFileBlockReader::TSoundFileBlockReader(const std::string& path) : Path(path), Error(NotBuilt(path)) {}
 
+TSoundFileBlockReader::TSoundFileBlockReader(TSourceReader&, const std::string& path)
+    : Path(path), Error(NotBuilt(path)) {}
+
 TSoundFileBlockReader::~TSoundFileBlockReader() = default;
 
+std::size_t TSoundFileBlockReader::BlockFrames() const { return SoundFileBlockFrames(ChannelCount); }
+
 std::size_t TSoundFileBlockReader::Read(float*, std::size_t) { return 0; }
+
+std::optional<std::string> TSoundFileBlockReader::LossWarning() const { return std::nullopt; }
+
+std::vector<std::string> TSoundFileBlockReader::Warnings() const { return {}; }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
     return MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
@@ -40,6 +56,16 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool) {
     TSoundFileResult result;
     result.Error = NotBuilt(path);
     return result;
+}
+
+// Without the library no coded format is recognised: such a file is refused
+// as the wave reader finds it.
+std::optional<std::string> SoundFormatName(TSourceReader&) { return std::nullopt; }
+
+TSoundFileDescription DescribeSoundFile(TSourceReader&, const std::string& path) {
+    TSoundFileDescription out;
+    out.Error = NotBuilt(path);
+    return out;
 }
 
 TSoundFileDescription DescribeSoundFile(const std::string& path) {

@@ -307,6 +307,8 @@ void RemoveStaleTemporaries(const std::vector<std::string>& outputs) {
         }
     }
 #else
-    (void)outputs; // telling a living writer from a gone one is not done here
+    // No sweep on Windows: without kill(pid, 0) a living writer's temporary
+    // cannot be told from a gone one's, and only gone ones may be removed.
+    (void)outputs;
 #endif
 }

@@ -32,6 +32,8 @@ TOutputSetLock::TOutputSetLock(const std::string& binaryPath) {
         if (locked != 0) return;
     }
 #else
+    // No lock on Windows: flock and the removal of a held file have no
+    // counterpart there, so two runs at once may mix their outputs.
     (void)binaryPath;
 #endif
 }

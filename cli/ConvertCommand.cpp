@@ -143,9 +143,14 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
         ->group(group);
     convert->add_flag("--dither", options.Dither, "TPDF dither when reducing to the coder's width")->group(group);
     if (!kPreparationBuilt) {
-        convert->parse_complete_callback([convert] {
+        convert->parse_complete_callback([convert, &options] {
+            // A bare --normalize or --trim never reaches the parser (SettleOptionalValues).
+            const auto given = [&](const std::string& name) {
+                return convert->count(name) > 0 || (name == "--normalize" && options.Normalize) ||
+                       (name == "--trim" && options.Trim);
+            };
             for (const char* name : {"--prepare", "--rate", "--mono", "--normalize", "--gain", "--dc", "--trim", "--dither"})
-                if (convert->count(name) > 0)
+                if (given(name))
                     throw CLI::ValidationError(name, "this build has no preparation (it was made without the "
                                                      "sound-file and resampling libraries)");
         });

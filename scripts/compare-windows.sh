@@ -34,7 +34,7 @@ export HOME="$work" WINEPREFIX="$work/prefix" WINEDEBUG=-all
 finish() {
   "$(dirname "$wine")/wineserver" -k 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
-  [ "$own_work" = 1 ] && rm -rf "$work"
+  if [ "$own_work" = 1 ]; then rm -rf "$work"; fi # a false test here would be the script's status
 }
 trap finish EXIT
 "$wine" wineboot --init >"$work/wineboot.log" 2>&1
@@ -84,10 +84,17 @@ compared=0
 for format in adpcm pcm; do
   for resolution in 8 9; do
     modes=(fast normal best)
-    [ "$format" = pcm ] && modes=(normal)
+    extras=(--preview --c-array)
+    # A PCM file is what the chip plays: it has no preview; at 9 it has no
+    # listing either, so no C header.
+    if [ "$format" = pcm ]; then
+      modes=(normal)
+      extras=(--c-array)
+      [ "$resolution" = 9 ] && extras=()
+    fi
     for mode in "${modes[@]}"; do
       case="$format-$resolution-$mode"
-      run_both "$case" --format "$format" --resolution "$resolution" --mode "$mode" --preview --c-array "${sources[@]}"
+      run_both "$case" --format "$format" --resolution "$resolution" --mode "$mode" "${extras[@]}" "${sources[@]}"
       same_status "$case"
       [ "$lin_status" = 0 ] || fail "$case: the Linux run failed ($(cat "lin/$case.err"))"
       same_trees "$case"

@@ -21,3 +21,31 @@ list(APPEND LEFT_OUT_cli
   HostileTest.AListingThatFailsBesideAKeptStreamIsSaidOnTheCommandLine
   HostileTest.TwoOutputsOfOneFileWithTheSameNameRefuseThatFile
   HostileTest.NamesTooLongOrFoldersMissingAreRefusedUpFront)
+# They build the index with a C compiler and the listings' assemblers through
+# a POSIX shell (cd, redirections, command -v), none of which the Windows
+# build has; the index's layout test runs.
+list(APPEND LEFT_OUT_writers
+  BankIndexTest.CIndexCompilesAsStrictC99
+  BankIndexTest.AssemblerIndexAssemblesInEverySyntax)
+# A folder is made read-only by its mode bits, and /proc stands in for one
+# under the superuser; Windows has neither.
+list(APPEND LEFT_OUT_cli OptionChecksTest.DryRunIntoAReadOnlyFolderFailsAsTheRunWould)
+# More that run the program through a POSIX shell: two runs at once with '&',
+# names quoted with single quotes, SIGPIPE trapped for a reader that goes away.
+list(APPEND LEFT_OUT_cli
+  RunOutputsTest.TwoProcessesNeverLeaveAMixedSet
+  RunOutputsTest.CHeadersThatWouldDefineTheSameNamesAreRefused
+  OptionChecksTest.DecodeToAPipeWhoseReaderWentAway)
+# The sweep of stale temporaries asks whether their process still lives
+# (kill with signal 0), which the Windows build does not: it leaves them.
+list(APPEND LEFT_OUT_cli RunOutputsTest.StaleTemporariesOfTheRunsOwnOutputsAreRemoved)
+# "/abs/b.wav" is absolute on Linux only; on Windows it joins the set's folder.
+list(APPEND LEFT_OUT_core SoundSetTest.OwnOptionsOverrideDefaultsAndPathsFollowTheSetFile)
+# Sound-set builds: two send signals through a POSIX shell (kill, '&', $!),
+# two expect the '/' that joins an output folder and a name on Linux (one also
+# prepares a sound, which this build cannot).
+list(APPEND LEFT_OUT_cli
+  InterruptTest.SecondSignalRemovesTheTemporariesBeforeExiting
+  BuildTest.AnInterruptedBuildIsFollowedByACorrectOne
+  BuildTest.OnlyWhatChangedIsConvertedAgain
+  BuildTest.DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile)

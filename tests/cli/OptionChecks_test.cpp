@@ -1,5 +1,7 @@
 #include <filesystem>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
@@ -120,18 +122,25 @@ TEST_F(OptionChecksTest, OutputsTheOtherOptionsRuleOutAreRefusedAlike) {
     EXPECT_TRUE(FileExists(Path("v_8P.h")));
 }
 
+#ifdef _WIN32
+// Windows has no superuser by that test; the test that asks is left out there.
+bool IsSuperuser() { return false; }
+#else
+bool IsSuperuser() { return ::geteuid() == 0; }
+#endif
+
 // A dry run into a folder that takes no file fails as the run would.
 TEST_F(OptionChecksTest, DryRunIntoAReadOnlyFolderFailsAsTheRunWould) {
     // The superuser writes into any folder with its mode bits; /proc takes no new file from anyone.
     std::string folder = "/proc";
-    if (::geteuid() != 0) {
+    if (!IsSuperuser()) {
         fs::create_directory(Path("ro"));
         fs::permissions(Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
         folder = Path("ro");
     }
     const TCliRun dry = Run("convert --dry-run --output-dir " + Quoted(folder) + " v.wav");
     const TCliRun real = Run("convert --output-dir " + Quoted(folder) + " v.wav");
-    if (::geteuid() != 0) fs::permissions(Path("ro"), fs::perms::owner_all);
+    if (!IsSuperuser()) fs::permissions(Path("ro"), fs::perms::owner_all);
     EXPECT_EQ(dry.Status, 1);
     EXPECT_EQ(real.Status, 1);
     EXPECT_EQ(dry.Out, "");

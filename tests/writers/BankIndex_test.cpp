@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include "support/TestFiles.h"
 #include "writers/BankIndex.h"
@@ -19,7 +21,12 @@ TRun RunIn(const TTempDir& dir, const std::string& command) {
     const std::string out = dir.File("run.out"), err = dir.File("run.err");
     const int raw =
         std::system(("cd '" + dir.Folder() + "' && (" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
+#ifdef _WIN32
+    // std::system gives the exit status itself there.
+    return {raw, ReadText(out), ReadText(err)};
+#else
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+#endif
 }
 
 bool Have(const std::string& program) {
