@@ -45,3 +45,10 @@ std::string WithTrailingSeparator(const std::string& folder) {
 #endif
     return folder + kPathSeparator;
 }
+
+std::string FileKey(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), error);
+    if (error) key = std::filesystem::absolute(PathFromUtf8(path), error);
+    return Utf8FromPath(key.lexically_normal());
+}

@@ -9,18 +9,6 @@
 #include "core/OutputNaming.h"
 #include "writers/CArray.h"
 
-namespace {
-
-// One text per file: links and "." or ".." resolved as far as the path exists.
-std::string FileKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), ec);
-    if (ec) key = std::filesystem::absolute(PathFromUtf8(path), ec);
-    return Utf8FromPath(key.lexically_normal());
-}
-
-} // namespace
-
 TRunSources::TRunSources(const std::vector<std::string>& sourcePaths) {
     for (const std::string& path : sourcePaths) Keys.emplace_back(FileKey(path), path);
     std::sort(Keys.begin(), Keys.end());

@@ -6,26 +6,15 @@
 
 #include "base/Paths.h"
 
-namespace {
-
-std::string PathKey(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), error);
-    if (error) key = std::filesystem::absolute(PathFromUtf8(path), error);
-    return Utf8FromPath(key.lexically_normal());
-}
-
-} // namespace
-
 std::vector<std::vector<std::size_t>> JobDependencies(const std::vector<std::string>& sources,
                                                       const std::vector<std::vector<std::string>>& outputs) {
     std::map<std::string, std::size_t> lastWriter;
     std::map<std::string, std::vector<std::size_t>> readersSinceWrite;
     std::vector<std::vector<std::size_t>> depends(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const std::string read = PathKey(sources[i]);
+        const std::string read = FileKey(sources[i]);
         std::vector<std::string> writes;
-        for (const std::string& output : outputs[i]) writes.push_back(PathKey(output));
+        for (const std::string& output : outputs[i]) writes.push_back(FileKey(output));
         auto after = [&](std::size_t j) { depends[i].push_back(j); };
         if (auto it = lastWriter.find(read); it != lastWriter.end()) after(it->second);
         for (const std::string& w : writes) {

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The same file however it is spelled.
-std::string PathKey(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), error);
-    if (error) key = std::filesystem::absolute(PathFromUtf8(path), error);
-    return Utf8FromPath(key.lexically_normal());
-}
-
 std::string WithExtension(const std::string& path, const std::string& extension) {
     const std::string name = FileNamePart(path);
     const std::size_t dot = name.rfind('.');
@@ -50,7 +42,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         plan.HeaderPath = WithExtension(set.BankPath, ".h");
         plan.IncludePath = WithExtension(set.BankPath, ".inc");
         for (const std::string& path : {set.BankPath, plan.HeaderPath, plan.IncludePath})
-            files[PathKey(path)] = "a file of the bank (line " + std::to_string(set.BankLine) + ")";
+            files[FileKey(path)] = "a file of the bank (line " + std::to_string(set.BankLine) + ")";
     }
     std::map<std::string, int> names; // name -> line of its sound
     for (const TSetSound& sound : set.Sounds) {
@@ -69,7 +61,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         if (const auto problem = OutputNameProblem(sp.Job)) Malformed(plan, sound.Line, "source", problem->Text);
         for (const std::string& output : sp.Outputs) {
             const auto [at, fresh] =
-                files.emplace(PathKey(output), "an output of the sound at line " + std::to_string(sound.Line));
+                files.emplace(FileKey(output), "an output of the sound at line " + std::to_string(sound.Line));
             if (!fresh) { // once: its other outputs clash as well
                 Malformed(plan, sound.Line, "source",
                           "its output \"" + EscapeControls(output) + "\" is also " + at->second);
@@ -83,7 +75,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
     }
     // A sound's source overwritten by another sound's output.
     for (std::size_t i = 0; i < set.Sounds.size(); ++i)
-        if (const auto it = files.find(PathKey(set.Sounds[i].SourcePath)); it != files.end())
+        if (const auto it = files.find(FileKey(set.Sounds[i].SourcePath)); it != files.end())
             Malformed(plan, set.Sounds[i].SourceLine, "source", "the source is also " + it->second);
     if (!set.OutputDirPath.empty()) {
         std::error_code error;

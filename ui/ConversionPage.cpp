@@ -257,49 +257,6 @@ void TForm1::ConnectSettings() {
     });
 }
 
-void TForm1::PushSettingsToControls() {
-    Pushing = true;
-    auto setText = [](QLineEdit* edit, const std::string& text) {
-        const QString value = Q(text);
-        if (edit->text() != value) {
-            const QSignalBlocker block(edit);
-            edit->setText(value);
-        }
-    };
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->setCurrentIndex(Settings.OutputFormat);
-    }
-    setText(Edit1, Settings.Resolution);
-    if (QAbstractButton* mode = ModeButtons->button(Settings.Mode); mode && !mode->isChecked()) {
-        const QSignalBlocker block(ModeButtons);
-        mode->setChecked(true);
-    }
-    setText(Edit2, Settings.DestinationFolder);
-    setText(Edit3, Settings.BinaryName);
-    setText(OutputFile3, Settings.ListingName);
-    setText(OutputFile2, Settings.PreviewName);
-    if (BesideSourceBox->isChecked() != Settings.FollowSourceFolder) {
-        const QSignalBlocker block(BesideSourceBox);
-        BesideSourceBox->setChecked(Settings.FollowSourceFolder);
-    }
-    if (CArrayBox->isChecked() != Settings.CArrayEnabled) {
-        const QSignalBlocker block(CArrayBox);
-        CArrayBox->setChecked(Settings.CArrayEnabled);
-    }
-    if (const int syntax = ListingSyntaxBox->findData(static_cast<int>(Settings.ListingSyntax));
-        syntax >= 0 && syntax != ListingSyntaxBox->currentIndex()) {
-        const QSignalBlocker block(ListingSyntaxBox);
-        ListingSyntaxBox->setCurrentIndex(syntax);
-    }
-    Pushing = false;
-    // A changed check state runs the box's handler, as any change by the window does.
-    if (File3Disable->isChecked() == Settings.ListingEnabled) File3Disable->setChecked(!Settings.ListingEnabled);
-    if (File2Disable->isChecked() == Settings.PreviewEnabled) File2Disable->setChecked(!Settings.PreviewEnabled);
-}
-
-void TForm1::FormCreate() { Settings.FollowSourceFolder = true; }
-
 void TForm1::ComboBox1Select() {
     const bool adpcm = ComboBox1->currentIndex() == kFormatAdpcm;
     ListBox1->clear();
@@ -396,34 +353,4 @@ void TForm1::PageControl1MouseDown() {
         if (ComboBox1->currentIndex() == kFormatPcm) Predict_Level->setEnabled(false);
     }
     CGauge1->SetProgress(0);
-}
-
-void TForm1::RestoreStoredSettings() {
-    TConversionSettings stored = Settings;
-    ReadStoredSettings(*Store, stored);
-    // The format switch sets the lists and the boxes as a pick does; then
-    // what was kept is put back over it.
-    ComboBox1->setCurrentIndex(stored.OutputFormat);
-    ComboBox1Select();
-    Settings.OutputFormat = stored.OutputFormat;
-    Settings.Resolution = stored.Resolution;
-    Settings.Mode = stored.Mode;
-    Settings.DestinationFolder = stored.DestinationFolder;
-    Settings.FollowSourceFolder = stored.FollowSourceFolder;
-    if (!stored.FollowSourceFolder && !stored.DestinationFolder.empty() &&
-        !QDir(Q(stored.DestinationFolder)).exists()) {
-        // A run into it would fail at its first file: back to the sources' folders, and say so.
-        Settings.DestinationFolder.clear();
-        Settings.FollowSourceFolder = true;
-        StatusPanel1->setText(QStringLiteral("The remembered destination folder %1 is gone: outputs go beside "
-                                             "each source")
-                                  .arg(Q(stored.DestinationFolder)));
-    }
-    Settings.ListingEnabled = stored.ListingEnabled;
-    Settings.PreviewEnabled = stored.PreviewEnabled && stored.OutputFormat == kFormatAdpcm;
-    Settings.CArrayEnabled = stored.CArrayEnabled;
-    Settings.ListingSyntax = stored.ListingSyntax;
-    PushSettingsToControls();
-    PrepareGroup->SetOptions(stored.Preparation);
-    Settings.Preparation = PrepareGroup->Options();
 }
