@@ -46,13 +46,16 @@ std::pair<std::size_t, std::size_t> AudibleFrames(const std::vector<float>& samp
 
 // The rounding to 16 bits; put(i, sample) stores sample i. Returns how many
 // samples lay beyond full scale (they saturate).
+// A float that is not a number (a damaged or hostile file can hold one) is
+// taken as silence: no rounding or clamp gives it a 16-bit value.
 template <class TPut> std::uint64_t RoundTo16(std::span<const float> samples, int keptBits, bool dither, TPut put) {
     std::uint64_t clipped = 0;
     for (const float s : samples)
         if (s > 1.0f || s < -1.0f) ++clipped;
+    auto value = [&](std::size_t i) { return std::isnan(samples[i]) ? 0.0 : static_cast<double>(samples[i]); };
     if (!dither) {
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double v = std::floor(static_cast<double>(samples[i]) * 32768.0 + 0.5);
+            const double v = std::floor(value(i) * 32768.0 + 0.5);
             put(i, static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
         }
         return clipped;
@@ -64,7 +67,7 @@ template <class TPut> std::uint64_t RoundTo16(std::span<const float> samples, in
     const double lowest = -(1 << (keptBits - 1)), highest = (1 << (keptBits - 1)) - 1;
     TNoise noise;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double v = static_cast<double>(samples[i]) * 32768.0 / step;
+        const double v = value(i) * 32768.0 / step;
         // The noise is drawn for every sample, so that where it is added does
         // not depend on which samples were exact.
         const double d = noise.Triangular();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "audio/Prepare.h"
@@ -46,6 +47,20 @@ TEST(Prepare, NothingAskedRoundsTo16BitsOnly) {
     EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, 16384, -16384, -32768, 32767, 32767, 100}));
     EXPECT_EQ(r.Sound.SampleRate, 44100u);
     EXPECT_EQ(r.Sound.Channels, 2);
+}
+
+// A damaged float file can hold values that are not numbers; they become
+// silence, with and without dither, instead of an undefined conversion.
+TEST(Prepare, NotANumberBecomesSilence) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const bool dither : {false, true}) {
+        SCOPED_TRACE(dither);
+        TPrepareOptions o = On();
+        o.Dither = dither;
+        const TPrepareResult r = PrepareSound(Sound({nan, 0.5f, -nan}, 1, 8000), o, 16);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, 16384, 0}));
+    }
 }
 
 TEST(Prepare, NormalizeSetsThePeakExactly) {
