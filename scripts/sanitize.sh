@@ -25,7 +25,9 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVIRAV
   -DZOVIRAVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$tsan" -j "$(nproc)" --target zovirava-cli test_cli test_ui_listening
 # A report makes the process fail (exit status 66), so the command line under
-# test and the test programs both fail on a race.
+# test and the test programs both fail on a race. The second-signal test is not
+# here: a second Ctrl-C ends the process at once with its workers running, on
+# purpose, which ThreadSanitizer reports as a thread leak.
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan-qt.supp" \
   ctest --output-on-failure -j "$(nproc)" \
-  -R '^(ConvertTest\.(ParallelJobs|SharedOutputNames)|InterruptTest\.|test_ui_listening$)')
+  -R '^(ConvertTest\.(ParallelJobs|SharedOutputNames)|InterruptTest\.SignalStops|test_ui_listening$)')
