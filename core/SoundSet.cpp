@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <toml++/toml.h>
 
 #include "audio/PrepareOptions.h"
@@ -78,7 +79,7 @@ public:
         return std::nullopt;
     }
     std::optional<std::string> Choice(const toml::key& key, const toml::node& node,
-                                      std::initializer_list<const char*> choices) {
+                                      const std::vector<const char*>& choices) {
         const std::optional<std::string> text = Text(key, node);
         if (!text) return std::nullopt;
         std::string list;
@@ -167,7 +168,9 @@ public:
                     set.Budget = static_cast<std::uint64_t>(*budget);
                 set.BudgetLine = LineOf(key.source());
             } else if (name == "listing-syntax") {
-                if (const auto text = Choice(key, node, {"db", "defb", "ca65", "gas", "sdas", "dcb"}))
+                std::vector<const char*> syntaxes;
+                for (const TListingSyntax syntax : kListingSyntaxes) syntaxes.push_back(ListingSyntaxName(syntax));
+                if (const auto text = Choice(key, node, syntaxes))
                     set.Syntax = *ListingSyntaxFromName(*text);
                 set.SyntaxLine = LineOf(key.source());
             } else {
