@@ -100,6 +100,12 @@ void WriteWave(const QString& path, int channels) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
 }
 
+// The format list's indexes and the mode buttons' ids, in the window's order.
+constexpr int kFormatPcm = static_cast<int>(TOutputFormat::Pcm);
+constexpr int kFormatAdpcm = static_cast<int>(TOutputFormat::Adpcm);
+constexpr int kModeFast = static_cast<int>(TCodingMode::Fast);
+constexpr int kModeNormal = static_cast<int>(TCodingMode::Normal);
+
 // The user's ways to the settings, as the window's tests use them.
 void ClickRadio(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
@@ -240,7 +246,7 @@ TSample Measure(TForm1& form, const TChange& change, TWatcher& watcher, QElapsed
     const auto result = form.ListeningPanel1->View()->Result();
     const int scale = std::string(change.ResolutionAfter) == "9" ? 32768 : 128;
     if (!result || result->FullScale != scale || form.ListeningPanel1->Figures->text().isEmpty() ||
-        form.CurrentSettings().Mode != kModeNormal || form.CurrentSettings().OutputFormat != kFormatAdpcm) {
+        form.CurrentSettings().Mode != TCodingMode::Normal || form.CurrentSettings().Format != TOutputFormat::Adpcm) {
         Fail(change.Name, "not the result asked for");
     }
     return sample;
@@ -280,8 +286,11 @@ void PrintWorkerSteps(const TForm1& form, int channels, int repetitions) {
     };
     for (const int resolution : {8, 9}) {
         const int scale = resolution == 8 ? 128 : 32768;
-        const TConversionJob job =
-            MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries.back(), kFormatAdpcm, resolution, TCodingMode::Normal);
+        TConversionSettings settings = form.CurrentSettings();
+        settings.Format = TOutputFormat::Adpcm;
+        settings.Resolution = ResolutionOfBits(resolution);
+        settings.Mode = TCodingMode::Normal;
+        const TConversionJob job = PlanEntryJob(settings, form.CurrentPlaylist().Entries.back());
         TStep steps[] = {{"load source + summary", {}, {}},
                          {"CodeInMemory", {}, {}},
                          {"figures", {}, {}},

@@ -108,13 +108,13 @@ int RunBuildCommand(const TBuildOptions& options) {
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         const TSoundPlan& sound = plan.Sounds[i];
         fingerprints.push_back(SoundFingerprint(sound.Job));
-        if (!IsUpToDate(record, sound.Name, fingerprints[i], sound.Outputs)) due.push_back(i);
+        if (!IsUpToDate(record, sound.Name, fingerprints[i], sound.Job.Outputs)) due.push_back(i);
     }
     const std::size_t upToDate = plan.Sounds.size() - due.size();
     if (options.DryRun) {
         for (const std::size_t i : due)
-            for (const std::string& output : plan.Sounds[i].Outputs)
-                std::printf("%s\n", EscapeControls(output).c_str());
+            for (const TPlannedOutput& output : plan.Sounds[i].Job.Outputs)
+                std::printf("%s\n", EscapeControls(output.Path).c_str());
         std::fflush(stdout);
         if (!options.Quiet) std::fprintf(stderr, "%zu to convert, %zu up to date\n", due.size(), upToDate);
         return 0;
@@ -156,7 +156,7 @@ int RunBuildCommand(const TBuildOptions& options) {
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
             // The record learns of a sound only once all its outputs are in place.
-            const auto now = errors.empty() ? RecordOutputs(fingerprints[due[k]], sound.Outputs) : std::nullopt;
+            const auto now = errors.empty() ? RecordOutputs(fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
             if (now)
                 record.Sounds[sound.Name] = *now;
             else

@@ -23,9 +23,9 @@ namespace {
 
 TConversionSettings SettingsFor(const TConvertOptions& options) {
     TConversionSettings settings;
-    settings.OutputFormat = options.Format == "pcm" ? kFormatPcm : kFormatAdpcm;
-    settings.Resolution = std::to_string(options.Resolution);
-    settings.Mode = options.Mode == "fast" ? kModeFast : options.Mode == "best" ? kModeBest : kModeNormal;
+    settings.Format = FormatOfWord(options.Format);
+    settings.Resolution = ResolutionOfBits(options.Resolution);
+    settings.Mode = ModeOfWord(options.Mode);
     // As in the window: outputs go beside each source until a folder is chosen.
     settings.FollowSourceFolder = !options.HasOutputDir;
     settings.DestinationFolder = options.OutputDir;
@@ -70,7 +70,7 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
             ++failed;
             continue;
         }
-        for (const std::string& output : plan.Outputs) std::printf("%s\n", EscapeControls(output).c_str());
+        for (const TPlannedOutput& output : plan.Job.Outputs) std::printf("%s\n", EscapeControls(output.Path).c_str());
     }
     std::fflush(stdout);
     PrintSummary(options, options.Files.size() - failed, failed);
@@ -178,7 +178,10 @@ int RunConvertCommand(const TConvertOptions& options) {
     for (const std::string& source : options.Files) plans.push_back(PlanOutputs(settings, source));
     PrintLines(stderr, CheckRunPlans(plans, options.Files));
     std::vector<std::vector<std::string>> outputs;
-    for (const TOutputPlan& plan : plans) outputs.push_back(plan.Outputs);
+    for (const TOutputPlan& plan : plans) {
+        outputs.emplace_back();
+        for (const TPlannedOutput& output : plan.Job.Outputs) outputs.back().push_back(output.Path);
+    }
     // Files that share an output (a.wav and a.sam) are converted in their order.
     const auto depends = JobDependencies(options.Files, outputs);
     {
@@ -209,7 +212,7 @@ int RunConvertCommand(const TConvertOptions& options) {
                 return;
             }
             progress.Start(i, FileNamePart(source));
-            results[i] = ConvertOneFile(settings, source, jobOptions,
+            results[i] = ConvertOneFile(plans[i].Job, jobOptions,
                                         [&progress, i](int percent) { progress.Update(i, percent); });
             progress.Finish(i);
         },

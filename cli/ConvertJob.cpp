@@ -1,23 +1,15 @@
 #include "cli/ConvertJob.h"
 
-#include "base/Paths.h"
 #include <new>
 
 #include "core/ConvertFile.h"
 #include "core/Messages.h"
-#include "core/OutputNaming.h"
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
 
-TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string& sourcePath,
-                          const TJobOptions& options, const std::function<void(int)>& progress) {
-    TPlaylistEntry entry;
-    entry.SourceName = FileNamePart(sourcePath);
-    entry.SourcePath = sourcePath;
-    const bool adpcm = settings.OutputFormat == kFormatAdpcm;
-    TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
-                                 CodingModeOf(settings.Mode));
-    job.MeasureError = options.Report && adpcm;
+TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const std::function<void(int)>& progress) {
+    const std::string sourcePath = job.SourcePath;
+    job.MeasureError = options.Report && job.Format == TOutputFormat::Adpcm;
 
     job.Progress = progress;
     job.Cancel = options.Cancel;
@@ -42,11 +34,8 @@ TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string
         for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(EscapeControls(output.Path));
     if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
             const TSignalStats stats = *result.Stats;
-            const std::string mode = settings.Mode == kModeFast   ? "fast"
-                                     : settings.Mode == kModeBest ? "best"
-                                                                  : "normal";
-            lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + settings.Resolution + ", " +
-                                        mode + " mode: " + FormatSignalStats(stats));
+            lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + std::to_string(job.Resolution) +
+                                        ", " + ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats));
         } catch (const std::bad_alloc&) {
             lines.ErrorLines.push_back(EscapeControls(OutOfMemoryMessage(sourcePath)));
             lines.Failed = true;

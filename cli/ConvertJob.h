@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionSettings.h"
+#include "core/ConversionJob.h"
 
 // What converting one file printed and whether it failed.
 struct TJobResult {
@@ -20,7 +20,6 @@ struct TJobOptions {
     const std::atomic<bool>* Cancel = nullptr;
 };
 
-// Converts one source as the window's run would, named and coded by the
-// settings, and turns the result into lines for the terminal.
-TJobResult ConvertOneFile(const TConversionSettings& settings, const std::string& sourcePath,
-                          const TJobOptions& options, const std::function<void(int)>& progress);
+// Converts one planned source as the window's run would, and turns the
+// result into lines for the terminal.
+TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const std::function<void(int)>& progress);

@@ -10,13 +10,9 @@
 #include "core/OutputNaming.h"
 
 TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath) {
-    TPlaylistEntry entry;
-    entry.SourceName = FileNamePart(sourcePath);
-    entry.SourcePath = sourcePath;
-    const TConversionJob job = MakeJob(settings, entry, settings.OutputFormat, ResolutionValue(settings.Resolution),
-                                       CodingModeOf(settings.Mode));
     TOutputPlan plan;
-    plan.Job = job;
+    plan.Job = PlanJob(settings, sourcePath);
+    const TConversionJob& job = plan.Job;
     std::error_code ec;
     const std::filesystem::path path = PathFromUtf8(sourcePath);
     if (std::filesystem::is_directory(path, ec)) {
@@ -31,15 +27,14 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
         plan.Refusal = NotAFolderSourceMessage(EscapeControls(sourcePath));
         plan.Messages.push_back(plan.Refusal);
     }
-    for (const TPlannedOutput& output : JobOutputs(job)) plan.Outputs.push_back(output.Path);
     if (!plan.Messages.empty()) return plan;
     if (const std::optional<TFailure> problem = OutputNameProblem(job)) {
         plan.Messages.push_back(problem->Text);
         return plan;
     }
-    for (const std::string& output : plan.Outputs)
-        if (!CanCreateOutputNow(output)) {
-            plan.Messages.push_back(EscapeControls(CantCreateMessage(output)));
+    for (const TPlannedOutput& output : job.Outputs)
+        if (!CanCreateOutputNow(output.Path)) {
+            plan.Messages.push_back(EscapeControls(CantCreateMessage(output.Path)));
             break;
         }
     return plan;

@@ -103,11 +103,18 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record) {
 std::string SoundFingerprint(const TConversionJob& job) {
     THash hash;
     hash.Add(ZOVIRAVA_VERSION);
+    // The fields as earlier records hashed them, so that they stay valid: the
+    // paths of outputs not written are what their names would give.
+    const TOutputNames& names = job.Names;
+    const std::size_t dot = names.Listing.rfind('.');
+    const std::string headerPath =
+        names.Folder + (dot == std::string::npos ? names.Listing : names.Listing.substr(0, dot)) + ".h";
     for (const std::string& field :
-         {job.SourcePath, std::to_string(job.Format), std::to_string(job.Resolution), std::to_string(static_cast<int>(job.Mode)),
-          std::to_string(static_cast<int>(job.ListingSyntax)),
-          job.BinaryPath, job.ListingPath, job.ListingName, std::to_string(job.WriteListing), job.PreviewPath,
-          std::to_string(job.WritePreview), job.CArrayPath, std::to_string(job.WriteCArray)})
+         {job.SourcePath, std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
+          std::to_string(static_cast<int>(job.Mode)), std::to_string(static_cast<int>(job.ListingSyntax)),
+          job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
+          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+          std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
     const TPrepareOptions& prepare = job.Prepare;
     hash.Add(std::to_string(prepare.Enabled) + " " + std::to_string(prepare.RateHz) + " " +
@@ -119,9 +126,10 @@ std::string SoundFingerprint(const TConversionJob& job) {
     return Hex(hash.Value());
 }
 
-std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<std::string>& outputs) {
+std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs) {
     TRecordedSound sound{fingerprint, {}};
-    for (const std::string& path : outputs) {
+    for (const TPlannedOutput& planned : outputs) {
+        const std::string& path = planned.Path;
         THash hash;
         TRecordedOutput output{path, 0, 0};
         if (!OneLine(path) || !HashFile(path, hash, output.Size)) return std::nullopt;
@@ -132,7 +140,7 @@ std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, cons
 }
 
 bool IsUpToDate(const TBuildRecord& record, const std::string& name, const std::string& fingerprint,
-                const std::vector<std::string>& outputs) {
+                const std::vector<TPlannedOutput>& outputs) {
     const auto it = record.Sounds.find(name);
     if (fingerprint.empty() || it == record.Sounds.end() || it->second.Fingerprint != fingerprint) return false;
     const std::optional<TRecordedSound> now = RecordOutputs(fingerprint, outputs);

@@ -39,7 +39,7 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record);
 std::string SoundFingerprint(const TConversionJob& job);
 
 // The outputs as they are now; nothing when one of them cannot be read.
-std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<std::string>& outputs);
+std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs);
 
 bool IsUpToDate(const TBuildRecord& record, const std::string& name, const std::string& fingerprint,
-                const std::vector<std::string>& outputs);
+                const std::vector<TPlannedOutput>& outputs);

@@ -11,23 +11,37 @@
 #include "core/ConversionSettings.h"
 #include "core/SignalStats.h"
 
-// Everything needed to convert one file, settled when the job is made: the
-// output paths are final, the settings are no longer consulted.
+enum class TOutputKind { Binary, Listing, Preview, CArray };
+
+// One file a job writes.
+struct TPlannedOutput {
+    TOutputKind Kind;
+    std::string Path;
+};
+
+// The names the settings give a source's outputs, written or not: the window
+// shows them. An empty name is one the settings do not make (the preview of a
+// PCM file, or while the preview is off).
+struct TOutputNames {
+    std::string Folder; // where the outputs go, ending in its separator (empty: the current folder)
+    std::string Binary;
+    std::string Listing; // also the listing's label
+    std::string Preview;
+};
+
+// Everything needed to convert one file, settled when the job is planned
+// (PlanJob): the output paths are final, the settings are no longer consulted.
 struct TConversionJob {
     std::string SourcePath;
     std::string SourceName; // as the playlist shows it; names and the preview's type come from it
-    int Format = kFormatAdpcm;
-    int Resolution = 8; // 8 or 9
+    TOutputFormat Format = TOutputFormat::Adpcm;
+    int Resolution = 8; // bits: 8 or 9
     TCodingMode Mode = TCodingMode::Normal; // of an ADPCM stream
-    std::string BinaryPath;
-    std::string ListingPath;
-    std::string ListingName; // the listing's label comes from it
-    bool WriteListing = true;
+    TOutputNames Names;
+    // The files it writes: the binary first, then the listing, the C header and
+    // the preview where they are due, in the order they are put in place.
+    std::vector<TPlannedOutput> Outputs;
     TListingSyntax ListingSyntax = TListingSyntax::Db;
-    std::string PreviewPath;
-    bool WritePreview = false;
-    std::string CArrayPath; // a C header of the binary, beside the listing
-    bool WriteCArray = false;
     // Read through the sound-file library and prepared before coding.
     TPrepareOptions Prepare;
     // The result carries the work samples and what the chip plays.
@@ -40,14 +54,16 @@ struct TConversionJob {
     const std::atomic<bool>* Cancel = nullptr;
     // Called on the converting thread, only when the percentage changes.
     TPercentFn Progress;
-};
 
-enum class TOutputKind { Binary, Listing, Preview, CArray };
-
-// One file a job writes.
-struct TPlannedOutput {
-    TOutputKind Kind;
-    std::string Path;
+    // The path of the output of that kind; empty when the job does not write it.
+    const std::string& PathOf(TOutputKind kind) const {
+        static const std::string none;
+        for (const TPlannedOutput& output : Outputs)
+            if (output.Kind == kind) return output.Path;
+        return none;
+    }
+    bool Writes(TOutputKind kind) const { return !PathOf(kind).empty(); }
+    const std::string& BinaryPath() const { return PathOf(TOutputKind::Binary); }
 };
 
 enum class TFailureKind {

@@ -103,7 +103,7 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     if (!files) return;
     if (!binaryOk || !binary.Complete()) {
         binary.Discard();
-        result.Failures.assign(1, MakeFailure(TFailureKind::WriteFailed, job.BinaryPath));
+        result.Failures.assign(1, MakeFailure(TFailureKind::WriteFailed, job.BinaryPath()));
         return; // no listing or preview of a binary that is not there
     }
     for (const auto& sink : sinks) sink->End(binarySize, result);
@@ -114,19 +114,19 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
 
     // Everything is complete: put the outputs in place one after the other,
     // with no other process putting outputs of the same names in between.
-    const TOutputSetLock lock(job.BinaryPath);
+    const TOutputSetLock lock(job.BinaryPath());
     if (!binary.Commit()) {
-        result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, job.BinaryPath));
+        result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, job.BinaryPath()));
         return; // the others stay with it
     }
-    result.Written.push_back({TOutputKind::Binary, job.BinaryPath, binarySize});
+    result.Written.push_back({TOutputKind::Binary, job.BinaryPath(), binarySize});
     for (const auto& sink : sinks) sink->Commit(result);
 }
 
 template <class R>
 void CodeWith(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads, TOutputFile& binary,
               const TPercentFn& progress, TConversionResult& result) {
-    if (job.Format == kFormatPcm) {
+    if (job.Format == TOutputFormat::Pcm) {
         TPcmCoder<R> coder(heads.NineBitPcm, samples.Count(), progress);
         Code<R>(job, samples, heads, coder, binary, result);
     } else if (job.Mode == TCodingMode::Best) {

@@ -97,7 +97,7 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         TSampleBlockReader reader(*source.Reader, source.Layout, header, job.Resolution);
         if (reader.Failure() != TLoadError::None)
             return refuse(LoadFailure(reader.Failure(), *source.Reader, header, job.SourcePath));
-        if (job.Format == kFormatAdpcm && reader.Count() == 0) {
+        if (job.Format == TOutputFormat::Adpcm && reader.Count() == 0) {
             // The stream would have to begin with a first sample that does not exist.
             binary.Discard();
             result.Failures.push_back(MakeFailure(TFailureKind::NoSamples, job.SourcePath));
@@ -111,7 +111,7 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
                                  NineBitHeader(sourceHeader, rawSource, reader.Count())};
         ConvertBlocks(job, reader, heads, binary, progress, result);
         // The PCM file's gauge reaches 100 once its listing is written too.
-        if (job.Format == kFormatPcm && job.Resolution == 8 && result.Output(TOutputKind::Binary) && job.Progress)
+        if (job.Format == TOutputFormat::Pcm && job.Resolution == 8 && result.Output(TOutputKind::Binary) && job.Progress)
             job.Progress(100);
     } catch (const TConversionCancelled&) {
         binary.Discard();
@@ -141,10 +141,10 @@ TConversionResult ConvertFile(const TConversionJob& job) {
         return result;
     }
     TOutputFile binary;
-    if (!binary.Create(job.BinaryPath)) {
+    if (!binary.Create(job.BinaryPath())) {
         TConversionResult result;
         result.Description = source->Description;
-        result.Failures.push_back(MakeFailure(TFailureKind::CantCreate, job.BinaryPath));
+        result.Failures.push_back(MakeFailure(TFailureKind::CantCreate, job.BinaryPath()));
         return result;
     }
     return ConvertOpenedSource(job, *source, binary);

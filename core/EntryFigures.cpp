@@ -57,8 +57,8 @@ TEntryFigures ReadEntryFigures(const std::string& path) {
     return figures;
 }
 
-std::uint64_t StreamBytes(std::uint64_t samples, int format, int resolution) {
-    if (format == kFormatPcm) return resolution == 9 ? 44 + 2 * samples : samples + 3;
+std::uint64_t StreamBytes(std::uint64_t samples, TOutputFormat format, int resolution) {
+    if (format == TOutputFormat::Pcm) return resolution == 9 ? 44 + 2 * samples : samples + 3;
     if (samples == 0) return 0;
     static const int marker8 = LongestEndMarker(kCodecTables8);
     static const int marker9 = LongestEndMarker(kCodecTables9);
@@ -76,13 +76,12 @@ std::uint64_t PreparedSamples(const TEntryFigures& figures, const TPrepareOption
 }
 
 std::optional<TSizeEstimate> EstimateBinarySize(const TEntryFigures& figures, const TConversionSettings& settings) {
-    const int resolution = ResolutionValue(settings.Resolution);
+    const int resolution = BitsOf(settings.Resolution);
     const bool loadable = figures.Raw || figures.Bits == 8 || figures.Bits == 16 || settings.Preparation.Enabled;
-    if (!figures.Readable || figures.Samples == 0 || (resolution != 8 && resolution != 9) || !loadable)
-        return std::nullopt;
+    if (!figures.Readable || figures.Samples == 0 || !loadable) return std::nullopt;
     TSizeEstimate estimate;
-    estimate.Bytes = StreamBytes(PreparedSamples(figures, settings.Preparation), settings.OutputFormat, resolution);
-    estimate.AtMost = settings.OutputFormat == kFormatAdpcm ||
+    estimate.Bytes = StreamBytes(PreparedSamples(figures, settings.Preparation), settings.Format, resolution);
+    estimate.AtMost = settings.Format == TOutputFormat::Adpcm ||
                       (settings.Preparation.Enabled && settings.Preparation.TrimDbfs.has_value());
     return estimate;
 }

@@ -22,7 +22,7 @@ TEntryFigures ReadEntryFigures(const std::string& path);
 // Bytes of the binary a run would write for this many work samples. An ADPCM
 // stream's end marker depends on where the coder ends, so its figure is the
 // largest the stream can be: what the firmware's ROM must be able to hold.
-std::uint64_t StreamBytes(std::uint64_t samples, int format, int resolution);
+std::uint64_t StreamBytes(std::uint64_t samples, TOutputFormat format, int resolution);
 
 // The work samples a source gives once prepared: the rate and the mix-down
 // change their number; trimming can only make it smaller.

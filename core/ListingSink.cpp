@@ -9,7 +9,7 @@ namespace {
 class TListingSink : public TOutputSink {
 public:
     TListingSink(const TConversionJob& job, const std::string& path)
-        : TOutputSink(TOutputKind::Listing, path), Name(job.ListingName), Syntax(job.ListingSyntax), Body(Syntax) {}
+        : TOutputSink(TOutputKind::Listing, path), Name(job.Names.Listing), Syntax(job.ListingSyntax), Body(Syntax) {}
 
     void Add(std::span<const std::uint8_t> bytes, TConversionResult& result) override {
         if (!Ok()) return;

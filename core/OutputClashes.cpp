@@ -6,7 +6,6 @@
 
 #include "base/Paths.h"
 #include "core/Messages.h"
-#include "core/OutputNaming.h"
 #include "writers/CArray.h"
 
 TRunSources::TRunSources(const std::vector<std::string>& sourcePaths) {
@@ -15,7 +14,7 @@ TRunSources::TRunSources(const std::vector<std::string>& sourcePaths) {
 }
 
 std::optional<TFailure> TRunSources::OverwriteProblem(const TConversionJob& job) const {
-    for (const TPlannedOutput& output : JobOutputs(job)) {
+    for (const TPlannedOutput& output : job.Outputs) {
         const std::string key = FileKey(output.Path);
         const auto at = std::lower_bound(Keys.begin(), Keys.end(), std::make_pair(key, std::string()));
         if (at == Keys.end() || at->first != key) continue;
@@ -31,9 +30,10 @@ std::vector<std::pair<std::size_t, TFailure>> CArrayNameProblems(const std::vect
     std::map<std::string, std::pair<std::string, std::size_t>> defined; // name -> (header key, job)
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const TConversionJob& job = jobs[i];
-        if (!job.WriteCArray) continue;
-        const std::string key = FileKey(job.CArrayPath);
-        const std::string id = CIdentifierFromName(FileNamePart(job.CArrayPath));
+        const std::string& header = job.PathOf(TOutputKind::CArray);
+        if (header.empty()) continue;
+        const std::string key = FileKey(header);
+        const std::string id = CIdentifierFromName(FileNamePart(header));
         const std::string names[] = {id, CIncludeGuard(id), CLengthMacro(id)};
         std::optional<TFailure> clash;
         for (const std::string& name : names) {
@@ -42,8 +42,8 @@ std::vector<std::pair<std::size_t, TFailure>> CArrayNameProblems(const std::vect
             if (at == defined.end() || at->second.first == key) continue;
             const TConversionJob& other = jobs[at->second.second];
             clash = TFailure{TFailureKind::NameRefused, job.SourcePath,
-                             "Can't convert \"" + job.SourcePath + "\": its C header \"" + job.CArrayPath +
-                                 "\" would define \"" + name + "\", as \"" + other.CArrayPath + "\" of \"" +
+                             "Can't convert \"" + job.SourcePath + "\": its C header \"" + header +
+                                 "\" would define \"" + name + "\", as \"" + other.PathOf(TOutputKind::CArray) + "\" of \"" +
                                  other.SourcePath + "\" does."};
             break;
         }
@@ -61,7 +61,7 @@ std::vector<TSharedOutputs> FindSharedOutputs(const std::vector<TConversionJob>&
     std::map<std::string, std::size_t> lastWriter; // file key -> the last job writing it
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         std::vector<std::size_t> reported;
-        for (const TPlannedOutput& output : JobOutputs(jobs[i])) {
+        for (const TPlannedOutput& output : jobs[i].Outputs) {
             auto [at, fresh] = lastWriter.try_emplace(FileKey(output.Path), i);
             if (fresh) continue;
             const std::size_t earlier = at->second;

@@ -25,18 +25,6 @@ TSourceDescription Describe(const TPlaylistEntry& entry, const TWaveHeader& head
     return DescribeSource(source.SourceName, source.SourceType, header, source.SourcePath);
 }
 
-// Where the last n characters of a UTF-8 name begin; 0 when it has no more
-// than n. A continuation byte never starts a character, so no letter is cut.
-std::size_t StartOfLastCharacters(const std::string& name, std::size_t n) {
-    std::size_t at = name.size();
-    for (std::size_t seen = 0; seen < n; ++seen) {
-        if (at == 0) return 0;
-        --at;
-        while (at > 0 && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) --at;
-    }
-    return at;
-}
-
 bool HasControl(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -58,108 +46,52 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::vector<TPlannedOutput> JobOutputs(const TConversionJob& job) {
-    std::vector<TPlannedOutput> outputs{{TOutputKind::Binary, job.BinaryPath}};
-    if (job.WriteListing) outputs.push_back({TOutputKind::Listing, job.ListingPath});
-    if (job.WriteListing && job.WriteCArray) outputs.push_back({TOutputKind::CArray, job.CArrayPath});
-    if (job.WritePreview && job.Format == kFormatAdpcm) outputs.push_back({TOutputKind::Preview, job.PreviewPath});
-    return outputs;
-}
-
 std::optional<TFailure> OutputNameProblem(const TConversionJob& job) {
     struct TNamed {
         std::string What;
         std::string Path;
     };
     std::vector<TNamed> files{{"source", job.SourcePath}};
-    for (const TPlannedOutput& output : JobOutputs(job)) files.push_back({OutputKindName(output.Kind), output.Path});
+    for (const TPlannedOutput& output : job.Outputs) files.push_back({OutputKindName(output.Kind), output.Path});
     const std::string& source = job.SourcePath;
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j)
             if (SameFile(files[i].Path, files[j].Path))
                 return TFailure{TFailureKind::NameRefused, source,
                                 NameClashMessage(source, files[j].What, files[i].What, files[j].Path)};
-    if (job.WriteListing && HasControl(job.ListingName))
-        return TFailure{TFailureKind::NameRefused, source, LabelControlMessage(source, job.ListingName)};
+    if (job.Writes(TOutputKind::Listing) && HasControl(job.Names.Listing))
+        return TFailure{TFailureKind::NameRefused, source, LabelControlMessage(source, job.Names.Listing)};
     return std::nullopt;
 }
 
-void ApplyOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry) {
-    const TEntrySource source = GetEntrySource(entry.SourceName, entry.SourcePath);
-    if (settings.FollowSourceFolder) settings.DestinationFolder = FolderPart(source.SourcePath);
-
-    // Cut by length, not at the last dot: "a.b.wav" gives "a.b". A prepared
-    // source may be of any type ("x.flac"): its name is cut at its last dot,
-    // and its preview is a wave whatever the source was.
-    const std::string& name = source.SourceName;
-    std::string base = name.substr(0, StartOfLastCharacters(name, 4));
-    std::string previewType = name.substr(StartOfLastCharacters(name, 3));
-    if (settings.Preparation.Enabled) {
-        const std::size_t dot = name.rfind('.');
-        base = dot == std::string::npos ? name : name.substr(0, dot);
-        previewType = "wav";
-    }
-    const std::string modeLetter(1, ModeLetterOf(settings.Mode));
-
-    if (settings.OutputFormat == kFormatPcm) {
-        const std::string stem = base + "_" + settings.Resolution + "P.";
-        settings.BinaryName = stem + "pcm";
-        settings.ListingName = stem + "asm";
-    } else if (settings.OutputFormat == kFormatAdpcm) {
-        const std::string stem = base + "_" + settings.Resolution + modeLetter + ".";
-        settings.BinaryName = stem + "adp";
-        // The preview keeps the source's own three letters, case and all.
-        if (settings.PreviewEnabled) settings.PreviewName = stem + previewType;
-        if (settings.ListingEnabled) settings.ListingName = stem + "asm";
-    }
+TConversionJob PlanEntryJob(const TConversionSettings& settings, const TPlaylistEntry& entry) {
+    return PlanJob(settings, entry.SourcePath, entry.SourceName);
 }
 
-void DeriveOutputNames(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host) {
+TConversionJob DeriveOutputNames(const TConversionSettings& settings, const TPlaylistEntry& entry,
+                                 TConversionHost& host) {
     const std::optional<TWaveHeader> header = PeekHeader(entry.SourcePath);
     if (!header) host.ShowMessage(CantFindMessage(entry.SourcePath));
     host.ShowDescription(Describe(entry, header.value_or(TWaveHeader{})));
-    ApplyOutputNames(settings, entry);
+    return PlanEntryJob(settings, entry);
 }
 
-void SelectPlaylistEntry(TConversionSettings& settings, const TPlaylistEntry& entry, TConversionHost& host) {
+TConversionJob SelectPlaylistEntry(const TConversionSettings& settings, const TPlaylistEntry& entry,
+                                   TConversionHost& host) {
     const std::optional<TWaveHeader> header = PeekHeader(entry.SourcePath);
     // A missing source is reported for the naming and for the description alike.
     if (!header) {
         host.ShowMessage(CantFindMessage(entry.SourcePath));
         host.ShowMessage(CantFindMessage(entry.SourcePath));
     }
-    ApplyOutputNames(settings, entry);
+    TConversionJob plan = PlanEntryJob(settings, entry);
     host.ShowDescription(Describe(entry, header.value_or(TWaveHeader{})));
+    return plan;
 }
 
-TConversionJob MakeJob(const TConversionSettings& base, const TPlaylistEntry& entry, int format, int resolution,
-                       TCodingMode mode) {
-    TConversionSettings settings = base;
-    ApplyOutputNames(settings, entry);
-    // While following, the naming has just set the source's own folder (empty
-    // for a bare name); a chosen folder gets its separator.
-    const std::string folder =
-        settings.FollowSourceFolder ? settings.DestinationFolder : WithTrailingSeparator(settings.DestinationFolder);
-
-    TConversionJob job;
-    job.SourcePath = entry.SourcePath;
-    job.SourceName = entry.SourceName;
-    job.Format = format;
-    job.Resolution = resolution;
-    job.Mode = mode;
-    job.BinaryPath = folder + settings.BinaryName;
-    job.ListingName = settings.ListingName;
-    job.ListingPath = folder + settings.ListingName;
-    job.ListingSyntax = settings.ListingSyntax;
-    // A 9-bit PCM file is a wave: it gets no listing.
-    job.WriteListing = settings.ListingEnabled && (format == kFormatAdpcm || resolution == 8);
-    job.PreviewPath = folder + settings.PreviewName;
-    job.WritePreview = format == kFormatAdpcm && settings.PreviewEnabled;
-    // The C header sits beside the listing, under the listing's stem.
-    const std::string& listing = settings.ListingName;
-    const std::size_t dot = listing.rfind('.');
-    job.CArrayPath = folder + (dot == std::string::npos ? listing : listing.substr(0, dot)) + ".h";
-    job.WriteCArray = job.WriteListing && settings.CArrayEnabled;
-    job.Prepare = settings.Preparation;
-    return job;
+void ShowPlannedNames(TOutputNames& shown, const TConversionJob& plan, bool followSourceFolder) {
+    if (followSourceFolder) shown.Folder = plan.Names.Folder;
+    for (auto [name, planned] : {std::pair{&shown.Binary, &plan.Names.Binary}, std::pair{&shown.Listing, &plan.Names.Listing},
+                                 std::pair{&shown.Preview, &plan.Names.Preview}})
+        if (!planned->empty()) *name = *planned;
 }

@@ -2,7 +2,6 @@
 // put in place.
 #include <iterator>
 
-#include "core/OutputNaming.h"
 #include "core/OutputSink.h"
 
 namespace {
@@ -32,10 +31,9 @@ const TSinkRow* RowOf(TOutputKind kind) {
 } // namespace
 
 std::vector<std::unique_ptr<TOutputSink>> MakeOutputSinks(const TConversionJob& job, const TOutputHeads& heads) {
-    const std::vector<TPlannedOutput> outputs = JobOutputs(job);
     std::vector<std::unique_ptr<TOutputSink>> sinks;
     for (const TSinkRow& row : kSinks)
-        for (const TPlannedOutput& output : outputs)
+        for (const TPlannedOutput& output : job.Outputs)
             if (output.Kind == row.Kind) sinks.push_back(row.Make(job, output.Path, heads));
     return sinks;
 }

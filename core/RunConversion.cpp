@@ -1,7 +1,6 @@
 #include "core/RunConversion.h"
 
 #include "base/OutputFile.h"
-#include "base/Paths.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
 
@@ -20,36 +19,41 @@ const TPlaylistEntry* TPlaylistWalk::Next(const TPlaylist& playlist) {
     return nullptr;
 }
 
-TConversionRun::TConversionRun(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host)
+TConversionRun::TConversionRun(const TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host)
     : Settings(settings), Playlist(playlist), Host(host) {}
 
 bool TConversionRun::Begin() {
-    Format = Settings.OutputFormat;
-    if (Format != kFormatPcm && Format != kFormatAdpcm) return false;
+    Format = Settings.Format;
     if (Playlist.Entries.empty()) {
         Host.ShowMessage(kEmptyPlaylistMessage);
         return false;
     }
-    if (Format == kFormatAdpcm) {
-        // The resolution text only ever holds "8" or "9"; convert nothing otherwise.
-        Resolution = ResolutionValue(Settings.Resolution);
-        if (Resolution != 8 && Resolution != 9) return false;
-        Mode = CodingModeOf(Settings.Mode);
-    }
-    Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
+    Resolution = Settings.Resolution;
+    Mode = Settings.Mode;
     Walk.emplace(Playlist);
     std::vector<std::string> sources;
     std::vector<std::string> outputs; // whose stale temporaries go first
-    const int resolution = Format == kFormatAdpcm ? Resolution : ResolutionValue(Settings.Resolution);
     for (const TPlaylistEntry& entry : Playlist.Entries) {
         if (!entry.Checked) continue;
         sources.push_back(entry.SourcePath);
-        for (const TPlannedOutput& output : JobOutputs(MakeJob(Settings, entry, Format, resolution, Mode)))
-            outputs.push_back(output.Path);
+        for (const TPlannedOutput& output : PlanEntry(entry).Outputs) outputs.push_back(output.Path);
     }
     Sources.emplace(sources);
     RemoveStaleTemporaries(outputs);
     return true;
+}
+
+TConversionJob TConversionRun::PlanEntry(const TPlaylistEntry& entry) const {
+    // Names follow the settings as they are now; the format is the run's.
+    TConversionSettings now = Settings;
+    now.Format = Format;
+    TConversionJob job = PlanEntryJob(now, entry);
+    // An ADPCM run codes every file as it began, whatever the window shows since.
+    if (Format == TOutputFormat::Adpcm) {
+        job.Resolution = BitsOf(Resolution);
+        job.Mode = Mode;
+    }
+    return job;
 }
 
 std::optional<TPreparedEntry> TConversionRun::Next() {
@@ -69,13 +73,12 @@ std::optional<TPreparedEntry> TConversionRun::Next() {
 }
 
 std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entry) {
-    const bool adpcm = Format == kFormatAdpcm;
+    const bool adpcm = Format == TOutputFormat::Adpcm;
     Host.SelectEntry(entry);
-    const int resolution = adpcm ? Resolution : ResolutionValue(Settings.Resolution);
 
     TPreparedEntry prepared;
     prepared.Entry = entry;
-    prepared.Job = MakeJob(Settings, entry, Format, resolution, Mode);
+    prepared.Job = PlanEntry(entry);
     prepared.Job.Progress = [this](int percent) { Host.SetProgress(percent); };
     if (const std::optional<TFailure> clash = Sources->OverwriteProblem(prepared.Job)) {
         // Checked before the source is opened or anything created: a failure
@@ -100,27 +103,26 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
     // The PCM run skips an entry whose output cannot be created, before it
     // describes it, and says so; the ADPCM run creates its stream after that
     // and ends there.
-    if (!adpcm && !prepared.Binary->Create(prepared.Job.BinaryPath)) {
-        Host.ShowMessage(CantCreateMessage(prepared.Job.BinaryPath));
+    if (!adpcm && !prepared.Binary->Create(prepared.Job.BinaryPath())) {
+        Host.ShowMessage(CantCreateMessage(prepared.Job.BinaryPath()));
         return std::nullopt;
     }
     Host.ShowDescription(prepared.Source.Description);
     Host.MarkEntrySelected(entry);
     Host.ProcessPendingMessages();
-    if (adpcm && !prepared.Binary->Create(prepared.Job.BinaryPath)) {
+    if (adpcm && !prepared.Binary->Create(prepared.Job.BinaryPath())) {
         prepared.Source.Reader.reset();
-        Host.ShowMessage(CantCreateMessage(prepared.Job.BinaryPath));
+        Host.ShowMessage(CantCreateMessage(prepared.Job.BinaryPath()));
         Ended = true;
         return std::nullopt;
     }
-    if (!adpcm) {
-        // The PCM run takes the resolution as it stands once the window has
-        // had its turn; the names were derived before.
-        const int now = ResolutionValue(Settings.Resolution);
-        if (now != 8 && now != 9) return std::nullopt; // the window offers no other value
-        prepared.Job.Resolution = now;
-        prepared.Job.WriteListing = Settings.ListingEnabled && now == 8;
-    }
+    // The PCM run codes at the resolution as it stands once the window has
+    // had its turn; the names were made before. At 9 bits no listing.
+    if (!adpcm) prepared.Job.Resolution = BitsOf(Settings.Resolution);
+    if (!adpcm && prepared.Job.Resolution == 9)
+        std::erase_if(prepared.Job.Outputs, [](const TPlannedOutput& output) {
+            return output.Kind == TOutputKind::Listing || output.Kind == TOutputKind::CArray;
+        });
     return prepared;
 }
 
@@ -130,7 +132,7 @@ bool TConversionRun::Finish(const TConversionResult& result) {
     return !Ended;
 }
 
-void RunConversion(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host) {
+void RunConversion(const TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host) {
     TConversionRun run(settings, playlist, host);
     while (std::optional<TPreparedEntry> entry = run.Next()) {
         const TConversionResult result = ConvertOpenedSource(entry->Job, entry->Source, *entry->Binary);

@@ -38,11 +38,12 @@ struct TPreparedEntry {
 // next entry through the host and prepares it; the caller converts it and
 // hands the result to Finish(), which shows its messages. The settings and
 // the playlist are the window's own: the host may change them whenever it is
-// called, and the run reads them afresh where it must. OutputFormat,
-// the ADPCM resolution and the mode are taken once, when the run begins.
+// called, and the run reads them afresh where it must; it never writes the
+// settings. The format, the ADPCM resolution and the mode are taken once,
+// when the run begins; the names follow the settings as they are.
 class TConversionRun {
 public:
-    TConversionRun(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host);
+    TConversionRun(const TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host);
     // The next entry to convert, or nothing when the run is over.
     std::optional<TPreparedEntry> Next();
     // Shows what converting the entry did; false when the run ends here.
@@ -53,18 +54,19 @@ public:
 private:
     bool Begin();
     std::optional<TPreparedEntry> Prepare(const TPlaylistEntry& entry);
+    TConversionJob PlanEntry(const TPlaylistEntry& entry) const;
 
-    TConversionSettings& Settings;
+    const TConversionSettings& Settings;
     TPlaylist& Playlist;
     TConversionHost& Host;
     std::optional<TPlaylistWalk> Walk;
     std::optional<TRunSources> Sources; // the checked entries' sources when the run began
     bool Started = false;
     bool Ended = false;
-    int Format = kFormatAdpcm;
-    int Resolution = 0; // the ADPCM run's; the PCM run reads it per entry
-    TCodingMode Mode = TCodingMode::Normal; // the ADPCM run's
+    TOutputFormat Format = TOutputFormat::Adpcm;
+    TResolution Resolution = TResolution::Bits8; // the ADPCM run's; the PCM run reads it per entry
+    TCodingMode Mode = TCodingMode::Normal;      // the ADPCM run's
 };
 
 // A whole run on the calling thread.
-void RunConversion(TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host);
+void RunConversion(const TConversionSettings& settings, TPlaylist& playlist, TConversionHost& host);

@@ -48,8 +48,8 @@ TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
     std::vector<std::string> names;
     std::vector<std::uint64_t> lengths;
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
-        if (!ReadWhole(plan.Sounds[i].Job.BinaryPath, binaries[i]))
-            outcome.Failures.push_back(EscapeControls(CantFindMessage(plan.Sounds[i].Job.BinaryPath)));
+        if (!ReadWhole(plan.Sounds[i].Job.BinaryPath(), binaries[i]))
+            outcome.Failures.push_back(EscapeControls(CantFindMessage(plan.Sounds[i].Job.BinaryPath())));
         names.push_back(plan.Sounds[i].Name);
         lengths.push_back(binaries[i].size());
     }

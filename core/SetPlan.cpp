@@ -8,7 +8,7 @@
 #include "base/Paths.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
-#include "core/SetConversion.h"
+#include "core/JobPlan.h"
 #include "writers/CArray.h"
 
 namespace {
@@ -47,9 +47,8 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
     std::map<std::string, int> names; // name -> line of its sound
     for (const TSetSound& sound : set.Sounds) {
         const TConversionSettings settings = SoundSettings(set, sound);
-        TSoundPlan sp{SoundJob(settings, sound.SourcePath), sound.Name, {}};
-        sp.Outputs = SoundJobOutputs(sp.Job);
-        if (sp.Name.empty()) sp.Name = CIdentifierFromName(FileNamePart(sp.Job.BinaryPath));
+        TSoundPlan sp{PlanJob(settings, sound.SourcePath), sound.Name};
+        if (sp.Name.empty()) sp.Name = CIdentifierFromName(FileNamePart(sp.Job.BinaryPath()));
         const int nameLine = sound.NameLine ? sound.NameLine : sound.Line;
 
         if (settings.Preparation.Enabled)
@@ -59,12 +58,12 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
             Malformed(plan, nameLine, "name",
                       "\"" + sp.Name + "\" is already the name of the sound at line " + std::to_string(at->second));
         if (const auto problem = OutputNameProblem(sp.Job)) Malformed(plan, sound.Line, "source", problem->Text);
-        for (const std::string& output : sp.Outputs) {
+        for (const TPlannedOutput& output : sp.Job.Outputs) {
             const auto [at, fresh] =
-                files.emplace(FileKey(output), "an output of the sound at line " + std::to_string(sound.Line));
+                files.emplace(FileKey(output.Path), "an output of the sound at line " + std::to_string(sound.Line));
             if (!fresh) { // once: its other outputs clash as well
                 Malformed(plan, sound.Line, "source",
-                          "its output \"" + EscapeControls(output) + "\" is also " + at->second);
+                          "its output \"" + EscapeControls(output.Path) + "\" is also " + at->second);
                 break;
             }
         }

@@ -7,9 +7,8 @@
 
 // One sound of a set as it will be converted.
 struct TSoundPlan {
-    TConversionJob Job;
-    std::string Name;                 // its identifier in the indexes
-    std::vector<std::string> Outputs; // binary first
+    TConversionJob Job; // its outputs are Job.Outputs, binary first
+    std::string Name;   // its identifier in the indexes
 };
 
 struct TSetPlan {

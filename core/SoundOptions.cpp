@@ -49,9 +49,9 @@ std::string SetRelativePath(const std::string& setPath, const std::string& path)
 TConversionSettings SoundSettings(const TSoundSet& set, const TSetSound& sound) {
     const TSoundOptions options = MergeSoundOptions(set.Defaults, sound.Options);
     TConversionSettings settings;
-    settings.OutputFormat = options.Format.value_or(kFormatAdpcm);
-    settings.Resolution = std::to_string(options.Resolution.value_or(8));
-    settings.Mode = options.Mode.value_or(kModeNormal);
+    settings.Format = options.Format.value_or(TOutputFormat::Adpcm);
+    settings.Resolution = options.Resolution.value_or(TResolution::Bits8);
+    settings.Mode = options.Mode.value_or(TCodingMode::Normal);
     settings.FollowSourceFolder = false;
     settings.DestinationFolder = set.OutputDirPath;
     settings.ListingEnabled = !options.NoListing.value_or(false);

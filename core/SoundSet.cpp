@@ -103,12 +103,12 @@ public:
         const std::string_view name = key.str();
         if (name == "format") {
             if (const auto text = Choice(key, node, {"adpcm", "pcm"}))
-                options.Format = *text == "pcm" ? kFormatPcm : kFormatAdpcm;
+                options.Format = FormatOfWord(*text);
         } else if (name == "resolution") {
-            if (const auto bits = Integer(key, node, 8, 9)) options.Resolution = static_cast<int>(*bits);
+            if (const auto bits = Integer(key, node, 8, 9)) options.Resolution = ResolutionOfBits(static_cast<int>(*bits));
         } else if (name == "mode") {
             if (const auto text = Choice(key, node, {"fast", "normal", "best"}))
-                options.Mode = *text == "fast" ? kModeFast : *text == "best" ? kModeBest : kModeNormal;
+                options.Mode = ModeOfWord(*text);
         } else if (name == "no-listing") {
             options.NoListing = Flag(key, node);
         } else if (name == "preview") {

@@ -18,9 +18,9 @@ struct TLevelOption {
 // The convert options a set can give, by their long names; what a sound leaves
 // unset comes from the set's defaults, then from convert's own defaults.
 struct TSoundOptions {
-    std::optional<int> Format;     // kFormatPcm or kFormatAdpcm
-    std::optional<int> Resolution; // 8 or 9
-    std::optional<int> Mode;       // kModeFast, kModeNormal or kModeBest
+    std::optional<TOutputFormat> Format;
+    std::optional<TResolution> Resolution;
+    std::optional<TCodingMode> Mode;
     std::optional<bool> NoListing;
     std::optional<bool> Preview;
     std::optional<bool> CArray;

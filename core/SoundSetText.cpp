@@ -41,9 +41,9 @@ std::string Options(const TSoundOptions& o) {
     const auto flag = [&line](const char* key, const std::optional<bool>& value) {
         if (value) line(key, *value ? "true" : "false");
     };
-    if (o.Format) line("format", Quote(*o.Format == kFormatPcm ? "pcm" : "adpcm"));
-    if (o.Resolution) line("resolution", std::to_string(*o.Resolution));
-    if (o.Mode) line("mode", Quote(*o.Mode == kModeFast ? "fast" : *o.Mode == kModeBest ? "best" : "normal"));
+    if (o.Format) line("format", Quote(FormatWord(*o.Format)));
+    if (o.Resolution) line("resolution", std::to_string(BitsOf(*o.Resolution)));
+    if (o.Mode) line("mode", Quote(ModeWord(*o.Mode)));
     flag("no-listing", o.NoListing);
     flag("preview", o.Preview);
     flag("c-array", o.CArray);

@@ -52,7 +52,7 @@ void Convert(const std::uint8_t* data, std::size_t size, int resolution, int dep
 
 // The conversion as a run makes it, in memory: as many played samples as work
 // samples, figures over all of them, and the binary's size as its format says.
-void ConvertJob(const std::uint8_t* data, std::size_t size, int format, int resolution, int depth) {
+void ConvertJob(const std::uint8_t* data, std::size_t size, TOutputFormat format, int resolution, int depth) {
     TConversionJob job;
     job.SourcePath = "fuzz.wav";
     job.SourceName = "fuzz.wav";
@@ -70,8 +70,8 @@ void ConvertJob(const std::uint8_t* data, std::size_t size, int format, int reso
     if (result.Failed()) return;
     const std::size_t n = result.WorkSamples.size();
     if (n > size || result.PlayedSamples.size() != n || !result.Stats || result.Stats->Count != n) std::abort();
-    if (format == kFormatPcm && result.BinarySize != (resolution == 8 ? n + 3 : 44 + 2 * n)) std::abort();
-    if (format == kFormatAdpcm && result.BinarySize < (resolution == 8 ? 1u : 2u) + (n - 1) / 2) std::abort();
+    if (format == TOutputFormat::Pcm && result.BinarySize != (resolution == 8 ? n + 3 : 44 + 2 * n)) std::abort();
+    if (format == TOutputFormat::Adpcm && result.BinarySize < (resolution == 8 ? 1u : 2u) + (n - 1) / 2) std::abort();
 }
 
 } // namespace
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Convert(data, size, 9, depth);
     if (size <= 4 * kMaxSamples)
         for (int resolution : {8, 9}) {
-            ConvertJob(data, size, kFormatAdpcm, resolution, depth);
-            ConvertJob(data, size, kFormatPcm, resolution, depth);
+            ConvertJob(data, size, TOutputFormat::Adpcm, resolution, depth);
+            ConvertJob(data, size, TOutputFormat::Pcm, resolution, depth);
         }
     return 0;
 }

@@ -71,7 +71,7 @@ void TForm1::BuildConversionPage() {
     ComboBox1 = new QComboBox(formatPanel);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("PCM File"), QStringLiteral("ADPCM Files")});
-    ComboBox1->setCurrentIndex(kFormatAdpcm);
+    ComboBox1->setCurrentIndex(static_cast<int>(TOutputFormat::Adpcm));
     ComboBox1->setGeometry(108, 12, 149, 21);
 
     auto* resolution = new QGroupBox(QStringLiteral("Resolution"), page);
@@ -107,8 +107,8 @@ void TForm1::BuildConversionPage() {
         ModeButtons->addButton(button, modeId++);
         modeLayout->addWidget(button);
     }
-    ModeButtons->button(kModeNormal)->setChecked(true);
-    ModeButtons->button(kModeBest)->setToolTip(
+    ModeButtons->button(static_cast<int>(TCodingMode::Normal))->setChecked(true);
+    ModeButtons->button(static_cast<int>(TCodingMode::Best))->setToolTip(
         QStringLiteral("The smallest error over the whole file; much slower than the others"));
 
     auto* destination = new QGroupBox(QStringLiteral("Destination Floder"), page);
@@ -130,6 +130,7 @@ void TForm1::BuildConversionPage() {
         if (checked) {
             // The folder of the entry the name boxes show, or none yet.
             Settings.DestinationFolder.clear();
+            Names.Folder.clear();
             PushSettingsToControls();
             if (!Playlist.Entries.empty()) DeriveNamesFor(CurrentEntryItem());
         }
@@ -206,32 +207,28 @@ void TForm1::ConnectSettings() {
         ListeningControl->Refresh();
     };
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this, coding](int index) {
-        Settings.OutputFormat = index;
+        Settings.Format = index == static_cast<int>(TOutputFormat::Pcm) ? TOutputFormat::Pcm : TOutputFormat::Adpcm;
         UpdateListingControls();
         coding();
     });
     connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Select(); }); });
     connect(Edit1, &QLineEdit::textChanged, this, [this, coding](const QString& text) {
-        Settings.Resolution = S(text);
+        Settings.Resolution = text == QLatin1String("9") ? TResolution::Bits9 : TResolution::Bits8;
         UpdateListingControls();
         coding();
     });
     connect(ModeButtons, &QButtonGroup::idToggled, this, [this, coding](int id, bool checked) {
         if (!checked) return;
-        Settings.Mode = id;
+        Settings.Mode = static_cast<TCodingMode>(id);
         coding();
         if (!Pushing) Guarded([this] { Predict_LevelClick(); });
     });
     connect(Edit2, &QLineEdit::textChanged, this,
             [this](const QString& text) {
-                Settings.DestinationFolder = S(text);
+                // While following, an edit that ends nothing changes only what is shown.
+                (Settings.FollowSourceFolder ? Names.Folder : Settings.DestinationFolder) = S(text);
                 SettingsChanged();
             });
-    connect(Edit3, &QLineEdit::textChanged, this, [this](const QString& text) { Settings.BinaryName = S(text); });
-    connect(OutputFile3, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Settings.ListingName = S(text); });
-    connect(OutputFile2, &QLineEdit::textChanged, this,
-            [this](const QString& text) { Settings.PreviewName = S(text); });
     connect(File3Disable, &QCheckBox::toggled, this, [this](bool checked) {
         Settings.ListingEnabled = !checked;
         SettingsChanged();
@@ -258,7 +255,7 @@ void TForm1::ConnectSettings() {
 }
 
 void TForm1::ComboBox1Select() {
-    const bool adpcm = ComboBox1->currentIndex() == kFormatAdpcm;
+    const bool adpcm = ComboBox1->currentIndex() == static_cast<int>(TOutputFormat::Adpcm);
     ListBox1->clear();
     ListBox1->addItem(QStringLiteral("8"));
     if (adpcm) ListBox1->addItem(QStringLiteral("9"));
@@ -302,7 +299,7 @@ void TForm1::File3DisableClick() { UpdateListingControls(); }
 
 void TForm1::UpdateListingControls() {
     // PCM at 9 bits writes no listing, so no C header beside it either.
-    const bool possible = !(ComboBox1->currentIndex() == kFormatPcm && Edit1->text() == QLatin1String("9"));
+    const bool possible = !(Settings.Format == TOutputFormat::Pcm && Settings.Resolution == TResolution::Bits9);
     const bool listing = possible && !File3Disable->isChecked();
     File3Disable->setEnabled(possible);
     Label5->setEnabled(possible);
@@ -331,8 +328,10 @@ void TForm1::Button1Click() {
     const QString start =
         !current.isEmpty() && QDir(current).exists() ? QDir(current).absolutePath() : QDir::rootPath();
     const std::optional<QString> chosen = Services.PickFolder(this, start);
-    if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
+    // Following ends; the folder shown, or the one chosen, is the destination.
     Settings.FollowSourceFolder = false;
+    Settings.DestinationFolder = S(Edit2->text());
+    if (chosen) Edit2->setText(Q(WithTrailingSeparator(S(*chosen))));
     const QSignalBlocker block(BesideSourceBox);
     BesideSourceBox->setChecked(false);
     SettingsChanged();
@@ -340,6 +339,8 @@ void TForm1::Button1Click() {
 
 void TForm1::Edit2KeyPress() {
     Settings.FollowSourceFolder = false;
+    Settings.DestinationFolder = S(Edit2->text()); // the key's own change follows
+
     const QSignalBlocker block(BesideSourceBox);
     BesideSourceBox->setChecked(false);
     SettingsChanged();
@@ -350,7 +351,7 @@ void TForm1::PageControl1MouseDown() {
         // The name boxes show the selected entry's names (the top visible
         // entry's only when none is selected), as the listening panel does.
         if (!Playlist.Entries.empty()) DeriveNamesFor(CurrentEntryItem());
-        if (ComboBox1->currentIndex() == kFormatPcm) Predict_Level->setEnabled(false);
+        if (ComboBox1->currentIndex() == static_cast<int>(TOutputFormat::Pcm)) Predict_Level->setEnabled(false);
     }
     CGauge1->SetProgress(0);
 }

@@ -21,7 +21,7 @@ bool SameSource(const TListeningRequest& a, const TListeningRequest& b) {
 bool SameResult(const TListeningRequest& a, const TListeningRequest& b) {
     // The mode counts only where a search makes the stream.
     return SameSource(a, b) && a.Job.Format == b.Job.Format &&
-           (a.Job.Format != kFormatAdpcm || a.Job.Mode == b.Job.Mode);
+           (a.Job.Format != TOutputFormat::Adpcm || a.Job.Mode == b.Job.Mode);
 }
 
 int FullScaleOf(int resolution) { return resolution == 8 ? 128 : 32768; }

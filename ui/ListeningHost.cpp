@@ -38,9 +38,7 @@ TListeningRequest TForm1::ListeningRequest() const {
     TListeningRequest request;
     const TPlaylistEntry* entry = EntryOfItem(SelectedItem());
     if (!entry) return request;
-    const int resolution = ResolutionValue(Settings.Resolution);
-    if (resolution != 8 && resolution != 9) return request;
     request.EntryId = entry->Id;
-    request.Job = MakeJob(Settings, *entry, Settings.OutputFormat, resolution, CodingModeOf(Settings.Mode));
+    request.Job = PlanEntryJob(Settings, *entry);
     return request;
 }

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "base/Paths.h"
 #include "core/OutputNaming.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
@@ -196,6 +197,11 @@ void TForm1::About2Click() { Services.ExecDialog(*AboutDialog); }
 
 void TForm1::Button2Click() {
     if (Runner->IsRunning()) return;
+    // A chosen folder is written into with its separator; the box shows it so.
+    if (!Playlist.Entries.empty() && !Settings.FollowSourceFolder) {
+        Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
+        PushSettingsToControls();
+    }
     Button2->setEnabled(false);
     StopButton->setEnabled(true);
     BeginTally();
@@ -229,7 +235,7 @@ void TForm1::SelectEntry(const TPlaylistEntry& entry) {
         ListView1SelectItem(item, true);
         return;
     }
-    SelectPlaylistEntry(Settings, copy, *this);
+    ShowPlannedNames(Names, SelectPlaylistEntry(Settings, copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ConversionHost.h"
+#include "core/ConversionJob.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
 #include "core/EntryFigures.h"
@@ -101,6 +102,8 @@ public:
     QString FileListFolder() const;
 
     const TConversionSettings& CurrentSettings() const { return Settings; }
+    // The output names the boxes show: the last planned entry's.
+    const TOutputNames& ShownNames() const { return Names; }
     const TPlaylist& CurrentPlaylist() const { return Playlist; }
     TRunController& RunControl() const { return *Runner; }
     QTreeWidgetItem* ItemOfEntry(std::uint64_t id) const;
@@ -230,6 +233,7 @@ private:
     TWindowServices& Services;
     std::unique_ptr<TFileIcons> Icons; // outlives the file-system models
     TConversionSettings Settings;
+    TOutputNames Names; // shown in the name boxes and, while following, the folder box
     TPlaylist Playlist;
     TRunController* Runner;
     QSplitter* ExplorerSplitter;

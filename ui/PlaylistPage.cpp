@@ -173,7 +173,7 @@ void TForm1::DeriveNamesFor(QTreeWidgetItem* item) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry; // the reaction may let the window change the list
-    DeriveOutputNames(Settings, copy, *this);
+    ShowPlannedNames(Names, DeriveOutputNames(Settings, copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 
@@ -200,7 +200,7 @@ void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry;
-    SelectPlaylistEntry(Settings, copy, *this);
+    ShowPlannedNames(Names, SelectPlaylistEntry(Settings, copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 
@@ -246,9 +246,9 @@ void TForm1::RemoveEntries(const QList<QTreeWidgetItem*>& items) {
         EntryStatuses.erase(id);
     }
     // The names were a removed entry's: they go with it.
-    Settings.BinaryName.clear();
-    Settings.ListingName.clear();
-    Settings.PreviewName.clear();
+    Names.Binary.clear();
+    Names.Listing.clear();
+    Names.Preview.clear();
     PushSettingsToControls();
     ShowRomTotal();
     ListeningControl->Refresh();

@@ -22,15 +22,17 @@ void WriteLevel(QSettings& store, const QString& key, const std::optional<double
 
 void ReadStoredSettings(QSettings& store, TConversionSettings& settings) {
     store.beginGroup(QStringLiteral("Conversion"));
-    const int format = store.value(QStringLiteral("Format"), settings.OutputFormat).toInt();
-    if (format == kFormatPcm || format == kFormatAdpcm) settings.OutputFormat = format;
-    const QString resolution =
-        store.value(QStringLiteral("Resolution"), QString::fromStdString(settings.Resolution)).toString();
+    // Kept as the window's list index (0 PCM, 1 ADPCM), the resolution's text
+    // and the mode button's index (0 Fast, 1 Normal, 2 Best), as ever; a value
+    // out of range leaves the setting as it was.
+    const int format = store.value(QStringLiteral("Format"), static_cast<int>(settings.Format)).toInt();
+    if (format == 0 || format == 1) settings.Format = format == 0 ? TOutputFormat::Pcm : TOutputFormat::Adpcm;
+    const QString resolution = store.value(QStringLiteral("Resolution")).toString();
     // PCM keeps "9" only when it came from ADPCM; both are possible values.
     if (resolution == QLatin1String("8") || resolution == QLatin1String("9"))
-        settings.Resolution = resolution.toStdString();
-    const int mode = store.value(QStringLiteral("Mode"), settings.Mode).toInt();
-    if (mode >= kModeFast && mode <= kModeBest) settings.Mode = mode;
+        settings.Resolution = ResolutionOfBits(resolution.toInt());
+    const int mode = store.value(QStringLiteral("Mode"), static_cast<int>(settings.Mode)).toInt();
+    if (mode >= 0 && mode <= 2) settings.Mode = static_cast<TCodingMode>(mode);
     settings.DestinationFolder =
         store.value(QStringLiteral("Destination"), QString::fromStdString(settings.DestinationFolder))
             .toString()
@@ -64,9 +66,9 @@ void ReadStoredSettings(QSettings& store, TConversionSettings& settings) {
 
 void WriteStoredSettings(QSettings& store, const TConversionSettings& settings) {
     store.beginGroup(QStringLiteral("Conversion"));
-    store.setValue(QStringLiteral("Format"), settings.OutputFormat);
-    store.setValue(QStringLiteral("Resolution"), QString::fromStdString(settings.Resolution));
-    store.setValue(QStringLiteral("Mode"), settings.Mode);
+    store.setValue(QStringLiteral("Format"), static_cast<int>(settings.Format));
+    store.setValue(QStringLiteral("Resolution"), QString::number(BitsOf(settings.Resolution)));
+    store.setValue(QStringLiteral("Mode"), static_cast<int>(settings.Mode));
     store.setValue(QStringLiteral("Destination"), QString::fromStdString(settings.DestinationFolder));
     store.setValue(QStringLiteral("FollowSourceFolder"), settings.FollowSourceFolder);
     store.setValue(QStringLiteral("Listing"), settings.ListingEnabled);

@@ -27,17 +27,18 @@ void TForm1::PushSettingsToControls() {
     };
     {
         const QSignalBlocker block(ComboBox1);
-        ComboBox1->setCurrentIndex(Settings.OutputFormat);
+        ComboBox1->setCurrentIndex(static_cast<int>(Settings.Format));
     }
-    setText(Edit1, Settings.Resolution);
-    if (QAbstractButton* mode = ModeButtons->button(Settings.Mode); mode && !mode->isChecked()) {
+    setText(Edit1, std::to_string(BitsOf(Settings.Resolution)));
+    if (QAbstractButton* mode = ModeButtons->button(static_cast<int>(Settings.Mode)); mode && !mode->isChecked()) {
         const QSignalBlocker block(ModeButtons);
         mode->setChecked(true);
     }
-    setText(Edit2, Settings.DestinationFolder);
-    setText(Edit3, Settings.BinaryName);
-    setText(OutputFile3, Settings.ListingName);
-    setText(OutputFile2, Settings.PreviewName);
+    // While following, the folder box shows the source's folder, not a choice.
+    setText(Edit2, Settings.FollowSourceFolder ? Names.Folder : Settings.DestinationFolder);
+    setText(Edit3, Names.Binary);
+    setText(OutputFile3, Names.Listing);
+    setText(OutputFile2, Names.Preview);
     if (BesideSourceBox->isChecked() != Settings.FollowSourceFolder) {
         const QSignalBlocker block(BesideSourceBox);
         BesideSourceBox->setChecked(Settings.FollowSourceFolder);
@@ -64,9 +65,9 @@ void TForm1::RestoreStoredSettings() {
     ReadStoredSettings(*Store, stored);
     // The format switch sets the lists and the boxes as a pick does; then
     // what was kept is put back over it.
-    ComboBox1->setCurrentIndex(stored.OutputFormat);
+    ComboBox1->setCurrentIndex(static_cast<int>(stored.Format));
     ComboBox1Select();
-    Settings.OutputFormat = stored.OutputFormat;
+    Settings.Format = stored.Format;
     Settings.Resolution = stored.Resolution;
     Settings.Mode = stored.Mode;
     Settings.DestinationFolder = stored.DestinationFolder;
@@ -81,7 +82,7 @@ void TForm1::RestoreStoredSettings() {
                                   .arg(Q(stored.DestinationFolder)));
     }
     Settings.ListingEnabled = stored.ListingEnabled;
-    Settings.PreviewEnabled = stored.PreviewEnabled && stored.OutputFormat == kFormatAdpcm;
+    Settings.PreviewEnabled = stored.PreviewEnabled && stored.Format == TOutputFormat::Adpcm;
     Settings.CArrayEnabled = stored.CArrayEnabled;
     Settings.ListingSyntax = stored.ListingSyntax;
     PushSettingsToControls();

@@ -4,7 +4,7 @@
 
 #include "base/Paths.h"
 #include "core/ConvertFile.h"
-#include "core/OutputNaming.h"
+#include "core/JobPlan.h"
 #include "support/TestFiles.h"
 #include "writers/CArray.h"
 
@@ -21,13 +21,10 @@ struct JobFixture : ::testing::Test {
     TTempDir dir;
     TConversionSettings settings;
 
-    TConversionJob Job(const std::string& name, int mode, int resolution = 8) {
+    TConversionJob Job(const std::string& name, TCodingMode mode, int resolution = 8) {
         settings.Mode = mode;
-        settings.Resolution = std::to_string(resolution);
-        TPlaylistEntry entry;
-        entry.SourceName = name;
-        entry.SourcePath = dir.File(name);
-        return MakeJob(settings, entry, settings.OutputFormat, resolution, CodingModeOf(mode));
+        settings.Resolution = ResolutionOfBits(resolution);
+        return PlanJob(settings, dir.File(name));
     }
     double SquaredError(const TConversionResult& r) const {
         double sum = 0;
@@ -44,13 +41,13 @@ TEST_F(JobFixture, InMemoryGivesWhatAConversionWritesAndWritesNothing) {
     for (int resolution : {8, 9}) {
         SCOPED_TRACE(resolution);
         const std::vector<std::string> before = dir.List();
-        const TConversionResult memory = CodeInMemory(Job("t.wav", kModeNormal, resolution));
+        const TConversionResult memory = CodeInMemory(Job("t.wav", TCodingMode::Normal, resolution));
         EXPECT_EQ(dir.List(), before);
-        TConversionJob job = Job("t.wav", kModeNormal, resolution);
+        TConversionJob job = Job("t.wav", TCodingMode::Normal, resolution);
         job.KeepSamples = true;
         const TConversionResult written = ConvertFile(job);
         ASSERT_FALSE(written.Failed());
-        EXPECT_EQ(memory.BinarySize, ReadBytes(job.BinaryPath).size());
+        EXPECT_EQ(memory.BinarySize, ReadBytes(job.BinaryPath()).size());
         EXPECT_EQ(memory.PlayedSamples, written.PlayedSamples);
         EXPECT_EQ(memory.WorkSamples.size(), 2000u);
         EXPECT_EQ(memory.SampleRate, 8000u);
@@ -63,13 +60,13 @@ TEST_F(JobFixture, BestModeIsNamedWithBAndIsClosestToTheSource) {
     WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(3000)));
     for (int resolution : {8, 9}) {
         SCOPED_TRACE(resolution);
-        TConversionJob best = Job("t.wav", kModeBest, resolution);
+        TConversionJob best = Job("t.wav", TCodingMode::Best, resolution);
         EXPECT_EQ(best.Mode, TCodingMode::Best);
-        EXPECT_EQ(FileNamePart(best.BinaryPath), "t_" + std::to_string(resolution) + "B.adp");
+        EXPECT_EQ(FileNamePart(best.BinaryPath()), "t_" + std::to_string(resolution) + "B.adp");
         best.KeepSamples = true;
         const TConversionResult b = ConvertFile(best);
         ASSERT_FALSE(b.Failed());
-        for (int mode : {kModeFast, kModeNormal}) {
+        for (TCodingMode mode : {TCodingMode::Fast, TCodingMode::Normal}) {
             const TConversionResult greedy = CodeInMemory(Job("t.wav", mode, resolution));
             EXPECT_LE(SquaredError(b), SquaredError(greedy));
         }
@@ -79,26 +76,25 @@ TEST_F(JobFixture, BestModeIsNamedWithBAndIsClosestToTheSource) {
 TEST_F(JobFixture, CHeaderHoldsTheBinaryBesideTheListing) {
     WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(500)));
     settings.CArrayEnabled = true;
-    for (int format : {kFormatAdpcm, kFormatPcm}) {
-        settings.OutputFormat = format;
-        const TConversionJob job = Job("t.wav", kModeNormal);
-        ASSERT_TRUE(job.WriteCArray);
+    for (TOutputFormat format : {TOutputFormat::Adpcm, TOutputFormat::Pcm}) {
+        settings.Format = format;
+        const TConversionJob job = Job("t.wav", TCodingMode::Normal);
+        ASSERT_TRUE(job.Writes(TOutputKind::CArray));
         const TConversionResult r = ConvertFile(job);
         ASSERT_FALSE(r.Failed());
         ASSERT_NE(r.Output(TOutputKind::CArray), nullptr);
-        const std::string stem = format == kFormatPcm ? "t_8P" : "t_8N";
-        EXPECT_EQ(job.CArrayPath, dir.File(stem + ".h"));
-        EXPECT_EQ(ReadText(job.CArrayPath), FormatCArray(ReadBytes(job.BinaryPath), stem + ".h"));
+        const std::string stem = format == TOutputFormat::Pcm ? "t_8P" : "t_8N";
+        EXPECT_EQ(job.PathOf(TOutputKind::CArray), dir.File(stem + ".h"));
+        EXPECT_EQ(ReadText(job.PathOf(TOutputKind::CArray)), FormatCArray(ReadBytes(job.BinaryPath()), stem + ".h"));
     }
     // Without a listing there is no header either (a 9-bit PCM file is a wave).
-    settings.Resolution = "9";
-    EXPECT_FALSE(Job("t.wav", kModeNormal, 9).WriteCArray);
+    EXPECT_FALSE(Job("t.wav", TCodingMode::Normal, 9).Writes(TOutputKind::CArray));
 }
 
 TEST_F(JobFixture, CancelledJobWritesNothingAndKeepsTheEarlierFile) {
     WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, Tone(5000)));
     WriteBytes(dir.File("t_8B.adp"), {1, 2, 3});
-    for (int mode : {kModeNormal, kModeBest}) {
+    for (TCodingMode mode : {TCodingMode::Normal, TCodingMode::Best}) {
         TConversionJob job = Job("t.wav", mode);
         std::atomic<bool> cancel{false};
         job.Cancel = &cancel;
@@ -125,13 +121,14 @@ TEST_F(JobFixture, MeasuredFiguresMatchTheWholeSignals) {
         slow[i] = static_cast<std::int16_t>(20000 * std::sin(i * 0.013) + 300 * std::sin(i * 0.5));
     WriteBytes(dir.File("long.wav"), MakeWave16(1, 8000, slow));
     struct {
-        int Format, Mode;
+        TOutputFormat Format;
+        TCodingMode Mode;
     } const cases[] = {
-        {kFormatAdpcm, kModeFast}, {kFormatAdpcm, kModeNormal}, {kFormatAdpcm, kModeBest}, {kFormatPcm, kModeNormal}};
+        {TOutputFormat::Adpcm, TCodingMode::Fast}, {TOutputFormat::Adpcm, TCodingMode::Normal}, {TOutputFormat::Adpcm, TCodingMode::Best}, {TOutputFormat::Pcm, TCodingMode::Normal}};
     for (const auto& c : cases)
         for (int resolution : {8, 9}) {
-            SCOPED_TRACE(std::to_string(c.Format) + "/" + std::to_string(c.Mode) + "/" + std::to_string(resolution));
-            settings.OutputFormat = c.Format;
+            SCOPED_TRACE(std::string(FormatWord(c.Format)) + "/" + ModeWord(c.Mode) + "/" + std::to_string(resolution));
+            settings.Format = c.Format;
             TConversionJob job = Job("long.wav", c.Mode, resolution);
             job.MeasureError = true;
             const TConversionResult r = CodeInMemory(job);

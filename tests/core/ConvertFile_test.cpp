@@ -16,10 +16,7 @@ TEST(ConvertFile, OutputsThatFailBesideAKeptBinaryAreNamed) {
     TConversionSettings settings;
     settings.PreviewEnabled = true;
     settings.CArrayEnabled = true;
-    TPlaylistEntry entry;
-    entry.SourceName = "a.wav";
-    entry.SourcePath = dir.File("a.wav");
-    const TConversionResult result = ConvertFile(MakeJob(settings, entry, kFormatAdpcm, 8, TCodingMode::Normal));
+    const TConversionResult result = ConvertFile(PlanJob(settings, dir.File("a.wav")));
     ASSERT_NE(result.Output(TOutputKind::Binary), nullptr);
     EXPECT_NE(result.Output(TOutputKind::Preview), nullptr);
     EXPECT_EQ(result.NotWritten, (std::vector<TOutputKind>{TOutputKind::Listing, TOutputKind::CArray}));

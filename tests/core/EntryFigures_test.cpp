@@ -27,23 +27,19 @@ TEST(EntryFigures, SizeBeforeARunMatchesTheRun) {
     EXPECT_EQ(figures.Samples, 4001u);
     EXPECT_EQ(FormatDuration(figures), "0.50 s");
     EXPECT_EQ(figures.FormatText, "16-bit mono 8000 Hz");
-    for (int format : {kFormatAdpcm, kFormatPcm})
+    for (TOutputFormat format : {TOutputFormat::Adpcm, TOutputFormat::Pcm})
         for (int resolution : {8, 9})
-            for (int mode : {kModeFast, kModeNormal, kModeBest}) {
-                SCOPED_TRACE(std::to_string(format) + "/" + std::to_string(resolution) + "/" + std::to_string(mode));
+            for (TCodingMode mode : {TCodingMode::Fast, TCodingMode::Normal, TCodingMode::Best}) {
+                SCOPED_TRACE(std::string(FormatWord(format)) + "/" + std::to_string(resolution) + "/" + ModeWord(mode));
                 TConversionSettings settings;
-                settings.OutputFormat = format;
-                settings.Resolution = std::to_string(resolution);
+                settings.Format = format;
+                settings.Resolution = ResolutionOfBits(resolution);
                 settings.Mode = mode;
                 const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
                 ASSERT_TRUE(estimate.has_value());
-                TPlaylistEntry entry;
-                entry.SourceName = "t.wav";
-                entry.SourcePath = dir.File("t.wav");
-                const TConversionResult run =
-                    CodeInMemory(MakeJob(settings, entry, format, resolution, CodingModeOf(mode)));
+                const TConversionResult run = CodeInMemory(PlanJob(settings, dir.File("t.wav")));
                 ASSERT_FALSE(run.Failed());
-                EXPECT_EQ(estimate->AtMost, format == kFormatAdpcm);
+                EXPECT_EQ(estimate->AtMost, format == TOutputFormat::Adpcm);
                 if (estimate->AtMost)
                     EXPECT_LE(run.BinarySize, estimate->Bytes);
                 else
@@ -61,7 +57,7 @@ TEST(EntryFigures, FloatWaveHasADurationAndASizeOnceItIsPrepared) {
     ASSERT_TRUE(figures.Readable);
     EXPECT_EQ(FormatDuration(figures), "1.00 s");
     TConversionSettings settings;
-    settings.OutputFormat = kFormatPcm;
+    settings.Format = TOutputFormat::Pcm;
     EXPECT_FALSE(EstimateBinarySize(figures, settings).has_value());
     settings.Preparation.Enabled = true;
     settings.Preparation.Mono = true;

@@ -22,15 +22,15 @@ Bytes WithUint32At(Bytes bytes, std::size_t offset, std::uint32_t value) {
     return bytes;
 }
 
-struct FaultFixture : ::testing::TestWithParam<int> {
+struct FaultFixture : ::testing::TestWithParam<TOutputFormat> {
     TTempDir dir;
     TConversionSettings settings;
     TRecordingHost host{settings};
     TPlaylist playlist;
 
-    void SetUp() override { settings.OutputFormat = GetParam(); }
+    void SetUp() override { settings.Format = GetParam(); }
     std::string Binary(const std::string& base) const {
-        return base + (GetParam() == kFormatPcm ? "_8P.pcm" : "_8N.adp");
+        return base + (GetParam() == TOutputFormat::Pcm ? "_8P.pcm" : "_8N.adp");
     }
     TPlaylistEntry& Add(const std::string& name, const Bytes& bytes) {
         WriteBytes(dir.File(name), bytes);
@@ -46,8 +46,8 @@ struct FaultFixture : ::testing::TestWithParam<int> {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothRuns, FaultFixture, ::testing::Values(kFormatAdpcm, kFormatPcm),
-                         [](const auto& info) { return info.param == kFormatPcm ? "Pcm" : "Adpcm"; });
+INSTANTIATE_TEST_SUITE_P(BothRuns, FaultFixture, ::testing::Values(TOutputFormat::Adpcm, TOutputFormat::Pcm),
+                         [](const auto& info) { return info.param == TOutputFormat::Pcm ? "Pcm" : "Adpcm"; });
 
 #ifndef _WIN32
 TEST_P(FaultFixture, FullDiskIsReportedAndTheNextFileIsStillConverted) {
@@ -64,7 +64,7 @@ TEST_P(FaultFixture, FullDiskIsReportedAndTheNextFileIsStillConverted) {
 
 TEST_P(FaultFixture, FullDiskUnderTheListingKeepsTheBinary) {
     Add("a.wav", kGood);
-    fs::create_symlink("/dev/full", dir.Path() / (GetParam() == kFormatPcm ? "a_8P.asm" : "a_8N.asm"));
+    fs::create_symlink("/dev/full", dir.Path() / (GetParam() == TOutputFormat::Pcm ? "a_8P.asm" : "a_8N.asm"));
     Run();
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find("asm"), std::string::npos) << host.Messages[0];
@@ -92,7 +92,7 @@ TEST_P(FaultFixture, SourceThatIsAFolderIsNotFound) {
     Run();
     ASSERT_FALSE(host.Messages.empty());
     EXPECT_EQ(host.Messages[0], "Can't find file \"" + dir.File("folder.wav") + "\".");
-    EXPECT_EQ(FileExists(dir.File(Binary("b"))), GetParam() == kFormatPcm);
+    EXPECT_EQ(FileExists(dir.File(Binary("b"))), GetParam() == TOutputFormat::Pcm);
 }
 
 TEST_P(FaultFixture, OddNamesAreUsedLiterally) {
@@ -104,8 +104,8 @@ TEST_P(FaultFixture, OddNamesAreUsedLiterally) {
         const std::string base = n.substr(0, n.size() - 4);
         SCOPED_TRACE(base);
         EXPECT_TRUE(FileExists(dir.File(Binary(base))));
-        const std::string listing = ReadText(dir.File(base + (GetParam() == kFormatPcm ? "_8P.asm" : "_8N.asm")));
-        EXPECT_EQ(listing.substr(0, listing.find("\r\n")), base + (GetParam() == kFormatPcm ? "_8P:" : "_8N:"));
+        const std::string listing = ReadText(dir.File(base + (GetParam() == TOutputFormat::Pcm ? "_8P.asm" : "_8N.asm")));
+        EXPECT_EQ(listing.substr(0, listing.find("\r\n")), base + (GetParam() == TOutputFormat::Pcm ? "_8P:" : "_8N:"));
     }
 }
 
@@ -162,11 +162,11 @@ TEST_P(FaultFixture, SourcesWithoutDataGiveAnEmptyFrameOrNothing) {
         WriteBytes(dir.File(Binary(base)), {42});
         Add(name, bytes);
         Run();
-        if (GetParam() == kFormatPcm && name != "short.wav") {
+        if (GetParam() == TOutputFormat::Pcm && name != "short.wav") {
             // The PCM frame of no samples is a valid file.
             EXPECT_EQ(ReadBytes(dir.File(Binary(base))), (Bytes{0x80, 0x00, 0xFF}));
             EXPECT_TRUE(host.Messages.empty());
-        } else if (GetParam() == kFormatAdpcm) {
+        } else if (GetParam() == TOutputFormat::Adpcm) {
             const Bytes out = ReadBytes(dir.File(Binary(base)));
             if (out == Bytes{42}) {
                 ASSERT_EQ(host.Messages.size(), 1u);

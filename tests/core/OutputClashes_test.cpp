@@ -10,11 +10,9 @@ namespace {
 TConversionJob JobWithHeader(const std::string& source, const std::string& header) {
     TConversionJob job;
     job.SourcePath = source;
-    job.BinaryPath = header + ".adp";
-    job.WriteListing = true;
-    job.ListingPath = header + ".asm";
-    job.WriteCArray = true;
-    job.CArrayPath = header + ".h";
+    job.Outputs = {{TOutputKind::Binary, header + ".adp"},
+                   {TOutputKind::Listing, header + ".asm"},
+                   {TOutputKind::CArray, header + ".h"}};
     return job;
 }
 
@@ -25,20 +23,20 @@ TConversionJob JobWithHeader(const std::string& source, const std::string& heade
 // failure, the PCM run goes on with the next entry.
 TEST(OutputClashes, TheWindowsRunRefusesAnOutputThatWouldReplaceASource) {
     struct TCase {
-        int Format;
+        TOutputFormat Format;
         std::vector<std::string> Order;
         std::string Victim;
         std::vector<std::string> Made; // outputs of the other source
     } const cases[] = {
-        {kFormatAdpcm, {"v.wav", "v_8N.wav"}, "v_8N.wav", {}},
-        {kFormatAdpcm, {"v_8N.wav", "v.wav"}, "v_8N.wav", {"v_8N_8N.adp", "v_8N_8N.asm", "v_8N_8N.wav"}},
-        {kFormatPcm, {"v.wav", "v_8P.asm"}, "v_8P.asm", {"v_8P_8P.pcm", "v_8P_8P.asm"}},
+        {TOutputFormat::Adpcm, {"v.wav", "v_8N.wav"}, "v_8N.wav", {}},
+        {TOutputFormat::Adpcm, {"v_8N.wav", "v.wav"}, "v_8N.wav", {"v_8N_8N.adp", "v_8N_8N.asm", "v_8N_8N.wav"}},
+        {TOutputFormat::Pcm, {"v.wav", "v_8P.asm"}, "v_8P.asm", {"v_8P_8P.pcm", "v_8P_8P.asm"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Order.front() + " " + c.Order.back());
         TTempDir dir;
         TConversionSettings settings;
-        settings.OutputFormat = c.Format;
+        settings.Format = c.Format;
         settings.PreviewEnabled = true;
         TRecordingHost host{settings};
         TPlaylist playlist;
@@ -48,7 +46,7 @@ TEST(OutputClashes, TheWindowsRunRefusesAnOutputThatWouldReplaceASource) {
         }
         const std::vector<std::uint8_t> victim = ReadBytes(dir.File(c.Victim));
         RunConversion(settings, playlist, host);
-        const std::string what = c.Format == kFormatPcm ? "listing" : "preview";
+        const std::string what = c.Format == TOutputFormat::Pcm ? "listing" : "preview";
         EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't convert \"" + dir.File("v.wav") + "\": its " + what +
                                                           " \"" + dir.File(c.Victim) + "\" would replace \"" +
                                                           dir.File(c.Victim) + "\", a source of this run."});

@@ -21,98 +21,56 @@ struct NamingFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(NamingFixture, NamesFollowFormatResolutionAndMode) {
+// What the name boxes show: each name the plan makes; a name it does not
+// make (the preview while it is off or of a PCM file, the listing of ADPCM
+// while it is off) stays as it was.
+TEST_F(NamingFixture, ShownNamesFollowThePlanAndKeepWhatItDoesNotName) {
     const struct {
-        int format;
-        const char* resolution;
-        int mode;
+        TOutputFormat format;
+        TResolution resolution;
+        TCodingMode mode;
+        bool preview, listing;
         const char* binary;
-        const char* listing;
-        const char* preview;
+        const char* listingName;
+        const char* previewName;
     } cases[] = {
-        {1, "8", 1, "voice_8N.adp", "voice_8N.asm", "voice_8N.wav"},
-        {1, "8", 0, "voice_8F.adp", "voice_8F.asm", "voice_8F.wav"},
-        {1, "9", 1, "voice_9N.adp", "voice_9N.asm", "voice_9N.wav"},
-        {0, "8", 1, "voice_8P.pcm", "voice_8P.asm", "old"},
-        {0, "9", 1, "voice_9P.pcm", "voice_9P.asm", "old"},
+        {TOutputFormat::Adpcm, TResolution::Bits8, TCodingMode::Normal, true, true, "voice_8N.adp", "voice_8N.asm", "voice_8N.wav"},
+        {TOutputFormat::Adpcm, TResolution::Bits8, TCodingMode::Fast, true, true, "voice_8F.adp", "voice_8F.asm", "voice_8F.wav"},
+        {TOutputFormat::Adpcm, TResolution::Bits9, TCodingMode::Best, true, true, "voice_9B.adp", "voice_9B.asm", "voice_9B.wav"},
+        {TOutputFormat::Adpcm, TResolution::Bits8, TCodingMode::Fast, false, false, "voice_8F.adp", "old.asm", "old"},
+        {TOutputFormat::Pcm, TResolution::Bits8, TCodingMode::Normal, true, true, "voice_8P.pcm", "voice_8P.asm", "old"},
+        {TOutputFormat::Pcm, TResolution::Bits9, TCodingMode::Normal, true, false, "voice_9P.pcm", "voice_9P.asm", "old"},
     };
     const auto& entry = Add("voice.wav");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.binary);
-        settings.OutputFormat = c.format;
+        settings.Format = c.format;
         settings.Resolution = c.resolution;
         settings.Mode = c.mode;
-        settings.PreviewEnabled = true;
-        settings.PreviewName = "old";
-        DeriveOutputNames(settings, entry, host);
-        EXPECT_EQ(settings.BinaryName, c.binary);
-        EXPECT_EQ(settings.ListingName, c.listing);
-        EXPECT_EQ(settings.PreviewName, c.preview);
+        settings.PreviewEnabled = c.preview;
+        settings.ListingEnabled = c.listing;
+        TOutputNames shown{"", "old.adp", "old.asm", "old"};
+        ShowPlannedNames(shown, DeriveOutputNames(settings, entry, host), settings.FollowSourceFolder);
+        EXPECT_EQ(shown.Binary, c.binary);
+        EXPECT_EQ(shown.Listing, c.listingName);
+        EXPECT_EQ(shown.Preview, c.previewName);
     }
     EXPECT_TRUE(host.Messages.empty());
 }
 
-// Names are cut by characters, never inside a letter.
-TEST_F(NamingFixture, BaseNameIsCutByLengthAndPreviewKeepsTheSourceType) {
-    const struct {
-        const char* source;
-        const char* binary;
-        const char* preview;
-    } cases[] = {
-        {"VOICE.WAV", "VOICE_8N.adp", "VOICE_8N.WAV"},
-        {"a.b.wav", "a.b_8N.adp", "a.b_8N.wav"},
-        {"drum.sam", "drum_8N.adp", "drum_8N.sam"},
-        {"x.wav", "x_8N.adp", "x_8N.wav"},
-        {".wav", "_8N.adp", "_8N.wav"},
-        {"wav", "_8N.adp", "_8N.wav"},
-        {"音abc", "_8N.adp", "_8N.abc"},
-        {"音声abc", "音_8N.adp", "音_8N.abc"},
-        {"日本語.wav", "日本語_8N.adp", "日本語_8N.wav"},
-        {"klang.wäv", "klang_8N.adp", "klang_8N.wäv"},
-    };
-    settings.PreviewEnabled = true;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.source);
-        DeriveOutputNames(settings, Add(c.source), host);
-        EXPECT_EQ(settings.BinaryName, c.binary);
-        EXPECT_EQ(settings.PreviewName, c.preview);
-    }
-}
-
-TEST_F(NamingFixture, DisabledOutputsKeepTheirOldNames) {
+TEST_F(NamingFixture, ShownFolderFollowsTheSourceOnlyWhileFollowing) {
     const auto& entry = Add("voice.wav");
-    settings.PreviewEnabled = false;
-    settings.PreviewName = "kept.wav";
-    settings.Mode = 0;
-    DeriveOutputNames(settings, entry, host);
-    EXPECT_EQ(settings.BinaryName, "voice_8F.adp");
-    EXPECT_EQ(settings.ListingName, "voice_8F.asm");
-    EXPECT_EQ(settings.PreviewName, "kept.wav");
-
-    settings.ListingEnabled = false;
-    settings.Mode = 1;
-    DeriveOutputNames(settings, entry, host);
-    EXPECT_EQ(settings.BinaryName, "voice_8N.adp");
-    EXPECT_EQ(settings.ListingName, "voice_8F.asm");
-}
-
-TEST_F(NamingFixture, UnknownFormatChangesNoName) {
-    settings.OutputFormat = 2;
-    settings.BinaryName = "b";
-    DeriveOutputNames(settings, Add("voice.wav"), host);
-    EXPECT_EQ(settings.BinaryName, "b");
-}
-
-TEST_F(NamingFixture, DestinationFollowsTheSourceFolderOnlyWhileFollowing) {
-    const auto& entry = Add("voice.wav");
-    settings.DestinationFolder = "elsewhere";
-    DeriveOutputNames(settings, entry, host);
-    EXPECT_EQ(settings.DestinationFolder, dir.Folder());
+    TOutputNames shown{"elsewhere", "", "", ""};
+    ShowPlannedNames(shown, DeriveOutputNames(settings, entry, host), settings.FollowSourceFolder);
+    EXPECT_EQ(shown.Folder, dir.Folder());
 
     settings.FollowSourceFolder = false;
     settings.DestinationFolder = "typed";
-    DeriveOutputNames(settings, entry, host);
-    EXPECT_EQ(settings.DestinationFolder, "typed");
+    shown.Folder = "kept";
+    const TConversionJob plan = DeriveOutputNames(settings, entry, host);
+    ShowPlannedNames(shown, plan, settings.FollowSourceFolder);
+    EXPECT_EQ(shown.Folder, "kept");
+    EXPECT_EQ(plan.BinaryPath(), "typed" + std::string(1, kPathSeparator) + "voice_8N.adp");
 }
 
 TEST_F(NamingFixture, DescribesTheSourceAndReportsAMissingOne) {
@@ -121,12 +79,12 @@ TEST_F(NamingFixture, DescribesTheSourceAndReportsAMissingOne) {
     EXPECT_EQ(host.LastDescription.DetailText, "8000 ?16-bits ?Mono");
 
     const auto& gone = AppendPlaylistEntry(playlist, "gone.wav", dir.File("gone.wav"));
-    DeriveOutputNames(settings, gone, host);
+    const TConversionJob plan = DeriveOutputNames(settings, gone, host);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0], "Can't find file \"" + dir.File("gone.wav") + "\".");
     EXPECT_EQ(host.LastDescription.FormatText, "File Type:WAV");
     EXPECT_EQ(host.LastDescription.DetailText, "Unknow");
-    EXPECT_EQ(settings.BinaryName, "gone_8N.adp"); // names are derived all the same
+    EXPECT_EQ(plan.Names.Binary, "gone_8N.adp"); // names are made all the same
 }
 
 TEST_F(NamingFixture, SelectionReportsAMissingSourceTwiceAndDescribesIt) {
@@ -150,7 +108,7 @@ TEST_F(NamingFixture, OutputsSharingANameOrAControlInTheLabelAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        const TConversionJob job = MakeJob(settings, Add(c.source), kFormatAdpcm, 8, TCodingMode::Normal);
+        const TConversionJob job = PlanEntryJob(settings, Add(c.source));
         const std::optional<TFailure> problem = OutputNameProblem(job);
         ASSERT_EQ(problem.has_value(), c.problem != nullptr);
         if (problem) {

@@ -25,7 +25,7 @@ public:
     TRecordingHost Host{Settings};
     TPlaylist Playlist;
 
-    void SetUp() override { Settings.OutputFormat = kFormatPcm; }
+    void SetUp() override { Settings.Format = TOutputFormat::Pcm; }
 
     TPlaylistEntry& Add(const std::string& name, const TBytes& bytes) {
         WriteBytes(Dir.File(name), bytes);
@@ -113,7 +113,7 @@ TEST_F(PcmRunTest, ResolutionNineGivesASixteenBitWaveWithNineSignificantBits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Playlist = TPlaylist{};
-        Settings.Resolution = "9";
+        Settings.Resolution = TResolution::Bits9;
         Add("src.wav", c.Source);
         Run();
         EXPECT_TRUE(Host.Messages.empty());
@@ -126,15 +126,18 @@ TEST_F(PcmRunTest, ProgressIsSentOnlyWhenItChanges) {
     std::vector<int> every(101);
     for (int i = 0; i <= 100; ++i) every[i] = i;
     struct {
-        const char* Resolution;
+        TResolution Resolution;
         std::size_t Samples;
         std::vector<int> Expected;
     } const cases[] = {
-        {"8", 0, {100}},         {"9", 0, {}},      {"8", 1, {0, 100}}, {"9", 1, {100}},    {"8", 3, {0, 33, 66, 100}},
-        {"9", 3, {33, 66, 100}}, {"8", 200, every}, {"9", 200, every},  {"8", 1000, every}, {"9", 1000, every},
+        {TResolution::Bits8, 0, {100}},        {TResolution::Bits9, 0, {}},
+        {TResolution::Bits8, 1, {0, 100}},     {TResolution::Bits9, 1, {100}},
+        {TResolution::Bits8, 3, {0, 33, 66, 100}}, {TResolution::Bits9, 3, {33, 66, 100}},
+        {TResolution::Bits8, 200, every},      {TResolution::Bits9, 200, every},
+        {TResolution::Bits8, 1000, every},     {TResolution::Bits9, 1000, every},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Resolution) + ", " + std::to_string(c.Samples) + " samples");
+        SCOPED_TRACE(std::to_string(BitsOf(c.Resolution)) + ", " + std::to_string(c.Samples) + " samples");
         Playlist = TPlaylist{};
         Host.Progress.clear();
         Settings.Resolution = c.Resolution;
@@ -194,7 +197,7 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
              std::filesystem::create_directory(t.Dir.Path() / "blocked_9P.pcm");
          },
          [](PcmRunTest& t) {
-             const std::string binary = t.Dir.File("blocked_" + t.Settings.Resolution + "P.pcm");
+             const std::string binary = t.Dir.File("blocked_" + std::to_string(BitsOf(t.Settings.Resolution)) + "P.pcm");
              return std::vector<std::string>{"Can't creat file \"" + binary + "\"."};
          }},
         // Both name the way out: the preparation reads them.
@@ -209,8 +212,8 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
          }},
     };
     for (const auto& c : cases) {
-        for (const char* resolution : {"8", "9"}) {
-            SCOPED_TRACE(std::string(c.Name) + " at " + resolution);
+        for (TResolution resolution : {TResolution::Bits8, TResolution::Bits9}) {
+            SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(BitsOf(resolution)));
             PcmRunTest& t = *this;
             Playlist = TPlaylist{};
             Host.Messages.clear();
@@ -223,7 +226,7 @@ TEST_F(PcmRunTest, AFailingEntryIsSkippedAndTheRunGoesOn) {
             Run();
             EXPECT_EQ(Host.Messages, c.Messages(t));
             EXPECT_EQ(Host.CallsStartingWith("SelectEntry").size(), 3u);
-            const std::string suffix = std::string("_") + resolution + "P.pcm";
+            const std::string suffix = "_" + std::to_string(BitsOf(resolution)) + "P.pcm";
             EXPECT_TRUE(Exists("first" + suffix));
             EXPECT_TRUE(Exists("last" + suffix));
             // nothing written for the failing entry, not even a temporary file
@@ -258,7 +261,6 @@ TEST_F(PcmRunTest, UncreatableOutputsAreSkippedWithTheirMessage) {
                                                         "Can't creat file \"" + folder + "b_8P.pcm\"."}));
     EXPECT_EQ(Host.CallsStartingWith("SelectEntry").size(), 2u);
     EXPECT_EQ(Host.CallsStartingWith("ShowDescription").size(), 2u); // only the selections' own
-    EXPECT_EQ(Settings.DestinationFolder, Dir.File("missing") + kPathSeparator);
 }
 
 TEST_F(PcmRunTest, ResolutionAndNamesAreReadAfreshForEveryEntry) {
@@ -270,7 +272,7 @@ TEST_F(PcmRunTest, ResolutionAndNamesAreReadAfreshForEveryEntry) {
     // Switching to 9 while the first entry waits: its name was derived for 8,
     // its conversion follows the switch.
     Host.OnProcessMessages = [&] {
-        if (++calls == 1) Settings.Resolution = "9";
+        if (++calls == 1) Settings.Resolution = TResolution::Bits9;
     };
     Run();
     EXPECT_EQ(Output("a_8P.pcm"), Wave9(1, 8000, {0x1000}));
@@ -339,12 +341,12 @@ TEST_F(PcmRunTest, RealWaveFilesFollowTheRules) {
         }
         Playlist = TPlaylist{};
         AppendPlaylistEntry(Playlist, "tone.wav", wave);
-        Settings.Resolution = "8";
+        Settings.Resolution = TResolution::Bits8;
         Run();
         EXPECT_EQ(Output("tone_8P.pcm"), Pcm(expected8));
         EXPECT_EQ(ReadText(Dir.File("tone_8P.asm")), FormatAsmListing(Pcm(expected8), "tone_8P.asm"));
 
-        Settings.Resolution = "9";
+        Settings.Resolution = TResolution::Bits9;
         Run();
         const TBytes out9 = Output("tone_9P.pcm");
         ASSERT_GE(out9.size(), 44u);

@@ -6,6 +6,7 @@
 
 #include "base/Paths.h"
 #include "core/Messages.h"
+#include "core/OutputNaming.h"
 #include "core/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
@@ -42,7 +43,7 @@ TEST_F(RunFixture, EmptyPlaylistOnlyShowsTheMessage) {
     EXPECT_EQ(host.Calls, std::vector<std::string>{"ShowMessage: Please Drag a sound file to the \"File List\"."});
     EXPECT_EQ(settings.DestinationFolder, "out");
 
-    settings.OutputFormat = kFormatPcm;
+    settings.Format = TOutputFormat::Pcm;
     host.Calls.clear();
     Run();
     EXPECT_EQ(host.Calls, std::vector<std::string>{"ShowMessage: Please Drag a sound file to the \"File List\"."});
@@ -63,12 +64,12 @@ TEST_F(RunFixture, OneFileGoesThroughTheHostInOrderAndWritesStreamAndListing) {
 }
 
 TEST_F(RunFixture, ModeIsTakenOnceButNamesAreDerivedPerFile) {
-    settings.Mode = kModeFast;
+    settings.Mode = TCodingMode::Fast;
     Add("a.wav");
     Add("b.wav");
     // Switching to "Normal Mode" between two files renames the second file's
     // outputs but does not change the run's search depth.
-    host.OnProcessMessages = [&] { settings.Mode = kModeNormal; };
+    host.OnProcessMessages = [&] { settings.Mode = TCodingMode::Normal; };
     Run();
     EXPECT_EQ(ReadBytes(dir.File("a_8F.adp")), kRampFast);
     EXPECT_EQ(ReadBytes(dir.File("b_8N.adp")), kRampFast);
@@ -98,19 +99,17 @@ TEST_F(RunFixture, UncheckedEntriesAreSkippedAndTheLastCheckedStaysSelected) {
     EXPECT_EQ(host.SelectedName, "c.wav");
 }
 
-TEST_F(RunFixture, DestinationFolderGetsItsSeparator) {
+TEST_F(RunFixture, ChosenFolderGetsItsSeparatorInThePlanOnly) {
     settings.FollowSourceFolder = false;
-    Add("a.wav").Checked = false;
     const std::string sep(1, kPathSeparator);
     const struct {
         std::string before, after;
     } cases[] = {{sep + "out", sep + "out" + sep}, {sep + "out" + sep, sep + "out" + sep}, {"", sep}};
     for (const auto& c : cases) {
         settings.DestinationFolder = c.before;
-        Run();
-        EXPECT_EQ(settings.DestinationFolder, c.after);
+        EXPECT_EQ(PlanEntryJob(settings, Add("a.wav")).Names.Folder, c.after);
+        EXPECT_EQ(settings.DestinationFolder, c.before);
     }
-    EXPECT_TRUE(host.Messages.empty());
 }
 
 TEST_F(RunFixture, MissingSourceStopsTheAdpcmRunAfterFourMessagesButNotThePcmRun) {
@@ -124,7 +123,7 @@ TEST_F(RunFixture, MissingSourceStopsTheAdpcmRunAfterFourMessagesButNotThePcmRun
     EXPECT_FALSE(Exists("c_8N.adp"));
 
     host.Messages.clear();
-    settings.OutputFormat = kFormatPcm;
+    settings.Format = TOutputFormat::Pcm;
     Run();
     EXPECT_EQ(host.Messages, std::vector<std::string>(3, message));
     EXPECT_TRUE(Exists("a_8P.pcm"));
@@ -166,7 +165,7 @@ TEST_F(RunFixture, EachEntryIsWrittenIntoItsOwnFolderWhileFollowing) {
     Run();
     EXPECT_TRUE(FileExists(dir.Folder() + "one" + kPathSeparator + "s_8N.adp"));
     EXPECT_TRUE(FileExists(dir.Folder() + "two" + kPathSeparator + "S_8N.adp"));
-    EXPECT_EQ(settings.DestinationFolder, dir.Folder() + "two" + kPathSeparator);
+    EXPECT_EQ(host.Shown.Folder, dir.Folder() + "two" + kPathSeparator); // the window shows the last one's
 }
 
 TEST_F(RunFixture, EntriesRemovedDuringTheRunArePassedOver) {

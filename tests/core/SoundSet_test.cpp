@@ -101,16 +101,16 @@ TEST(SoundSetTest, OwnOptionsOverrideDefaultsAndPathsFollowTheSetFile) {
     ASSERT_EQ(parse.Set.Sounds.size(), 2u);
     const TConversionSettings a = SoundSettings(parse.Set, parse.Set.Sounds[0]);
     EXPECT_EQ(parse.Set.Sounds[0].SourcePath, "sets/v/a.wav");
-    EXPECT_EQ(a.Resolution, "9");
-    EXPECT_EQ(a.Mode, kModeBest);
-    EXPECT_EQ(a.OutputFormat, kFormatAdpcm);
+    EXPECT_EQ(a.Resolution, TResolution::Bits9);
+    EXPECT_EQ(a.Mode, TCodingMode::Best);
+    EXPECT_EQ(a.Format, TOutputFormat::Adpcm);
     EXPECT_FALSE(a.Preparation.Enabled);
     EXPECT_EQ(a.DestinationFolder, "sets/out");
     EXPECT_FALSE(a.FollowSourceFolder);
     const TConversionSettings b = SoundSettings(parse.Set, parse.Set.Sounds[1]);
     EXPECT_EQ(parse.Set.Sounds[1].SourcePath, "/abs/b.wav");
-    EXPECT_EQ(b.OutputFormat, kFormatPcm);
-    EXPECT_EQ(b.Mode, kModeFast);
+    EXPECT_EQ(b.Format, TOutputFormat::Pcm);
+    EXPECT_EQ(b.Mode, TCodingMode::Fast);
     EXPECT_TRUE(b.Preparation.Enabled);
     EXPECT_EQ(b.Preparation.NormalizeDbfs, -3.5);
 }

@@ -14,7 +14,7 @@ void TRecordingHost::SetProgress(int percent) {
 
 void TRecordingHost::SelectEntry(const TPlaylistEntry& entry) {
     Calls.push_back("SelectEntry: " + entry.SourceName);
-    SelectPlaylistEntry(Settings, entry, *this);
+    ShowPlannedNames(Shown, SelectPlaylistEntry(Settings, entry, *this), Settings.FollowSourceFolder);
 }
 
 void TRecordingHost::MarkEntrySelected(const TPlaylistEntry& entry) {

@@ -4,15 +4,17 @@
 #include <vector>
 
 #include "core/ConversionHost.h"
+#include "core/ConversionJob.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
 
 // A host that records every call as one line of text ("ShowMessage: ...",
 // "SetProgress: 50", "SelectEntry: a.wav", ...), and whose SelectEntry runs the
-// real selection reaction on the settings it is given, as the window does.
+// real selection reaction on the settings it is given and keeps the names it
+// shows, as the window does.
 class TRecordingHost : public TConversionHost {
 public:
-    explicit TRecordingHost(TConversionSettings& settings) : Settings(settings) {}
+    explicit TRecordingHost(const TConversionSettings& settings) : Settings(settings) {}
 
     void ShowMessage(const std::string& text) override;
     void SetProgress(int percent) override;
@@ -26,6 +28,7 @@ public:
     std::vector<int> Progress;         // the SetProgress values only
     TSourceDescription LastDescription;
     std::string SelectedName;   // SourceName of the last marked entry
+    TOutputNames Shown;         // the names the window would show after the last selection
     bool RecordProgress = true; // progress calls in Calls too
     // Runs inside ProcessPendingMessages, as user input between two files would.
     std::function<void()> OnProcessMessages;
@@ -34,5 +37,5 @@ public:
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
 
 private:
-    TConversionSettings& Settings;
+    const TConversionSettings& Settings;
 };

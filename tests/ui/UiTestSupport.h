@@ -137,6 +137,13 @@ inline void ClickListBoxItem(TForm1& form, const QString& text) {
     QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The format list's indexes and the mode buttons' ids, in the window's order.
+inline constexpr int kFormatPcm = static_cast<int>(TOutputFormat::Pcm);
+inline constexpr int kFormatAdpcm = static_cast<int>(TOutputFormat::Adpcm);
+inline constexpr int kModeFast = static_cast<int>(TCodingMode::Fast);
+inline constexpr int kModeNormal = static_cast<int>(TCodingMode::Normal);
+inline constexpr int kModeBest = static_cast<int>(TCodingMode::Best);
+
 // Picks an item of ComboBox1 the way a user does, with the arrow keys.
 inline void PickFormat(TForm1& form, int index) {
     form.ComboBox1->setFocus();

@@ -278,7 +278,7 @@ private slots:
         QVERIFY(form.ListView1->selectedItems().isEmpty());
         // The removed entry's names go with it; the status bar keeps its description.
         for (const QLineEdit* box : {form.Edit3, form.OutputFile3, form.OutputFile2}) QVERIFY(box->text().isEmpty());
-        QVERIFY(form.CurrentSettings().BinaryName.empty());
+        QVERIFY(form.ShownNames().Binary.empty());
         QCOMPARE(form.StatusPanel2->text(), status);
 
         QTest::keyClick(form.ListView1, Qt::Key_A); // other keys do nothing here

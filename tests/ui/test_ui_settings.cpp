@@ -60,9 +60,9 @@ private slots:
 
         const TConversionSettings start;
         const TConversionSettings& now = form.CurrentSettings();
-        QCOMPARE(now.OutputFormat, start.OutputFormat);
-        QCOMPARE(now.Resolution, start.Resolution);
-        QCOMPARE(now.Mode, start.Mode);
+        QVERIFY(now.Format == start.Format);
+        QVERIFY(now.Resolution == start.Resolution);
+        QVERIFY(now.Mode == start.Mode);
         QCOMPARE(now.FollowSourceFolder, true);
         QCOMPARE(now.ListingEnabled, true);
         QCOMPARE(now.PreviewEnabled, false);
@@ -114,10 +114,10 @@ private slots:
         QCOMPARE(shown, items);
         QVERIFY(form.ListBox1->selectedItems().isEmpty());
         QCOMPARE(form.Edit1->text(), resolution);
-        QCOMPARE(QString::fromStdString(form.CurrentSettings().Resolution), resolution);
+        QCOMPARE(QString::number(BitsOf(form.CurrentSettings().Resolution)), resolution);
         QCOMPARE(form.Label1->text(), header);
         QCOMPARE(form.Predict_Level->isEnabled(), modeEnabled);
-        QCOMPARE(form.CurrentSettings().OutputFormat, target);
+        QCOMPARE(static_cast<int>(form.CurrentSettings().Format), target);
 
         const bool adpcm = target == kFormatAdpcm;
         QVERIFY(form.File2Disable->isChecked());
@@ -144,7 +144,7 @@ private slots:
         PickFormat(form, 0);
         QCOMPARE(form.Edit3->text(), QStringLiteral("voice_9P.pcm"));
         QCOMPARE(form.OutputFile3->text(), QStringLiteral("voice_9P.asm"));
-        QCOMPARE(form.CurrentSettings().BinaryName, std::string("voice_9P.pcm"));
+        QCOMPARE(form.ShownNames().Binary, std::string("voice_9P.pcm"));
     }
 
     void disableBoxes() {
@@ -203,14 +203,14 @@ private slots:
         QVERIFY(form.OutputFile2->text().isEmpty());
         QTest::mouseClick(form.File2Disable, Qt::LeftButton);
         QCOMPARE(form.OutputFile2->text(), QStringLiteral("voice_8N.wav"));
-        QCOMPARE(form.CurrentSettings().PreviewName, std::string("voice_8N.wav"));
+        QCOMPARE(form.ShownNames().Preview, std::string("voice_8N.wav"));
     }
 
     void resolutionPick() {
         TForm1& form = Fresh();
         ClickListBoxItem(form, "9");
         QCOMPARE(form.Edit1->text(), QStringLiteral("9"));
-        QCOMPARE(form.CurrentSettings().Resolution, std::string("9"));
+        QVERIFY(form.CurrentSettings().Resolution == TResolution::Bits9);
         QVERIFY(form.Edit3->text().isEmpty()); // empty playlist: controls only
 
         Add("voice.wav", *Dir);
@@ -229,13 +229,13 @@ private slots:
     void modeChange() {
         TForm1& form = Fresh();
         ClickRadio(form.ModeButtons->button(kModeFast));
-        QCOMPARE(form.CurrentSettings().Mode, kModeFast);
+        QCOMPARE(static_cast<int>(form.CurrentSettings().Mode), kModeFast);
         QVERIFY(form.Edit3->text().isEmpty());
 
         Add("voice.wav", *Dir);
         QCOMPARE(form.Edit3->text(), QStringLiteral("voice_8F.adp"));
         ClickRadio(form.ModeButtons->button(kModeNormal));
-        QCOMPARE(form.CurrentSettings().Mode, kModeNormal);
+        QCOMPARE(static_cast<int>(form.CurrentSettings().Mode), kModeNormal);
         QCOMPARE(form.Edit3->text(), QStringLiteral("voice_8N.adp"));
         QCOMPARE(form.OutputFile3->text(), QStringLiteral("voice_8N.asm"));
         QVERIFY(form.OutputFile2->text().isEmpty()); // preview off: its name is not touched
@@ -371,8 +371,8 @@ private slots:
             QTest::keyClicks(box, "mine");
             QCOMPARE(box->text(), shown);
         }
-        QCOMPARE(form.CurrentSettings().BinaryName, std::string("voice_8N.adp"));
-        QCOMPARE(form.CurrentSettings().ListingName, std::string("voice_8N.asm"));
+        QCOMPARE(form.ShownNames().Binary, std::string("voice_8N.adp"));
+        QCOMPARE(form.ShownNames().Listing, std::string("voice_8N.asm"));
     }
 
     void browseOpensOnTheDestination_data() {

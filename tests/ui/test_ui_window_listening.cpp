@@ -137,7 +137,11 @@ private slots:
         timer.start();
         QVERIFY(WaitForResult(form, 20000));
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, TCodingMode::Fast);
+        TConversionSettings settings = form.CurrentSettings();
+        settings.Format = TOutputFormat::Adpcm;
+        settings.Resolution = TResolution::Bits8;
+        settings.Mode = TCodingMode::Fast;
+        TConversionJob job = PlanEntryJob(settings, form.CurrentPlaylist().Entries[0]);
         const TConversionResult fast = CodeInMemory(job);
         QVERIFY(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" %1 bytes ").arg(fast.BinarySize)));
     }
@@ -150,7 +154,7 @@ private slots:
         QTreeWidgetItem* good = form.ListView1->topLevelItem(0);
         QCOMPARE(good->text(TForm1::kColumnDuration), QStringLiteral("0.50 s"));
         QCOMPARE(good->text(TForm1::kColumnFormat), QStringLiteral("16-bit mono 8000 Hz"));
-        const std::uint64_t bound = StreamBytes(4001, kFormatAdpcm, 8);
+        const std::uint64_t bound = StreamBytes(4001, TOutputFormat::Adpcm, 8);
         QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("\u2264 %1 B").arg(bound));
         PickFormat(form, kFormatPcm);
         QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("4004 B"));
@@ -178,7 +182,11 @@ private slots:
         QVERIFY(written <= bound && written + 12 >= bound);
         QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("%1 B").arg(written));
         // The SNR of the run is the one the panel's figures give.
-        TConversionJob job = MakeJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0], kFormatAdpcm, 8, TCodingMode::Normal);
+        TConversionSettings settings = form.CurrentSettings();
+        settings.Format = TOutputFormat::Adpcm;
+        settings.Resolution = TResolution::Bits8;
+        settings.Mode = TCodingMode::Normal;
+        TConversionJob job = PlanEntryJob(settings, form.CurrentPlaylist().Entries[0]);
         const TConversionResult coded = CodeInMemory(job);
         const TSignalStats stats = CompareSignals(
             coded.WorkSamples, std::span<const std::int32_t>(coded.PlayedSamples).first(coded.WorkSamples.size()));
