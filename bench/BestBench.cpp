@@ -26,6 +26,7 @@
 
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "support/CodecReference.h"
 
 namespace {

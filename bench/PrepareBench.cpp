@@ -22,6 +22,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 
 namespace {
 

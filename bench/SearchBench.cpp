@@ -22,6 +22,7 @@
 
 #include "codec/CodecTables.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "codec/SearchIsa.h"
 #include "codec/StreamEncoder.h"
 #include "support/CodecReference.h"

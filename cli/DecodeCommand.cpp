@@ -118,7 +118,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     }
     std::unique_ptr<TFileSource> stream = OpenSourceFile(options.Input);
     if (!stream) {
-        std::cerr << "Can't find file \"" << input << "\".\n";
+        std::cerr << CantFindMessage(input) << '\n';
         return 1;
     }
     // A first pass finds the end and the length the wave's header needs.

@@ -16,9 +16,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     std::error_code ec;
     const std::filesystem::path path = PathFromUtf8(sourcePath);
     if (std::filesystem::is_directory(path, ec)) {
-        plan.Refusal = EscapeControls(sourcePath);
-        plan.Refusal.insert(plan.Refusal.begin(), '"');
-        plan.Refusal += "\" is a folder, not a sound file.";
+        plan.Refusal = FolderSourceMessage(EscapeControls(sourcePath));
         plan.Messages.push_back(plan.Refusal);
     } else if (!CanOpenSource(sourcePath)) {
         plan.Messages.push_back(EscapeControls(CantFindMessage(sourcePath)));

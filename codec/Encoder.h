@@ -13,21 +13,12 @@ using TProgressFn = std::function<void(int percent)>;
 // Number of end-marker nibbles for a final StepIndex.
 int EndMarkerLength(const TCodecTables& tables, std::int8_t finalStepIndex);
 
-// Encodes samples (at least one) into a complete stream: first sample, packed
-// codes, end marker. preview receives the reconstructed samples the chip plays
-// (resolution 8: unsigned, value + 128).
-void EncodeAdpcm8(const TCodecTables& tables, std::span<const std::int8_t> samples, int depth,
-                  std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview, const TProgressFn& progress);
-// Resolution 9: the stream begins with 0x81.
-void EncodeAdpcm9(const TCodecTables& tables, std::span<const std::int16_t> samples, int depth,
-                  std::vector<std::uint8_t>& stream, std::vector<std::int16_t>& preview, const TProgressFn& progress);
-
 // The stream's first byte of resolution 9: the sample reduced to 8 bits the way
 // the chip expects (arithmetic shift by 7, then halved toward zero).
 std::int8_t FirstSample9(std::int16_t sample);
 
-// "Best Mode": the same stream and preview as EncodeAdpcm8/9, with the codes of
-// the exact search (codec/BestSearch.h) instead of the look-ahead search's.
+// "Best Mode": the same stream and preview as the look-ahead encoder
+// (codec/StreamEncoder.h), with the codes of the exact search (codec/BestSearch.h) instead of the look-ahead search's.
 // False when cancel was set; stream and preview are then left empty.
 bool EncodeAdpcmBest8(const TCodecTables& tables, std::span<const std::int8_t> samples,
                       std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& preview,

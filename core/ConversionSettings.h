@@ -17,6 +17,10 @@ enum class TResolution { Bits8, Bits9 };
 // ("Best Mode"). The values are the window's button order.
 enum class TCodingMode { Fast, Normal, Best };
 
+// How many samples ahead the search of Fast and Normal Mode looks; Best Mode
+// searches the whole file and has no such depth.
+inline int LookAheadDepthOf(TCodingMode mode) { return mode == TCodingMode::Fast ? 1 : 2; }
+
 inline int BitsOf(TResolution resolution) { return resolution == TResolution::Bits9 ? 9 : 8; }
 
 // The letter of the mode in output names: F, N or B.

@@ -133,8 +133,7 @@ void CodeWith(const TConversionJob& job, TSampleBlockReader& samples, const TOut
         TBestCoder<R> coder(samples.Count(), progress, job.Cancel);
         Code<R>(job, samples, heads, coder, binary, result);
     } else {
-        // One sample ahead in "Fast Mode", two in "Normal Mode".
-        TLookAheadCoder<R> coder(job.Mode == TCodingMode::Fast ? 1 : 2, samples.Count(), progress);
+        TLookAheadCoder<R> coder(LookAheadDepthOf(job.Mode), samples.Count(), progress);
         Code<R>(job, samples, heads, coder, binary, result);
     }
 }

@@ -99,6 +99,31 @@ std::string CantPrepareMessage(const std::string& source, const std::string& pro
     return "Can't prepare \"" + source + "\": " + problem;
 }
 
+std::string FolderSourceMessage(const std::string& source) {
+    std::string text = source; // piece by piece, as below
+    text.insert(text.begin(), '"');
+    text += "\" is a folder, not a sound file.";
+    return text;
+}
+
+std::string ReplacesSourceMessage(const std::string& source, TOutputKind kind, const std::string& output,
+                                  const std::string& victim) {
+    return "Can't convert \"" + source + "\": its " + OutputKindName(kind) + " \"" + output + "\" would replace \"" +
+           victim + "\", a source of this run.";
+}
+
+std::string CNameClashMessage(const std::string& source, const std::string& header, const std::string& name,
+                              const std::string& otherHeader, const std::string& otherSource) {
+    return "Can't convert \"" + source + "\": its C header \"" + header + "\" would define \"" + name + "\", as \"" +
+           otherHeader + "\" of \"" + otherSource + "\" does.";
+}
+
+std::string SharedOutputsWarning(const std::string& earlierSource, const std::string& laterSource,
+                                 const std::string& output) {
+    return "warning: \"" + earlierSource + "\" and \"" + laterSource + "\" write the same outputs (\"" + output +
+           "\", ...); \"" + laterSource + "\", the later, wins.";
+}
+
 std::string NotAFolderSourceMessage(const std::string& source) {
     // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
     std::string text = source;

@@ -19,6 +19,17 @@ std::string LabelControlMessage(const std::string& source, const std::string& la
 std::string CantPrepareMessage(const std::string& source, const std::string& problem);
 // A pipe or device given without a folder for its outputs.
 std::string NotAFolderSourceMessage(const std::string& source);
+// A folder given where a sound file belongs.
+std::string FolderSourceMessage(const std::string& source);
+// An output of one source that would replace a source of the same run.
+std::string ReplacesSourceMessage(const std::string& source, TOutputKind kind, const std::string& output,
+                                  const std::string& victim);
+// A C header that would define a name another source's C header defines.
+std::string CNameClashMessage(const std::string& source, const std::string& header, const std::string& name,
+                              const std::string& otherHeader, const std::string& otherSource);
+// Two sources of one run writing outputs of the same names.
+std::string SharedOutputsWarning(const std::string& earlierSource, const std::string& laterSource,
+                                 const std::string& output);
 
 // A name or path as one line of text: control characters are shown escaped
 // (\n, \t, \r, \xNN), so that a diagnostic never spans two lines.

@@ -19,8 +19,7 @@ std::optional<TFailure> TRunSources::OverwriteProblem(const TConversionJob& job)
         const auto at = std::lower_bound(Keys.begin(), Keys.end(), std::make_pair(key, std::string()));
         if (at == Keys.end() || at->first != key) continue;
         return TFailure{TFailureKind::NameRefused, job.SourcePath,
-                        "Can't convert \"" + job.SourcePath + "\": its " + OutputKindName(output.Kind) + " \"" + output.Path +
-                            "\" would replace \"" + at->second + "\", a source of this run."};
+                        ReplacesSourceMessage(job.SourcePath, output.Kind, output.Path, at->second)};
     }
     return std::nullopt;
 }
@@ -42,9 +41,8 @@ std::vector<std::pair<std::size_t, TFailure>> CArrayNameProblems(const std::vect
             if (at == defined.end() || at->second.first == key) continue;
             const TConversionJob& other = jobs[at->second.second];
             clash = TFailure{TFailureKind::NameRefused, job.SourcePath,
-                             "Can't convert \"" + job.SourcePath + "\": its C header \"" + header +
-                                 "\" would define \"" + name + "\", as \"" + other.PathOf(TOutputKind::CArray) + "\" of \"" +
-                                 other.SourcePath + "\" does."};
+                             CNameClashMessage(job.SourcePath, header, name, other.PathOf(TOutputKind::CArray),
+                                               other.SourcePath)};
             break;
         }
         if (clash) {
@@ -72,10 +70,4 @@ std::vector<TSharedOutputs> FindSharedOutputs(const std::vector<TConversionJob>&
         }
     }
     return shared;
-}
-
-std::string SharedOutputsWarning(const std::string& earlierSource, const std::string& laterSource,
-                                 const std::string& output) {
-    return "warning: \"" + earlierSource + "\" and \"" + laterSource + "\" write the same outputs (\"" + output +
-           "\", ...); \"" + laterSource + "\", the later, wins.";
 }

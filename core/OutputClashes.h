@@ -36,9 +36,6 @@ struct TSharedOutputs {
     std::size_t Later;
     std::string Output; // the first output they share, as the later job names it
 };
+
 // Each pair of jobs once, in the order of the later job.
 std::vector<TSharedOutputs> FindSharedOutputs(const std::vector<TConversionJob>& jobs);
-
-// "warning: "a.flac" and "a.mp3" write the same outputs ("a_8N.adp", ...); "a.mp3", the later, wins."
-std::string SharedOutputsWarning(const std::string& earlierSource, const std::string& laterSource,
-                                 const std::string& output);

@@ -10,6 +10,7 @@
 #include "audio/WaveHeader.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "core/ConvertFile.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "support/TestFiles.h"
 
 namespace {

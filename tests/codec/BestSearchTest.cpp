@@ -10,6 +10,7 @@
 #include "codec/BestSearchDetail.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 
 namespace {
 

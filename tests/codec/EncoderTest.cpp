@@ -4,6 +4,7 @@
 
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Signals.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "support/CodecReference.h"
 
 namespace {

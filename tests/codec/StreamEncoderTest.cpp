@@ -6,6 +6,7 @@
 
 #include "Signals.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "codec/StreamEncoder.h"
 #include "support/CodecReference.h"
 

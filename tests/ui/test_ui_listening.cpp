@@ -11,6 +11,7 @@
 #include "codec/CodecTables.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
 #include "support/TestFiles.h"

@@ -10,6 +10,7 @@
 #include "codec/CodecTables.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "ui/ListeningPanel.h"
 #include "ui/SignalDevice.h"
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "codec/Encoder.h"
+#include "support/WholeEncoder.h"
 #include "support/TestFiles.h"
 #include "writers/CArray.h"
 
