@@ -78,9 +78,13 @@ void TForm1::ShowRomTotal() {
         total += estimate->Bytes;
         atMost = atMost || estimate->AtMost;
     }
-    RomTotal->setText(checked == 0 ? QString()
-                                   : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
-                                                                   Bytes(total)));
+    QString text = checked == 0 ? QString()
+                                : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(), Bytes(total));
+    // With a set open, its bank against its budget, red when over.
+    const TSetBankFigure bank = SetBankFigure();
+    if (!bank.Text.isEmpty()) text = text.isEmpty() ? bank.Text : text + QStringLiteral("; ") + bank.Text;
+    RomTotal->setText(text);
+    RomTotal->setStyleSheet(bank.Over ? QStringLiteral("color: #b00000") : QString());
 }
 
 const TEntryStatus* TForm1::StatusOfEntry(std::uint64_t id) const {
@@ -110,6 +114,11 @@ void TForm1::BeginTally() {
 void TForm1::ShowRunStatuses() {
     EntryStatuses = Tally.Finish();
     Tally.End();
+    ShowEntryStatuses();
+    if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
+}
+
+void TForm1::ShowEntryStatuses() {
     for (const auto& [id, status] : EntryStatuses) {
         QTreeWidgetItem* item = ItemOfEntry(id);
         if (!item) continue;
@@ -129,6 +138,5 @@ void TForm1::ShowRunStatuses() {
         item->setTextAlignment(kColumnSnr, Qt::AlignRight | Qt::AlignVCenter);
         ShowEntryFigures(item);
     }
-    if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
     ShowRomTotal();
 }
