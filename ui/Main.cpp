@@ -88,6 +88,7 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     BuildExplorerPage();
     BuildConversionPage();
     BuildPlaylistPage();
+    ListView1->addAction(SoundSettingsAction); // the selected rows' own options, from their menu too
     PageControl1->setCurrentWidget(TabSheet1);
 
     StatusBar1 = new QStatusBar(this);

@@ -254,6 +254,9 @@ private:
         bool Over = false;
     };
     TSetBankFigure SetBankFigure() const;
+    // The settings an entry is converted with: its own options over the
+    // window's when a set gives it some.
+    TConversionSettings EntrySettings(std::uint64_t id) const;
     void StartSetBuild();
     void SetSoundDone(int sound, const QStringList& errors);
     void SetBuildFinished();

@@ -41,7 +41,7 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
         item->setToolTip(kColumnSize, QStringLiteral("Size of the binary written by the last run"));
         return;
     }
-    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, Settings);
+    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, EntrySettings(id));
     if (!estimate) {
         item->setText(kColumnSize, QString());
         item->setToolTip(kColumnSize, QString());
@@ -73,17 +73,16 @@ void TForm1::ShowRomTotal() {
         }
         const auto figures = EntryFigures.find(entry.Id);
         const std::optional<TSizeEstimate> estimate =
-            figures == EntryFigures.end() ? std::nullopt : EstimateBinarySize(figures->second, Settings);
+            figures == EntryFigures.end() ? std::nullopt : EstimateBinarySize(figures->second, EntrySettings(entry.Id));
         if (!estimate) continue;
         total += estimate->Bytes;
         atMost = atMost || estimate->AtMost;
     }
     QString text = checked == 0 ? QString()
                                 : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(), Bytes(total));
-    // With a set open, its bank against its budget, red when over.
+    // With a set open, its bank (every sound, aligned) against its budget, red when over.
     const TSetBankFigure bank = SetBankFigure();
-    if (!bank.Text.isEmpty()) text = text.isEmpty() ? bank.Text : text + QStringLiteral("; ") + bank.Text;
-    RomTotal->setText(text);
+    RomTotal->setText(bank.Text.isEmpty() ? text : bank.Text);
     RomTotal->setStyleSheet(bank.Over ? QStringLiteral("color: #b00000") : QString());
 }
 

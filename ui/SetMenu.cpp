@@ -2,6 +2,7 @@
 // settings, and "Start" building the set as the command line's build does.
 #include <QAction>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -186,36 +187,52 @@ void TForm1::ShowSetState() {
     setWindowTitle(title);
     for (QAction* action : {SaveSetAction, SaveSetAsAction, CloseSetAction})
         if (action) action->setEnabled(SoundSet.has_value());
+    // A set writes into its own output folder, not the window's destination.
+    if (auto* destination = findChild<QGroupBox*>(QStringLiteral("GroupBox2"))) {
+        destination->setEnabled(!SoundSet);
+        destination->setToolTip(SoundSet ? QStringLiteral("The set's sounds go to its output folder \"%1\" (File, Set Properties)")
+                                               .arg(Q(SoundSet->Head.OutputDir))
+                                         : QString());
+    }
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
         const bool own = SoundSet && SoundSet->Own.count(ItemId(item));
         QFont font = item->font(kColumnName);
         font.setItalic(own);
         item->setFont(kColumnName, font);
+        item->setToolTip(kColumnName, own ? QStringLiteral("Settings of its own (File, Sound Settings)") : QString());
     }
-    ShowRomTotal();
+    ShowAllEntryFigures(); // sizes follow each entry's own settings
 }
 
 TForm1::TSetBankFigure TForm1::SetBankFigure() const {
     if (!SoundSet) return {};
     const TSetParse parse = WindowSet(*SoundSet, Playlist, Settings);
     if (!parse.Problems.empty())
-        return {QStringLiteral("%1: %2").arg(SetDisplayName(), Q(parse.Problems.front().Text)), false};
+        return {QStringLiteral("Bank: %1").arg(Q(parse.Problems.front().Text)), false};
     // The bank as the build lays it out: each sound at an aligned start.
     const std::uint64_t align = std::max<std::uint64_t>(parse.Set.Align, 1);
     std::uint64_t total = 0;
     bool atMost = false;
     for (std::size_t i = 0; i < Playlist.Entries.size() && i < parse.Set.Sounds.size(); ++i) {
-        const auto figures = EntryFigures.find(Playlist.Entries[i].Id);
-        if (figures == EntryFigures.end()) continue;
-        const auto estimate = EstimateBinarySize(figures->second, SoundSettings(parse.Set, parse.Set.Sounds[i]));
-        if (!estimate) continue;
-        total = (total + align - 1) / align * align + estimate->Bytes;
-        atMost = atMost || estimate->AtMost;
+        std::uint64_t bytes = 0;
+        // What the last build wrote while it holds, else the estimate.
+        if (const auto status = EntryStatuses.find(Playlist.Entries[i].Id);
+            status != EntryStatuses.end() && status->second.OutputBytes) {
+            bytes = status->second.OutputBytes;
+        } else {
+            const auto figures = EntryFigures.find(Playlist.Entries[i].Id);
+            if (figures == EntryFigures.end()) continue;
+            const auto estimate = EstimateBinarySize(figures->second, SoundSettings(parse.Set, parse.Set.Sounds[i]));
+            if (!estimate) continue;
+            bytes = estimate->Bytes;
+            atMost = atMost || estimate->AtMost;
+        }
+        total = (total + align - 1) / align * align + bytes;
     }
     const QLocale c = QLocale::c();
-    QString text = QStringLiteral("%1: bank %2%3 B").arg(SetDisplayName(), atMost ? QStringLiteral("\u2264 ") : QString(),
-                                                          c.toString(static_cast<qulonglong>(total)));
+    QString text = QStringLiteral("Bank %1%2 B").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
+                                                  c.toString(static_cast<qulonglong>(total)));
     const bool over = parse.Set.Budget && total > *parse.Set.Budget;
     if (parse.Set.Budget) text += QStringLiteral(" of %1 B").arg(c.toString(static_cast<qulonglong>(*parse.Set.Budget)));
     return {text, over};
@@ -279,6 +296,7 @@ void TForm1::SetBuildFinished() {
         EntryStatuses[SetBuildIds[i]] = status;
     }
     ShowEntryStatuses();
+    if (!outcome.Cancelled) CGauge1->SetProgress(100);
     QStringList report = SetBuildErrors;
     for (const std::string& line : outcome.Problems) report << Q(line);
     for (const std::string& line : outcome.Bank.Failures) report << Q(line);
@@ -289,4 +307,21 @@ void TForm1::SetBuildFinished() {
     StopButton->setEnabled(false);
     ListeningControl->SetPaused(false);
     if (!report.isEmpty()) Services.ShowMessage(this, report.join(QLatin1Char('\n')));
+}
+
+TConversionSettings TForm1::EntrySettings(std::uint64_t id) const {
+    if (!SoundSet) return Settings;
+    const auto own = SoundSet->Own.find(id);
+    if (own == SoundSet->Own.end()) return Settings;
+    // As the build will convert it: the window's settings as the set's
+    // defaults, under the entry's own.
+    TSoundSet set = SoundSet->Head;
+    set.Defaults = OptionsOfSettings(Settings);
+    set.Syntax = Settings.ListingSyntax;
+    TSetSound sound;
+    sound.Options = own->second.Options;
+    TConversionSettings settings = SoundSettings(set, sound);
+    settings.DestinationFolder = Settings.DestinationFolder;
+    settings.FollowSourceFolder = Settings.FollowSourceFolder;
+    return settings;
 }

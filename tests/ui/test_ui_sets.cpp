@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(parse.Set.Sounds[1].Options.Mode, std::optional<int>(kModeBest));
         QCOMPARE(parse.Set.Bank, std::string("rom/bank.bin"));
         QCOMPARE(parse.Set.Budget, std::optional<std::uint64_t>(100000));
-        QVERIFY2(form->RomTotal->text().contains(QStringLiteral("bank set.toml: bank ")) &&
+        QVERIFY2(form->RomTotal->text().startsWith(QStringLiteral("Bank ")) &&
                      form->RomTotal->text().endsWith(QStringLiteral(" of 100000 B")),
                  qPrintable(form->RomTotal->text()));
         QVERIFY(form->RomTotal->styleSheet().isEmpty());
@@ -145,6 +145,22 @@ private slots:
         QVERIFY(BuildAndWait(*form));
         QCOMPARE(Status(*form, 0), QStringLiteral("up to date"));
         QVERIFY(form->StatusPanel3->text().startsWith(QStringLiteral("0 converted, 2 up to date, 0 failed; ")));
+    }
+
+    // Stop ends the build at once: no bank, the sounds not finished say so.
+    void stopLeavesNoBank() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        WriteTestWave(Dir->File("b.wav"), 3000000); // long enough to be stopped in its coding
+        QSignalSpy finished(&form->SetBuildControl(), &TSetBuildController::BuildFinished);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(form->StopButton->isEnabled());
+        QTest::mouseClick(form->StopButton, Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+        QVERIFY(!std::filesystem::exists(Dir->File("rom/bank.bin")));
+        QCOMPARE(Status(*form, 1), QStringLiteral("stopped"));
+        QCOMPARE(form->StatusPanel3->text(), QStringLiteral("set build stopped"));
+        QVERIFY(form->Button2->isEnabled());
     }
 };
 
