@@ -137,11 +137,7 @@ private slots:
         timer.start();
         QVERIFY(WaitForResult(form, 20000));
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-        TConversionSettings settings = form.CurrentSettings();
-        settings.Format = TOutputFormat::Adpcm;
-        settings.Resolution = TResolution::Bits8;
-        settings.Mode = TCodingMode::Fast;
-        TConversionJob job = PlanEntryJob(settings, form.CurrentPlaylist().Entries[0]);
+        TConversionJob job = PlanEntryJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0]);
         const TConversionResult fast = CodeInMemory(job);
         QVERIFY(form.ListeningPanel1->Figures->text().contains(QStringLiteral(" %1 bytes ").arg(fast.BinarySize)));
     }
@@ -182,11 +178,7 @@ private slots:
         QVERIFY(written <= bound && written + 12 >= bound);
         QCOMPARE(good->text(TForm1::kColumnSize), QStringLiteral("%1 B").arg(written));
         // The SNR of the run is the one the panel's figures give.
-        TConversionSettings settings = form.CurrentSettings();
-        settings.Format = TOutputFormat::Adpcm;
-        settings.Resolution = TResolution::Bits8;
-        settings.Mode = TCodingMode::Normal;
-        TConversionJob job = PlanEntryJob(settings, form.CurrentPlaylist().Entries[0]);
+        TConversionJob job = PlanEntryJob(form.CurrentSettings(), form.CurrentPlaylist().Entries[0]);
         const TConversionResult coded = CodeInMemory(job);
         const TSignalStats stats = CompareSignals(
             coded.WorkSamples, std::span<const std::int32_t>(coded.PlayedSamples).first(coded.WorkSamples.size()));
