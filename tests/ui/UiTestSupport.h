@@ -33,6 +33,10 @@ class TRecordingServices : public TWindowServices {
 public:
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
+    bool AskToGoOn(QWidget*, const QString& text) override {
+        Questions << text;
+        return GoOnAnswer;
+    }
     std::optional<QString> PickFolder(QWidget*, const QString& startFolder) override {
         PickerStarts << startFolder;
         return PickerAnswer;
@@ -43,7 +47,8 @@ public:
     }
     void OpenUrl(QWidget*, const QUrl& url) override { Urls << url.toString(); }
 
-    QStringList Messages, Errors, PickerStarts, Dialogs, Urls;
+    QStringList Messages, Errors, Questions, PickerStarts, Dialogs, Urls;
+    bool GoOnAnswer = true;
     std::optional<QString> PickerAnswer; // nothing: the picker is cancelled
 };
 
