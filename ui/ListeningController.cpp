@@ -85,7 +85,7 @@ void TListeningController::Apply(const TListeningRequest& request) {
     Shown = request;
     // A setting changed under the entry being heard: it plays on once recoded.
     if (sameEntry)
-        Panel->HoldPlayback();
+        Panel->HoldPlayback(newSource);
     else
         Panel->DropHeldPlayback();
     if (request.EntryId == 0) {

@@ -96,8 +96,8 @@ void TListeningPanel::Clear() {
     UpdateButtons();
 }
 
-void TListeningPanel::HoldPlayback() {
-    if (!IsPlaying() || !PlayingLaneValid) return;
+void TListeningPanel::HoldPlayback(bool sourceChanges) {
+    if (!IsPlaying() || !PlayingLaneValid || (PlayingLane == TLane::Source && !sourceChanges)) return;
     const std::shared_ptr<const TWaveSignal> playing = SignalOf(PlayingLane);
     const qint64 frame = std::max<qint64>(WaveView->Playhead(), 0);
     const THeld held{PlayingLane, playing && playing->SampleRate > 0 ? double(frame) / playing->SampleRate : 0.0};

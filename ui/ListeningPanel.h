@@ -31,9 +31,10 @@ public:
     // Nothing selected.
     void Clear();
     // The same entry is about to be coded anew: the lane playing stops and
-    // plays on from the same moment once its new signal is set. Another
-    // entry, Clear, a run or a press on the buttons lets go of it.
-    void HoldPlayback();
+    // plays on from the same moment once its new signal is set (the source
+    // lane plays on untouched unless the source changes too). Another entry,
+    // Clear, a run or a press on the buttons lets go of it.
+    void HoldPlayback(bool sourceChanges);
     void DropHeldPlayback();
     bool HoldsPlayback() const { return Held.has_value(); }
     // 0..100 while the result is being computed; -1 when not.

@@ -288,6 +288,18 @@ private slots:
             QVERIFY(heard[stoppedAt] > kRate / 2);
             panel.StopPlayback();
         }
+        // The source lane is not touched by a setting that leaves the source as it is.
+        QSignalSpy finished(panel.SoundPlayer(), &TSoundPlayer::Finished);
+        QTest::mouseClick(panel.PlaySource, Qt::LeftButton);
+        QVERIFY(panel.IsPlaying());
+        const auto before = panel.View()->Result();
+        request.Job.Mode = request.Job.Mode == TCodingMode::Normal ? TCodingMode::Fast : TCodingMode::Normal;
+        controller.Refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.View()->Result() && panel.View()->Result() != before, 20000);
+        QVERIFY(panel.IsPlaying());
+        QVERIFY(panel.PlaySource->isChecked());
+        QCOMPARE(finished.count(), 0);
+        panel.StopPlayback();
     }
 };
 

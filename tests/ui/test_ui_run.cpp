@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "UiTestSupport.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
 #include "ui/PreparationGroup.h"
 
 class TestRun : public QObject {
@@ -246,6 +248,22 @@ private slots:
             // Converted from the later entry: 4000 samples in, about 2000 bytes out.
             QVERIFY(ReadBytes(Sources->File("tone_8N.adp")).size() > 1500);
         }
+    }
+
+    // The panel's result stands through a run that changed no setting: the
+    // same lanes, nothing computed again.
+    void aRunLeavesThePanelsResultAlone() {
+        TForm1& form = FormWithEntries({"heard.wav"});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return form.ListeningPanel1->View()->Result() != nullptr && !form.Listening().Busy(); }, 20000));
+        const auto result = form.ListeningPanel1->View()->Result();
+        QSignalSpy shown(&form.Listening(), &TListeningController::ResultShown);
+        QVERIFY(StartAndWait(form));
+        QVERIFY(FileExists(Sources->File("heard_8N.adp")));
+        QTest::qWait(300);
+        QVERIFY(!form.Listening().Busy());
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(form.ListeningPanel1->View()->Result(), result);
     }
 
     // A conversion that goes through with a loss worth saying: the row says
