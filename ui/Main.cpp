@@ -209,7 +209,7 @@ bool TForm1::SharedOutputsAccepted() {
     std::vector<std::string> lines;
     Guarded([&] { lines = SharedOutputLines(CheckedEntryJobs(Settings, Playlist)); });
     if (lines.empty()) return true;
-    QString text = QStringLiteral("These entries write outputs of the same names; the later one's replace the "
+    QString text = QStringLiteral("These entries write outputs of the same names; the later one's outputs replace the "
                                   "earlier one's:\n");
     for (const std::string& line : lines) text += QStringLiteral("\n") + Q(line);
     return Services.AskToGoOn(this, text + QStringLiteral("\n\nGo on with the run?"));
