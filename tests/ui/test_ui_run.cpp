@@ -222,6 +222,7 @@ private slots:
     // is written).
     void entriesSharingOutputsAreNamedBeforeTheRun() {
         for (const bool goOn : {false, true}) {
+            Form.reset(); // before its services and sources go
             Services = TRecordingServices();
             Services.GoOnAnswer = goOn;
             Sources = std::make_unique<TTempDir>();
