@@ -28,6 +28,7 @@
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
 #include "ui/RunController.h"
+#include "ui/SetBuildController.h"
 #include "ui/SettingsStore.h"
 #include "ui/WindowServices.h"
 
@@ -60,6 +61,8 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     windowFont.setPointSize(8);
     setFont(windowFont);
 
+    SetBuilder = new TSetBuildController(this);
+    BuildFileMenu();
     auto* help = menuBar()->addMenu(QStringLiteral("Help"));
     About2 = help->addAction(QStringLiteral("About"));
     About2->setObjectName(QStringLiteral("About2"));
@@ -86,6 +89,7 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     BuildExplorerPage();
     BuildConversionPage();
     BuildPlaylistPage();
+    ListView1->addAction(SoundSettingsAction); // the selected rows' own options, from their menu too
     PageControl1->setCurrentWidget(TabSheet1);
 
     StatusBar1 = new QStatusBar(this);
@@ -127,6 +131,11 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
         Guarded([this] { ShowRunStatuses(); });
         ListeningControl->SetPaused(false);
     });
+
+    connect(SetBuilder, &TSetBuildController::Progress, this, [this](int percent) { CGauge1->SetProgress(percent); });
+    connect(SetBuilder, &TSetBuildController::SoundDone, this,
+            [this](int sound, const QStringList& errors) { Guarded([&] { SetSoundDone(sound, errors); }); });
+    connect(SetBuilder, &TSetBuildController::BuildFinished, this, [this] { Guarded([this] { SetBuildFinished(); }); });
 
     SaveSoon = new QTimer(this);
     SaveSoon->setSingleShot(true);
@@ -196,7 +205,11 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::About2Click() { Services.ExecDialog(*AboutDialog); }
 
 void TForm1::Button2Click() {
-    if (Runner->IsRunning()) return;
+    if (Runner->IsRunning() || SetBuilder->IsRunning()) return;
+    if (SoundSet) {
+        StartSetBuild();
+        return;
+    }
     if (!SharedOutputsAccepted()) return;
     Button2->setEnabled(false);
     StopButton->setEnabled(true);
@@ -215,11 +228,19 @@ bool TForm1::SharedOutputsAccepted() {
     return Services.AskToGoOn(this, text + QStringLiteral("\n\nGo on with the run?"));
 }
 
-void TForm1::StopButtonClick() { Runner->Stop(); }
+void TForm1::StopButtonClick() {
+    Runner->Stop();
+    SetBuilder->Stop();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!AskAboutUnsavedSet()) {
+        event->ignore();
+        return;
+    }
     // Closing ends a run as Stop does: the file being written is abandoned.
     Runner->StopAndWait();
+    SetBuilder->StopAndWait();
     SaveSettings();
     QMainWindow::closeEvent(event);
 }
@@ -273,6 +294,7 @@ void TForm1::KeepSettings(std::unique_ptr<QSettings> store) {
 
 void TForm1::SettingsChanged() {
     if (Store) SaveSoon->start();
+    if (SoundSet) ShowSetState(); // the set's defaults are the window's settings
 }
 
 void TForm1::SaveSettings() {

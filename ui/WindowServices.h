@@ -24,6 +24,11 @@ public:
     virtual int ExecDialog(QDialog& dialog) = 0;
     // Hands the address to the default browser; the result is not looked at.
     virtual void OpenUrl(QWidget* owner, const QUrl& url) = 0;
+    // A set file to open or to save as, or nothing when the picker was cancelled.
+    virtual std::optional<QString> PickSetFile(QWidget* owner, bool forSaving, const QString& start) = 0;
+    enum class TUnsavedAnswer { Save, Discard, Cancel };
+    // What to do with a set's unsaved changes.
+    virtual TUnsavedAnswer AskUnsaved(QWidget* owner, const QString& setName) = 0;
 };
 
 // The real desktop.
@@ -35,6 +40,8 @@ public:
     std::optional<QString> PickFolder(QWidget* owner, const QString& startFolder) override;
     int ExecDialog(QDialog& dialog) override;
     void OpenUrl(QWidget* owner, const QUrl& url) override;
+    std::optional<QString> PickSetFile(QWidget* owner, bool forSaving, const QString& start) override;
+    TUnsavedAnswer AskUnsaved(QWidget* owner, const QString& setName) override;
 };
 
 // No boxes, no picker and no browser: messages go to stderr. For programs
@@ -47,6 +54,8 @@ public:
     std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
     int ExecDialog(QDialog&) override { return 0; }
     void OpenUrl(QWidget*, const QUrl&) override {}
+    std::optional<QString> PickSetFile(QWidget*, bool, const QString&) override { return std::nullopt; }
+    TUnsavedAnswer AskUnsaved(QWidget*, const QString&) override { return TUnsavedAnswer::Discard; }
 };
 
 inline constexpr const char* kApplicationTitle = "Zovirava ADPCM Tool";
