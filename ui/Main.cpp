@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "core/OutputNaming.h"
+#include "core/RunChecks.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/FileIcons.h"
@@ -209,11 +210,22 @@ void TForm1::Button2Click() {
         StartSetBuild();
         return;
     }
+    if (!SharedOutputsAccepted()) return;
     Button2->setEnabled(false);
     StopButton->setEnabled(true);
     BeginTally();
     ListeningControl->SetPaused(true); // the run has the processor
     Runner->Start();
+}
+
+bool TForm1::SharedOutputsAccepted() {
+    std::vector<std::string> lines;
+    Guarded([&] { lines = SharedOutputLines(CheckedEntryJobs(Settings, Playlist)); });
+    if (lines.empty()) return true;
+    QString text = QStringLiteral("These entries write outputs of the same names; the later one's outputs replace the "
+                                  "earlier one's:\n");
+    for (const std::string& line : lines) text += QStringLiteral("\n") + Q(line);
+    return Services.AskToGoOn(this, text + QStringLiteral("\n\nGo on with the run?"));
 }
 
 void TForm1::StopButtonClick() {
