@@ -3,6 +3,7 @@
 #include "base/OutputFile.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
+#include "core/RunChecks.h"
 
 TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist) {
     // The user may reorder the rows, so the order is kept, not derived from ids.
@@ -31,14 +32,12 @@ bool TConversionRun::Begin() {
     Resolution = Settings.Resolution;
     Mode = Settings.Mode;
     Walk.emplace(Playlist);
-    std::vector<std::string> sources;
+    const TRunJobs run = CheckedEntryJobs(Settings, Playlist);
     std::vector<std::string> outputs; // whose stale temporaries go first
-    for (const TPlaylistEntry& entry : Playlist.Entries) {
-        if (!entry.Checked) continue;
-        sources.push_back(entry.SourcePath);
-        for (const TPlannedOutput& output : PlanEntry(entry).Outputs) outputs.push_back(output.Path);
-    }
-    Sources.emplace(sources);
+    for (const TConversionJob& job : run.Jobs)
+        for (const TPlannedOutput& output : job.Outputs) outputs.push_back(output.Path);
+    Sources.emplace(run.Sources);
+    for (auto& [index, problem] : CArrayNameProblems(run.Jobs)) RefusedHeaders.emplace(run.EntryIds[index], problem);
     RemoveStaleTemporaries(outputs);
     return true;
 }
@@ -84,6 +83,12 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
         // Checked before the source is opened or anything created: a failure
         // like any other, so the ADPCM run ends here.
         Host.ShowMessage(clash->Text);
+        if (adpcm) Ended = true;
+        return std::nullopt;
+    }
+    if (const auto refused = RefusedHeaders.find(entry.Id); refused != RefusedHeaders.end()) {
+        // A program including the run's headers together would get one name twice.
+        Host.ShowMessage(refused->second.Text);
         if (adpcm) Ended = true;
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +62,7 @@ private:
     TConversionHost& Host;
     std::optional<TPlaylistWalk> Walk;
     std::optional<TRunSources> Sources; // the checked entries' sources when the run began
+    std::map<std::uint64_t, TFailure> RefusedHeaders; // entries whose C header would define another's names
     bool Started = false;
     bool Ended = false;
     TOutputFormat Format = TOutputFormat::Adpcm;

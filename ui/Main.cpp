@@ -20,6 +20,7 @@
 
 #include "base/Paths.h"
 #include "core/OutputNaming.h"
+#include "core/RunChecks.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/FileIcons.h"
@@ -210,6 +211,7 @@ void TForm1::Button2Click() {
         StartSetBuild();
         return;
     }
+    if (!SharedOutputsAccepted()) return;
     // A chosen folder is written into with its separator; the box shows it so.
     if (!Playlist.Entries.empty() && !Settings.FollowSourceFolder) {
         Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
@@ -220,6 +222,16 @@ void TForm1::Button2Click() {
     BeginTally();
     ListeningControl->SetPaused(true); // the run has the processor
     Runner->Start();
+}
+
+bool TForm1::SharedOutputsAccepted() {
+    std::vector<std::string> lines;
+    Guarded([&] { lines = SharedOutputLines(CheckedEntryJobs(Settings, Playlist)); });
+    if (lines.empty()) return true;
+    QString text = QStringLiteral("These entries write outputs of the same names; the later one's outputs replace the "
+                                  "earlier one's:\n");
+    for (const std::string& line : lines) text += QStringLiteral("\n") + Q(line);
+    return Services.AskToGoOn(this, text + QStringLiteral("\n\nGo on with the run?"));
 }
 
 void TForm1::StopButtonClick() {

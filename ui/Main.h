@@ -265,6 +265,9 @@ private:
     void SetBuildFinished();
     void BeginTally();
     void RestoreStoredSettings();
+    // Names the checked entries that would write outputs of the same names
+    // and asks whether to go on; true when none do or the user goes on.
+    bool SharedOutputsAccepted();
     void RemoveEntries(const QList<QTreeWidgetItem*>& items);
     void CheckSelected(bool checked);
     void MoveSelectedTo(QPoint at);

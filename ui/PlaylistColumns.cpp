@@ -101,6 +101,7 @@ void TForm1::BeginTally() {
     Tally.Begin(entries, names);
     EntryStatuses.clear();
     StatusPanel3->clear();
+    StatusPanel3->setToolTip(QString());
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
         item->setText(kColumnStatus, QString());
@@ -115,6 +116,10 @@ void TForm1::ShowRunStatuses() {
     Tally.End();
     ShowEntryStatuses();
     if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
+    QString warnings; // the summary's tooltip: what the warned entries lost
+    for (const auto& [id, status] : EntryStatuses)
+        for (const std::string& warning : status.Warnings) warnings += (warnings.isEmpty() ? "" : "\n") + Q(warning);
+    StatusPanel3->setToolTip(warnings);
 }
 
 void TForm1::ShowEntryStatuses() {
@@ -123,10 +128,10 @@ void TForm1::ShowEntryStatuses() {
         if (!item) continue;
         item->setText(kColumnStatus, Q(status.Text));
         item->setToolTip(kColumnStatus, Q(status.Tooltip));
-        const QColor colour = status.State == TEntryState::Failed ? QColor(176, 0, 0)
-                              : status.State == TEntryState::Converted
-                                  ? QColor(0, 110, 0)
-                                  : palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor colour = status.State == TEntryState::Failed        ? QColor(176, 0, 0)
+                              : !status.Warnings.empty()                 ? QColor(170, 85, 0)
+                              : status.State == TEntryState::Converted ? QColor(0, 110, 0)
+                                                                         : palette().color(QPalette::Disabled, QPalette::Text);
         item->setForeground(kColumnStatus, colour);
         QString snr;
         if (status.Stats)

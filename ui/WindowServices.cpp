@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 namespace {
@@ -50,6 +51,15 @@ void TDesktopServices::ShowError(QWidget* owner, const QString& text) {
     box.exec();
 }
 
+bool TDesktopServices::AskToGoOn(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text, QMessageBox::NoButton, owner);
+    QPushButton* goOn = box.addButton(QStringLiteral("&Go on"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(goOn);
+    box.exec();
+    return box.clickedButton() == goOn;
+}
+
 std::optional<QString> TDesktopServices::PickFolder(QWidget* owner, const QString& startFolder) {
     TFolderPicker picker(owner, startFolder);
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return std::nullopt;
@@ -82,3 +92,8 @@ TWindowServices::TUnsavedAnswer TDesktopServices::AskUnsaved(QWidget* owner, con
 void TQuietServices::ShowMessage(QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 
 void TQuietServices::ShowError(QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+
+bool TQuietServices::AskToGoOn(QWidget*, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return true;
+}

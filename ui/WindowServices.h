@@ -16,6 +16,8 @@ public:
     virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
     // The error box of the application's exception display.
     virtual void ShowError(QWidget* owner, const QString& text) = 0;
+    // A question with "Go on" and "Cancel"; true for "Go on".
+    virtual bool AskToGoOn(QWidget* owner, const QString& text) = 0;
     // The chosen folder, or nothing when the picker was cancelled.
     virtual std::optional<QString> PickFolder(QWidget* owner, const QString& startFolder) = 0;
     // Shows the dialog modally and returns its result.
@@ -34,6 +36,7 @@ class TDesktopServices : public TWindowServices {
 public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
+    bool AskToGoOn(QWidget* owner, const QString& text) override;
     std::optional<QString> PickFolder(QWidget* owner, const QString& startFolder) override;
     int ExecDialog(QDialog& dialog) override;
     void OpenUrl(QWidget* owner, const QUrl& url) override;
@@ -47,6 +50,7 @@ class TQuietServices : public TWindowServices {
 public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
+    bool AskToGoOn(QWidget* owner, const QString& text) override; // says it on stderr and goes on
     std::optional<QString> PickFolder(QWidget*, const QString&) override { return std::nullopt; }
     int ExecDialog(QDialog&) override { return 0; }
     void OpenUrl(QWidget*, const QUrl&) override {}

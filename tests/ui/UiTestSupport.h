@@ -34,6 +34,10 @@ class TRecordingServices : public TWindowServices {
 public:
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
+    bool AskToGoOn(QWidget*, const QString& text) override {
+        Questions << text;
+        return GoOnAnswer;
+    }
     std::optional<QString> PickFolder(QWidget*, const QString& startFolder) override {
         PickerStarts << startFolder;
         return PickerAnswer;
@@ -53,7 +57,8 @@ public:
         return UnsavedAnswer;
     }
 
-    QStringList Messages, Errors, PickerStarts, Dialogs, Urls, SetPickers, UnsavedAsked;
+    QStringList Messages, Errors, Questions, PickerStarts, Dialogs, Urls, SetPickers, UnsavedAsked;
+    bool GoOnAnswer = true;
     std::optional<QString> PickerAnswer; // nothing: the picker is cancelled
     std::optional<QString> SetFileAnswer; // nothing: the set file picker is cancelled
     TUnsavedAnswer UnsavedAnswer = TUnsavedAnswer::Cancel;
