@@ -11,15 +11,23 @@
 // the last merge with fewer states left out, the last time with none.
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "codec/BestPaged.h"
 #include "codec/BestProgress.h"
 #include "codec/BestRows.h"
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
-template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
-    using TBase = TBestRows<TRes, TCost>;
+// Codes of a span's samples go to a vector, those of a paged source to pages.
+inline void SetCode(std::vector<std::uint8_t>& codes, std::size_t k, std::uint8_t code) { codes[k] = code; }
+inline void SetCode(TBestPaged<std::uint8_t>& codes, std::size_t k, std::uint8_t code) { codes.Set(k, code); }
+
+template <class TRes, class TCost, class TSamples = std::span<const typename TRes::TSample>,
+          class TCodes = std::vector<std::uint8_t>>
+class TBestRun : TBestRows<TRes, TCost, TSamples> {
+    using TBase = TBestRows<TRes, TCost, TSamples>;
     using TBase::Advance;
     using TBase::Cap;
     using TBase::Cheapest;
@@ -46,10 +54,12 @@ template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
     using typename TBase::TStep;
 
 public:
-    TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
-             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress)
+    // codes: room for one code per sample after the first.
+    TBestRun(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice,
+             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress,
+             TCodes codes)
         : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates), Progress(progress),
-          Count(samples.size() - 1), Codes(samples.size() - 1) {
+          Count(samples.size() - 1), Codes(std::move(codes)) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
@@ -61,7 +71,7 @@ public:
         WholeRetry = sizeof(TCost) > 2 || TRes::Wraps;
     }
 
-    std::vector<std::uint8_t>& Result() { return Codes; }
+    TCodes& Result() { return Codes; }
     std::uint64_t Bound() const { return LowerBound; }
     bool UsedFallback() const { return Fallback; }
     std::size_t StateBytes() const { return Peak; }
@@ -180,7 +190,7 @@ private:
             std::uint8_t code = 0;
             state = Previous(kept, t, state, code);
             if (state < 0) return false;
-            Codes[t - 1] = code;
+            SetCode(Codes, t - 1, code);
         }
         return state == merged.State;
     }
@@ -301,7 +311,7 @@ private:
                 std::uint8_t code = 0;
                 last = Previous(kept, t, last, code);
                 if (last < 0) return -1;
-                Codes[t - 1] = code;
+                SetCode(Codes, t - 1, code);
             }
             return last;
         }
@@ -328,7 +338,7 @@ private:
 
     TBestProgress& Progress;
     std::size_t Count;
-    std::vector<std::uint8_t> Codes;
+    TCodes Codes;
     std::size_t FailedAt = 0;
     std::size_t Hold = 0; // samples past FailedAt kept at the raised level
     bool WholeRetry = true;
