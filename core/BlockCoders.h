@@ -7,11 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "base/Progress.h"
+#include "base/ScratchFile.h"
 #include "codec/BestSearch.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
@@ -77,6 +80,31 @@ private:
     TChipPlayer<R> Player;
 };
 
+// "Best Mode"'s pages beyond memory go to a scratch file; no room for them
+// counts as running out of memory.
+class TBestScratchStore : public TBestPageStore {
+public:
+    TBestScratchStore() {
+        if (!File.Ok()) throw std::bad_alloc();
+    }
+    void Write(std::uint64_t at, const void* data, std::size_t bytes) override {
+        if (!File.Write(at, data, bytes)) throw std::bad_alloc();
+    }
+    void Read(std::uint64_t at, void* data, std::size_t bytes) override {
+        if (!File.Read(at, data, bytes)) throw std::bad_alloc();
+    }
+
+private:
+    TScratchFile File;
+};
+
+// Pages of 65,536 samples, eight of them in memory, the rest on disk.
+inline TBestPageShape BestPagesOnDisk() {
+    TBestPageShape shape;
+    shape.MakeStore = [] { return std::make_unique<TBestScratchStore>(); };
+    return shape;
+}
+
 // "Best Mode": the optimum needs the whole file, so the samples are gathered
 // and coded at the end. They are kept in pages, most of a long file's in a
 // temporary file, and so are the codes; the stream is handed out a piece at a
@@ -85,8 +113,8 @@ template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
     TBestCoder(std::size_t total, const TPercentFn& progress, const std::atomic<bool>* cancel,
-               TBestPageShape shape = {})
-        : Progress(progress), Cancel(cancel), Samples(shape), Player(total) {}
+               TBestPageShape shape = BestPagesOnDisk())
+        : Progress(progress), Cancel(cancel), Samples(std::move(shape)), Player(total) {}
     void Push(std::span<const TSample> samples) { Samples.Append(samples); }
     void Finish() {
         if (Samples.size() == 0) return;

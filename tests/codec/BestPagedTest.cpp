@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -10,6 +11,30 @@
 namespace {
 
 using TCodes = std::vector<std::uint8_t>;
+
+// Pages beyond memory kept aside in memory, where the test can count them.
+struct TMemoryStore : TBestPageStore {
+    explicit TMemoryStore(int& writes) : Writes(writes) {}
+    void Write(std::uint64_t at, const void* data, std::size_t bytes) override {
+        if (Bytes.size() < at + bytes) Bytes.resize(at + bytes);
+        std::memcpy(Bytes.data() + at, data, bytes);
+        ++Writes;
+    }
+    void Read(std::uint64_t at, void* data, std::size_t bytes) override {
+        std::memset(data, 0, bytes);
+        if (at < Bytes.size()) std::memcpy(data, Bytes.data() + at, std::min<std::size_t>(bytes, Bytes.size() - at));
+    }
+    std::vector<unsigned char> Bytes;
+    int& Writes;
+};
+
+TBestPageShape Shape(std::size_t elements, std::size_t inMemory, int& writes) {
+    TBestPageShape shape;
+    shape.Elements = elements;
+    shape.InMemory = inMemory;
+    shape.MakeStore = [&writes] { return std::make_unique<TMemoryStore>(writes); };
+    return shape;
+}
 
 template <class T> TBestPaged<T> Paged(const std::vector<T>& samples, TBestPageShape shape, std::size_t piece) {
     TBestPaged<T> paged(shape);
@@ -26,11 +51,12 @@ TCodes Unpaged(const TBestPaged<std::uint8_t>& codes) {
 
 // Pieces that straddle pages, more pages than are held, reads and writes
 // jumping back and forth across the ones in the file.
-TEST(BestPaged, ReadsBackWhatWasAppendedAndSetAcrossTheFile) {
+TEST(BestPaged, ReadsBackWhatWasAppendedAndSetAcrossTheStore) {
     std::mt19937 random(5);
     std::vector<std::int16_t> want(1000);
     for (auto& v : want) v = static_cast<std::int16_t>(random());
-    for (const TBestPageShape shape : {TBestPageShape{7, 2}, TBestPageShape{64, 1}, TBestPageShape{4096, 8}}) {
+    int writes = 0;
+    for (const TBestPageShape& shape : {Shape(7, 2, writes), Shape(64, 1, writes), Shape(4096, 8, writes)}) {
         SCOPED_TRACE(shape.Elements);
         TBestPaged<std::int16_t> paged(shape);
         std::size_t at = 0;
@@ -48,12 +74,9 @@ TEST(BestPaged, ReadsBackWhatWasAppendedAndSetAcrossTheFile) {
             }
             ASSERT_EQ(paged[k], want[k]) << k;
         }
-        for (std::size_t k = 0; k < want.size(); k += paged.Run(k, 50).size()) {
-            const auto run = paged.Run(k, 50);
-            ASSERT_FALSE(run.empty());
-            EXPECT_TRUE(std::equal(run.begin(), run.end(), want.begin() + static_cast<std::ptrdiff_t>(k)));
-        }
+        for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(paged[k], want[k]) << k;
     }
+    EXPECT_GT(writes, 100); // the small shapes went through the store
 }
 
 // A source held in pages, most of them in the file, gives the codes of the
@@ -71,7 +94,8 @@ TEST(BestPaged, PagedSourceGivesTheCodesOfTheWholeSource) {
     variants[2].MergeCommits = false;
     variants[2].LeafSteps = 4;
     variants[2].Checkpoints = 3;
-    const TBestPageShape shapes[] = {{7, 2}, {61, 3}, {}};
+    int writes = 0;
+    const TBestPageShape shapes[] = {Shape(7, 2, writes), Shape(61, 3, writes), {}};
     int shown = 0;
     for (const TSignal& signal : signals) {
         SCOPED_TRACE(signal.Name + " of " + std::to_string(signal.Samples16.size()));
@@ -95,7 +119,8 @@ TEST(BestPaged, PagedSourceGivesTheCodesOfTheWholeSource) {
             }
         }
     }
-    EXPECT_GT(shown, 0); // the fallback, which reads far back and forth, was taken
+    EXPECT_GT(shown, 0);  // the fallback, which reads far back and forth, was taken
+    EXPECT_GT(writes, 0); // and pages went to the store
 }
 
 TEST(BestPaged, CancelStopsAPagedSearch) {

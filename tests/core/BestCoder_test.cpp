@@ -29,10 +29,14 @@ template <class R> struct TOutcome {
     int Pieces = 0;
 };
 
-// The coder fed in blocks of the given sizes (repeated), small pages.
+// The coder fed in blocks of the given sizes (repeated), small pages so that
+// most go to the scratch file.
 template <class R> TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks) {
     const TPercentFn progress;
-    TBestCoder<R> coder(samples.size(), progress, nullptr, TBestPageShape{97, 3});
+    TBestPageShape shape = BestPagesOnDisk();
+    shape.Elements = 97;
+    shape.InMemory = 3;
+    TBestCoder<R> coder(samples.size(), progress, nullptr, shape);
     TOutcome<R> out;
     const auto drain = [&] {
         const std::vector<std::uint8_t> bytes = coder.TakeBytes();
