@@ -93,9 +93,12 @@ public:
         for (std::size_t t = 1;; ++t) {
             offset += Advance(rows, next, t, ring);
             ring.At(t).Offset = offset;
+            // A stretch searched again moves no figure but is still polled.
             if (t > reached) {
                 reached = t;
                 if (!Progress.Step()) return TBestOutcome::Cancelled;
+            } else if (!Progress.Poll()) {
+                return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
             if (t == Count) {
@@ -150,6 +153,9 @@ public:
                     Levels.erase(Levels.begin(), Levels.end() - 1);
                     Level = 0;
                     FailedAt = 0;
+                    // The figure goes on over what is left of it.
+                    Progress.BeginPhase(Count);
+                    reached = 0;
                     t = 0;
                     offset = 0;
                     merged = {0, Start(), 0};
