@@ -1,22 +1,15 @@
 #include "cli/BuildCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <thread>
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/Interrupt.h"
-#include "cli/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
-#include "core/BuildRecord.h"
 #include "core/Messages.h"
-#include "core/SetBank.h"
-#include "core/SetConversion.h"
+#include "core/SetBuild.h"
 #include "core/SetPlan.h"
-#include "core/SourceSamples.h"
 
 namespace {
 
@@ -63,17 +56,6 @@ void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
     }
 }
 
-// False (with the message printed) when a folder the build writes into is a
-// file or cannot be made.
-bool MakeFolder(const std::string& folder) {
-    if (folder.empty()) return true;
-    std::error_code error;
-    std::filesystem::create_directories(PathFromUtf8(folder), error);
-    if (!error) return true;
-    std::fprintf(stderr, "%s\n", EscapeControls(CantCreateMessage(folder)).c_str());
-    return false;
-}
-
 } // namespace
 
 void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
@@ -102,92 +84,33 @@ int RunBuildCommand(const TBuildOptions& options) {
     if (!problems.empty()) return SetProblemsExitStatus(problems);
     const TSoundSet& set = parse.Set;
 
-    TBuildRecord record = ReadBuildRecord(plan.RecordPath);
-    std::vector<std::size_t> due; // sounds to convert, in the set's order
-    std::vector<std::string> fingerprints;
-    for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
-        const TSoundPlan& sound = plan.Sounds[i];
-        fingerprints.push_back(SoundFingerprint(sound.Job));
-        if (!IsUpToDate(record, sound.Name, fingerprints[i], sound.Outputs)) due.push_back(i);
-    }
-    const std::size_t upToDate = plan.Sounds.size() - due.size();
+    const TSetWork work = FindSetWork(plan);
     if (options.DryRun) {
-        for (const std::size_t i : due)
+        for (const std::size_t i : work.Due)
             for (const std::string& output : plan.Sounds[i].Outputs)
                 std::printf("%s\n", EscapeControls(output).c_str());
         std::fflush(stdout);
-        if (!options.Quiet) std::fprintf(stderr, "%zu to convert, %zu up to date\n", due.size(), upToDate);
+        if (!options.Quiet) std::fprintf(stderr, "%zu to convert, %zu up to date\n", work.Due.size(), work.UpToDate);
         return 0;
     }
-    if (!MakeFolder(set.OutputDirPath) || (!set.BankPath.empty() && !MakeFolder(FolderPart(set.BankPath)))) return 1;
 
-    // Sounds no longer in the set leave the record.
-    for (auto it = record.Sounds.begin(); it != record.Sounds.end();) {
-        const bool kept = std::any_of(plan.Sounds.begin(), plan.Sounds.end(),
-                                      [&](const TSoundPlan& sound) { return sound.Name == it->first; });
-        it = kept ? std::next(it) : record.Sounds.erase(it);
-    }
-
-    unsigned jobs = options.Jobs;
-    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-    TProgressDisplay progress(!options.Quiet && StderrIsTerminal(), due.size());
-    std::vector<TConversionResult> results(due.size());
-    std::vector<bool> started(due.size(), false);
-    std::size_t failed = 0;
-    std::vector<std::string> written;
-    RunParallelBatch(
-        due.size(), jobs, std::vector<std::vector<std::size_t>>(due.size()),
-        [&](std::size_t k) {
-            if (InterruptRequested()) return;
-            started[k] = true;
-            const TSoundPlan& sound = plan.Sounds[due[k]];
-            progress.Start(k, FileNamePart(sound.Job.SourcePath));
-            results[k] = ConvertSoundJob(sound.Job, &InterruptRequested(),
-                                         [&progress, k](int percent) { progress.Update(k, percent); });
-            progress.Finish(k);
-        },
-        [&](std::size_t k) {
-            if (!started[k] || results[k].Cancelled) return;
-            const TSoundPlan& sound = plan.Sounds[due[k]];
-            const TConversionResult& result = results[k];
-            std::vector<std::string> errors;
-            for (const TFailure& failure : result.Failures)
-                errors.push_back(EscapeControls(FailureLine(failure, sound.Job.SourcePath)));
-            if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
-                errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
-            // The record learns of a sound only once all its outputs are in place.
-            const auto now = errors.empty() ? RecordOutputs(fingerprints[due[k]], sound.Outputs) : std::nullopt;
-            if (now)
-                record.Sounds[sound.Name] = *now;
-            else
-                record.Sounds.erase(sound.Name);
-            if (!WriteBuildRecord(plan.RecordPath, record))
-                errors.push_back(EscapeControls(CantCreateMessage(plan.RecordPath)));
-            if (!errors.empty()) ++failed;
-            for (const TWrittenOutput& output : result.Written) written.push_back(EscapeControls(output.Path));
-            progress.Print([&] { PrintLines(stderr, errors); });
-            results[k] = TConversionResult{};
-        });
+    TProgressDisplay progress(!options.Quiet && StderrIsTerminal(), work.Due.size());
+    TSetBuildHooks hooks;
+    hooks.OnStart = [&](std::size_t sound, const std::string& source) { progress.Start(sound, FileNamePart(source)); };
+    hooks.OnPercent = [&](std::size_t sound, int percent) { progress.Update(sound, percent); };
+    hooks.OnFinish = [&](std::size_t sound) { progress.Finish(sound); };
+    hooks.OnSoundDone = [&](std::size_t, const std::vector<std::string>& errors) {
+        progress.Print([&] { PrintLines(stderr, errors); });
+    };
+    const TSetBuildOutcome outcome = BuildSoundSet(set, plan, work, options.Jobs, &InterruptRequested(), hooks);
     progress.Clear();
-    if (InterruptRequested()) return ReportInterrupt();
-
-    TBankOutcome bank;
-    if (failed == 0) {
-        bank = BuildBank(set, plan);
-        PrintLines(stderr, bank.Failures);
-        if (bank.OverBudget) std::fprintf(stderr, "%s\n", OverBudgetMessage(set, bank).c_str());
-        for (const std::string& path : bank.Written) written.push_back(EscapeControls(path));
-    }
-    if (options.Verbose) PrintLines(stdout, written);
+    if (outcome.Cancelled) return ReportInterrupt();
+    PrintLines(stderr, outcome.Problems);
+    if (!outcome.Problems.empty()) return 1;
+    PrintLines(stderr, outcome.Bank.Failures);
+    if (outcome.Bank.OverBudget) std::fprintf(stderr, "%s\n", OverBudgetMessage(set, outcome.Bank).c_str());
+    if (options.Verbose) PrintLines(stdout, outcome.Written);
     std::fflush(stdout);
-    if (!options.Quiet) {
-        std::string line = std::to_string(due.size() - failed) + " converted, " + std::to_string(upToDate) +
-                           " up to date, " + std::to_string(failed) + " failed";
-        if (failed == 0 && bank.Failures.empty()) {
-            line += "; " + std::to_string(bank.Total) + " bytes";
-            if (set.Budget) line += " of " + std::to_string(*set.Budget);
-        }
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    return failed == 0 && bank.Failures.empty() && !bank.OverBudget ? 0 : 1;
+    if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
+    return outcome.Succeeded() ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 #include "cli/Interrupt.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputPlan.h"
-#include "cli/ParallelBatch.h"
+#include "core/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionSettings.h"
 #include "core/Messages.h"

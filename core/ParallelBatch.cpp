@@ -1,4 +1,4 @@
-#include "cli/ParallelBatch.h"
+#include "core/ParallelBatch.h"
 
 #include <algorithm>
 #include <condition_variable>
