@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "BestSignals.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
 #include "core/BlockCoders.h"
-#include "BestSignals.h"
 #include "support/CodecReference.h"
 
 namespace {

@@ -112,4 +112,3 @@ std::vector<TSignal> Signals() {
     for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
     return signals;
 }
-

@@ -34,8 +34,7 @@ struct TBestPageShape {
 
 template <class T> class TBestPaged {
 public:
-    explicit TBestPaged(TBestPageShape shape = {}, std::size_t size = 0)
-        : Shape(std::move(shape)), Count(size) {
+    explicit TBestPaged(TBestPageShape shape = {}, std::size_t size = 0) : Shape(std::move(shape)), Count(size) {
         Shape.Elements = std::max<std::size_t>(Shape.Elements, 1);
         Shape.InMemory = std::max<std::size_t>(Shape.InMemory, 1);
     }
@@ -87,9 +86,10 @@ private:
             if (Spill) Spill->Read(std::uint64_t{index} * bytes, Slots[Last].Data.get(), bytes);
             return &Slots[Last];
         }
-        Last = static_cast<std::size_t>(
-            std::min_element(Slots.begin(), Slots.end(), [](const TSlot& a, const TSlot& b) { return a.Used < b.Used; }) -
-            Slots.begin());
+        Last =
+            static_cast<std::size_t>(std::min_element(Slots.begin(), Slots.end(),
+                                                      [](const TSlot& a, const TSlot& b) { return a.Used < b.Used; }) -
+                                     Slots.begin());
         TSlot& slot = Slots[Last];
         if (!Spill) Spill = Shape.MakeStore();
         if (slot.Dirty) Spill->Write(std::uint64_t{slot.Index} * bytes, slot.Data.get(), bytes);

@@ -41,7 +41,9 @@ TBestChoices<std::uint32_t> Choices32(TSearchIsa isa) {
 }
 
 // A fresh code store the size of the samples' codes, like the samples' own.
-std::vector<std::uint8_t> CodesFor(std::span<const std::int8_t> samples) { return std::vector<std::uint8_t>(samples.size() - 1); }
+std::vector<std::uint8_t> CodesFor(std::span<const std::int8_t> samples) {
+    return std::vector<std::uint8_t>(samples.size() - 1);
+}
 std::vector<std::uint8_t> CodesFor(std::span<const std::int16_t> samples) {
     return std::vector<std::uint8_t>(samples.size() - 1);
 }
@@ -75,8 +77,8 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TS
 
 // The codes of samples 1..N-1 into `codes`; false when cancelled.
 template <class TRes, class TSamples, class TCodes>
-bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSamples& samples,
-                 const TProgressFn& progress, const std::atomic<bool>* cancel, TBestStats* statsOut, TCodes& codes) {
+bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSamples& samples, const TProgressFn& progress,
+                 const std::atomic<bool>* cancel, TBestStats* statsOut, TCodes& codes) {
     TBestStats stats;
     TBestProgress reporter(progress, cancel);
     bool cancelled = false;
@@ -88,17 +90,17 @@ bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSample
         // 9-bit material does not certify there; the pass finds out at the
         // first such stretch.
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
-            outcome = RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice,
-                                                    Step16(options.Isa, options.Avx512), Choices16(options.Isa),
-                                                    std::uint16_t{0xFFFF}, reporter, codes, stats);
+            outcome =
+                RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
+                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, codes, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
             outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice,
                                                     Step32(options.Isa, options.Avx512), Choices32(options.Isa),
                                                     std::uint32_t{0x7FFFFFFF}, reporter, codes, stats);
         if (outcome == TBestOutcome::NotCertified)
-            outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
-                                                    BestChoices64Portable, std::uint64_t{1} << 62, reporter, codes,
-                                                    stats);
+            outcome =
+                RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
+                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, codes, stats);
         cancelled = outcome == TBestOutcome::Cancelled;
     }
     if (!cancelled) reporter.Finish();
@@ -152,15 +154,15 @@ bool FindOptimalCodes9PagedWith(const TBestOptions& options, const TCodecTables&
 bool FindOptimalCodes8Paged(const TCodecTables& tables, const TBestPaged<std::int8_t>& samples,
                             TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
                             const std::atomic<bool>* cancel) {
-    return FindOptimalCodes8PagedWith(DefaultOptions<TBestRes8>(PreferredSearchIsa()), tables, samples, codes,
-                                      progress, cancel);
+    return FindOptimalCodes8PagedWith(DefaultOptions<TBestRes8>(PreferredSearchIsa()), tables, samples, codes, progress,
+                                      cancel);
 }
 
 bool FindOptimalCodes9Paged(const TCodecTables& tables, const TBestPaged<std::int16_t>& samples,
                             TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
                             const std::atomic<bool>* cancel) {
-    return FindOptimalCodes9PagedWith(DefaultOptions<TBestRes9>(PreferredSearchIsa()), tables, samples, codes,
-                                      progress, cancel);
+    return FindOptimalCodes9PagedWith(DefaultOptions<TBestRes9>(PreferredSearchIsa()), tables, samples, codes, progress,
+                                      cancel);
 }
 
 TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,

@@ -14,10 +14,10 @@ std::vector<std::int16_t> Sound(int kind, std::size_t count) {
     std::vector<std::int16_t> s(count);
     for (std::size_t k = 0; k < count; ++k) {
         const double x = static_cast<double>(k);
-        const double value = kind == 0   ? 9000 * std::sin(x * x * 0.00004)                  // a rising sweep
-                             : kind == 1 ? (k / 37 % 2 ? 20000 : -20000)                     // a square
+        const double value = kind == 0   ? 9000 * std::sin(x * x * 0.00004) // a rising sweep
+                             : kind == 1 ? (k / 37 % 2 ? 20000 : -20000)    // a square
                              : kind == 2 ? static_cast<double>(static_cast<int>(random() % 65536) - 32768) // noise
-                                         : 3000 * std::sin(x * 0.05) * std::sin(x * 0.003);  // a soft tone
+                                         : 3000 * std::sin(x * 0.05) * std::sin(x * 0.003); // a soft tone
         s[k] = static_cast<std::int16_t>(value);
     }
     return s;
@@ -31,7 +31,8 @@ template <class R> struct TOutcome {
 
 // The coder fed in blocks of the given sizes (repeated), small pages so that
 // most go to the scratch file.
-template <class R> TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks) {
+template <class R>
+TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks) {
     const TPercentFn progress;
     TBestPageShape shape = BestPagesOnDisk();
     shape.Elements = 97;
@@ -53,8 +54,7 @@ template <class R> TOutcome<R> Streamed(const std::vector<typename R::TSample>& 
         drain();
     }
     coder.Finish();
-    while (drain()) {
-    }
+    while (drain()) {}
     for (std::size_t k = 0; k < samples.size(); ++k) EXPECT_EQ(coder.WorkAt(k), samples[k]);
     return out;
 }
