@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
+#include "core/RunChecks.h"
 
 TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist) {
     // The user may reorder the rows, so the order is kept, not derived from ids.
@@ -38,16 +39,12 @@ bool TConversionRun::Begin() {
     }
     Settings.DestinationFolder = WithTrailingSeparator(Settings.DestinationFolder);
     Walk.emplace(Playlist);
-    std::vector<std::string> sources;
+    const TRunJobs run = CheckedEntryJobs(Settings, Playlist);
     std::vector<std::string> outputs; // whose stale temporaries go first
-    const int resolution = Format == kFormatAdpcm ? Resolution : ResolutionValue(Settings.Resolution);
-    for (const TPlaylistEntry& entry : Playlist.Entries) {
-        if (!entry.Checked) continue;
-        sources.push_back(entry.SourcePath);
-        for (const TPlannedOutput& output : JobOutputs(MakeJob(Settings, entry, Format, resolution, Mode)))
-            outputs.push_back(output.Path);
-    }
-    Sources.emplace(sources);
+    for (const TConversionJob& job : run.Jobs)
+        for (const TPlannedOutput& output : JobOutputs(job)) outputs.push_back(output.Path);
+    Sources.emplace(run.Sources);
+    for (auto& [index, problem] : CArrayNameProblems(run.Jobs)) RefusedHeaders.emplace(run.EntryIds[index], problem);
     RemoveStaleTemporaries(outputs);
     return true;
 }
@@ -81,6 +78,12 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
         // Checked before the source is opened or anything created: a failure
         // like any other, so the ADPCM run ends here.
         Host.ShowMessage(clash->Text);
+        if (adpcm) Ended = true;
+        return std::nullopt;
+    }
+    if (const auto refused = RefusedHeaders.find(entry.Id); refused != RefusedHeaders.end()) {
+        // A program including the run's headers together would get one name twice.
+        Host.ShowMessage(refused->second.Text);
         if (adpcm) Ended = true;
         return std::nullopt;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +60,7 @@ private:
     TConversionHost& Host;
     std::optional<TPlaylistWalk> Walk;
     std::optional<TRunSources> Sources; // the checked entries' sources when the run began
+    std::map<std::uint64_t, TFailure> RefusedHeaders; // entries whose C header would define another's names
     bool Started = false;
     bool Ended = false;
     int Format = kFormatAdpcm;

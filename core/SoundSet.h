@@ -13,6 +13,7 @@
 struct TLevelOption {
     bool On = false;
     double Dbfs = 0.0;
+    bool operator==(const TLevelOption&) const = default;
 };
 
 // The convert options a set can give, by their long names; what a sound leaves
@@ -32,6 +33,7 @@ struct TSoundOptions {
     std::optional<bool> Dc;
     std::optional<TLevelOption> Trim;
     std::optional<bool> Dither;
+    bool operator==(const TSoundOptions&) const = default;
 };
 
 // Each option set in `own` replaces the one in `base`.

@@ -86,6 +86,9 @@ std::map<std::uint64_t, TEntryStatus> TRunTally::Finish() const {
                 status.Text += ", " + OutputWord(failure.Path) + " not written";
                 status.Tooltip += "\n" + failure.Text;
             }
+            status.Warnings = track.Result->Warnings;
+            if (!status.Warnings.empty()) status.Text += status.Warnings.size() == 1 ? ", with a warning" : ", with warnings";
+            for (const std::string& warning : status.Warnings) status.Tooltip += "\nwarning: " + warning;
         } else {
             std::vector<std::string> texts;
             for (const TFailure& failure : track.Result->Failures) texts.push_back(failure.Text);
@@ -103,12 +106,15 @@ std::map<std::uint64_t, TEntryStatus> TRunTally::Finish() const {
 std::string RunSummary(const std::map<std::uint64_t, TEntryStatus>& statuses) {
     std::size_t counts[5] = {};
     std::string endedAt;
+    std::size_t warned = 0;
     for (const auto& [id, status] : statuses) {
         ++counts[static_cast<int>(status.State)];
+        if (!status.Warnings.empty()) ++warned;
         if (status.EndedRun) endedAt = status.Name;
     }
     const auto count = [&](TEntryState state) { return counts[static_cast<int>(state)]; };
-    std::string text = std::to_string(count(TEntryState::Converted)) + " converted, " +
+    std::string text = std::to_string(count(TEntryState::Converted)) + " converted" +
+                       (warned ? " (" + std::to_string(warned) + " with warnings)" : std::string()) + ", " +
                        std::to_string(count(TEntryState::Failed)) + " failed";
     const std::pair<TEntryState, const char*> others[] = {
         {TEntryState::Stopped, " stopped"}, {TEntryState::NotReached, " not reached"}, {TEntryState::Skipped, " skipped"}};

@@ -20,6 +20,7 @@ struct TEntryStatus {
     std::optional<TSignalStats> Stats;
     std::uint64_t OutputBytes = 0; // the binary written
     bool EndedRun = false;         // the run ended at this entry, before others it meant to convert
+    std::vector<std::string> Warnings{}; // converted, with a loss worth saying (each names the file)
 };
 
 // Follows a run from the window's side: which entries it meant to convert,
@@ -55,5 +56,6 @@ private:
 };
 
 // "7 converted, 1 failed", with the stopped, not reached and skipped ones
-// when there are any, and the entry at which the run ended early.
+// when there are any, those converted with warnings, and the entry at which
+// the run ended early.
 std::string RunSummary(const std::map<std::uint64_t, TEntryStatus>& statuses);

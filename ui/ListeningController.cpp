@@ -80,8 +80,14 @@ void TListeningController::CancelCurrent() {
 void TListeningController::Apply(const TListeningRequest& request) {
     if (Shown && SameResult(*Shown, request)) return;
     const bool newSource = !Shown || !SameSource(*Shown, request);
+    const bool sameEntry = Shown && Shown->EntryId == request.EntryId;
     CancelCurrent();
     Shown = request;
+    // A setting changed under the entry being heard: it plays on once recoded.
+    if (sameEntry)
+        Panel->HoldPlayback(newSource);
+    else
+        Panel->DropHeldPlayback();
     if (request.EntryId == 0) {
         Panel->Clear();
         return;

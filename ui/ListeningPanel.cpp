@@ -55,6 +55,11 @@ TListeningPanel::TListeningPanel(QWidget* parent) : QWidget(parent) {
     connect(WaveView, &TWaveformView::PlayStartRequested, this, [this](qint64 frame) {
         WaveView->SetPlayStart(frame);
         if (IsPlaying()) Play(PlayingLane);
+        // Held, it goes on from the new place (the lanes share one rate).
+        if (const auto signal = WaveView->Source(); Held && signal && signal->SampleRate > 0) {
+            Held->Seconds = double(frame) / signal->SampleRate;
+            WaveView->SetPlayhead(frame);
+        }
     });
     connect(Player, &TSoundPlayer::PositionChanged, WaveView, &TWaveformView::SetPlayhead);
     connect(Player, &TSoundPlayer::Finished, this, &TListeningPanel::PlaybackFinished);
@@ -67,6 +72,7 @@ void TListeningPanel::SetSource(std::shared_ptr<const TWaveSignal> source) {
     WaveView->SetSignals(std::move(source), nullptr, nullptr);
     Figures->clear();
     UpdateButtons();
+    ResumeHeld(TLane::Source);
 }
 
 void TListeningPanel::SetResult(std::shared_ptr<const TWaveSignal> result,
@@ -76,15 +82,41 @@ void TListeningPanel::SetResult(std::shared_ptr<const TWaveSignal> result,
     SetComputing(-1);
     Figures->setText(figures);
     UpdateButtons();
+    ResumeHeld(TLane::Result);
 }
 
 void TListeningPanel::ClearResult() { SetResult(nullptr, nullptr, QString()); }
 
 void TListeningPanel::Clear() {
+    DropHeldPlayback();
     StopPlayback();
     WaveView->ClearSignals();
     SetComputing(-1);
     Figures->clear();
+    UpdateButtons();
+}
+
+void TListeningPanel::HoldPlayback(bool sourceChanges) {
+    if (!IsPlaying() || !PlayingLaneValid || (PlayingLane == TLane::Source && !sourceChanges)) return;
+    const std::shared_ptr<const TWaveSignal> playing = SignalOf(PlayingLane);
+    const qint64 frame = std::max<qint64>(WaveView->Playhead(), 0);
+    const THeld held{PlayingLane, playing && playing->SampleRate > 0 ? double(frame) / playing->SampleRate : 0.0};
+    StopPlayback();
+    Held = held;
+    WaveView->SetPlayhead(frame); // where it goes on
+}
+
+void TListeningPanel::DropHeldPlayback() { Held.reset(); }
+
+void TListeningPanel::ResumeHeld(TLane lane) {
+    const std::shared_ptr<const TWaveSignal> signal = SignalOf(lane);
+    if (!Held || Held->Lane != lane || !signal || signal->Frames() == 0) return;
+    const auto frame = static_cast<qint64>(Held->Seconds * signal->SampleRate);
+    Held.reset();
+    if (frame >= static_cast<qint64>(signal->Frames())) return; // the new signal ends before that moment
+    Lane = lane;
+    PlayingLaneValid = Player->Play(signal, frame);
+    PlayingLane = lane;
     UpdateButtons();
 }
 
@@ -98,6 +130,7 @@ void TListeningPanel::SetComputing(int percent) {
 void TListeningPanel::SetFigures(const QString& text) { Figures->setText(text); }
 
 void TListeningPanel::SetPaused(bool paused) {
+    if (paused) DropHeldPlayback(); // nothing starts playing by itself after a run
     const QString text = paused ? tr("paused during the run") : QString();
     Computing->setText(text);
     Computing->setVisible(paused);
@@ -117,6 +150,7 @@ void TListeningPanel::Play(TLane lane) {
 }
 
 void TListeningPanel::TogglePlayback() {
+    DropHeldPlayback(); // the user's choice wins over playing on by itself
     if (IsPlaying() && PlayingLane == Lane)
         StopPlayback();
     else

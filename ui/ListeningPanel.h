@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "ui/SoundPlayer.h"
 #include "ui/WaveformView.h"
@@ -19,7 +20,8 @@ public:
 
     explicit TListeningPanel(QWidget* parent = nullptr);
 
-    // A new entry: shows its source, drops the result and the figures.
+    // A new entry: shows its source, drops the result and the figures. A
+    // lane held (see HoldPlayback) plays on once its signal is back.
     void SetSource(std::shared_ptr<const TWaveSignal> source);
     // The chip's result for the current settings; difference may be null.
     void SetResult(std::shared_ptr<const TWaveSignal> result, std::shared_ptr<const TWaveDifference> difference,
@@ -28,6 +30,13 @@ public:
     void ClearResult();
     // Nothing selected.
     void Clear();
+    // The same entry is about to be coded anew: the lane playing stops and
+    // plays on from the same moment once its new signal is set (the source
+    // lane plays on untouched unless the source changes too). Another entry,
+    // Clear, a run or a press on the buttons lets go of it.
+    void HoldPlayback(bool sourceChanges);
+    void DropHeldPlayback();
+    bool HoldsPlayback() const { return Held.has_value(); }
     // 0..100 while the result is being computed; -1 when not.
     void SetComputing(int percent);
     void SetFigures(const QString& text);
@@ -56,6 +65,7 @@ protected:
 private:
     void UpdateButtons();
     void PlaybackFinished();
+    void ResumeHeld(TLane lane);
     std::shared_ptr<const TWaveSignal> SignalOf(TLane lane) const;
 
     TWaveformView* WaveView = nullptr;
@@ -63,4 +73,9 @@ private:
     TLane Lane = TLane::Source;
     bool PlayingLaneValid = false;
     TLane PlayingLane = TLane::Source;
+    struct THeld {
+        TLane Lane;
+        double Seconds; // where it was heard: the new signal's rate may differ
+    };
+    std::optional<THeld> Held;
 };

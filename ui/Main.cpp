@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "core/OutputNaming.h"
+#include "core/RunChecks.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/FileIcons.h"
@@ -27,6 +28,7 @@
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
 #include "ui/RunController.h"
+#include "ui/SetBuildController.h"
 #include "ui/SettingsStore.h"
 #include "ui/WindowServices.h"
 
@@ -59,6 +61,8 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     windowFont.setPointSize(8);
     setFont(windowFont);
 
+    SetBuilder = new TSetBuildController(this);
+    BuildFileMenu();
     auto* help = menuBar()->addMenu(QStringLiteral("Help"));
     About2 = help->addAction(QStringLiteral("About"));
     About2->setObjectName(QStringLiteral("About2"));
@@ -85,6 +89,7 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     BuildExplorerPage();
     BuildConversionPage();
     BuildPlaylistPage();
+    ListView1->addAction(SoundSettingsAction); // the selected rows' own options, from their menu too
     PageControl1->setCurrentWidget(TabSheet1);
 
     StatusBar1 = new QStatusBar(this);
@@ -126,6 +131,11 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
         Guarded([this] { ShowRunStatuses(); });
         ListeningControl->SetPaused(false);
     });
+
+    connect(SetBuilder, &TSetBuildController::Progress, this, [this](int percent) { CGauge1->SetProgress(percent); });
+    connect(SetBuilder, &TSetBuildController::SoundDone, this,
+            [this](int sound, const QStringList& errors) { Guarded([&] { SetSoundDone(sound, errors); }); });
+    connect(SetBuilder, &TSetBuildController::BuildFinished, this, [this] { Guarded([this] { SetBuildFinished(); }); });
 
     SaveSoon = new QTimer(this);
     SaveSoon->setSingleShot(true);
@@ -195,7 +205,12 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::About2Click() { Services.ExecDialog(*AboutDialog); }
 
 void TForm1::Button2Click() {
-    if (Runner->IsRunning()) return;
+    if (Runner->IsRunning() || SetBuilder->IsRunning()) return;
+    if (SoundSet) {
+        StartSetBuild();
+        return;
+    }
+    if (!SharedOutputsAccepted()) return;
     Button2->setEnabled(false);
     StopButton->setEnabled(true);
     BeginTally();
@@ -203,11 +218,29 @@ void TForm1::Button2Click() {
     Runner->Start();
 }
 
-void TForm1::StopButtonClick() { Runner->Stop(); }
+bool TForm1::SharedOutputsAccepted() {
+    std::vector<std::string> lines;
+    Guarded([&] { lines = SharedOutputLines(CheckedEntryJobs(Settings, Playlist)); });
+    if (lines.empty()) return true;
+    QString text = QStringLiteral("These entries write outputs of the same names; the later one's outputs replace the "
+                                  "earlier one's:\n");
+    for (const std::string& line : lines) text += QStringLiteral("\n") + Q(line);
+    return Services.AskToGoOn(this, text + QStringLiteral("\n\nGo on with the run?"));
+}
+
+void TForm1::StopButtonClick() {
+    Runner->Stop();
+    SetBuilder->Stop();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!AskAboutUnsavedSet()) {
+        event->ignore();
+        return;
+    }
     // Closing ends a run as Stop does: the file being written is abandoned.
     Runner->StopAndWait();
+    SetBuilder->StopAndWait();
     SaveSettings();
     QMainWindow::closeEvent(event);
 }
@@ -261,6 +294,7 @@ void TForm1::KeepSettings(std::unique_ptr<QSettings> store) {
 
 void TForm1::SettingsChanged() {
     if (Store) SaveSoon->start();
+    if (SoundSet) ShowSetState(); // the set's defaults are the window's settings
 }
 
 void TForm1::SaveSettings() {

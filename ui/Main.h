@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "core/ConversionHost.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
 #include "core/EntryFigures.h"
+#include "core/SetDocument.h"
+#include "core/SoundSet.h"
 #include "ui/EntryResults.h"
 #include "ui/ErrorDisplay.h"
 
@@ -44,6 +48,7 @@ class TPageControl;
 class TPlaylistView;
 class TPressListBox;
 class TRunController;
+class TSetBuildController;
 class TWindowServices;
 
 // The main window: the explorer, the conversion settings, the playlist, the
@@ -116,6 +121,22 @@ public:
     // or a killed session loses none of it.
     void SettingsChanged();
 
+    // Sound sets: the File menu's handlers. Each returns false when the user
+    // cancelled or the file could not be written or read.
+    void NewSetClick();
+    void OpenSetClick();
+    bool OpenSetFile(const QString& path);
+    bool SaveSetClick();
+    bool SaveSetAsClick();
+    void CloseSetClick();
+    void SetPropertiesClick();   // the set's output folder, bank, alignment, budget
+    void SoundSettingsClick();   // the selected entries' own options
+    // The open set, or nothing when the playlist is not a set.
+    const std::optional<TSetDocument>& OpenSet() const { return SoundSet; }
+    // The window differs from the set file as last read or written.
+    bool SetModified() const;
+    TSetBuildController& SetBuildControl() const { return *SetBuilder; }
+
     // The playlist's columns.
     enum : int {
         kColumnCheck,
@@ -183,6 +204,13 @@ public:
     QAction* DeleteAction;
     QAction* ClearAction;   // all rows
     TAboutDialog* AboutDialog;
+    QAction* NewSetAction = nullptr;
+    QAction* OpenSetAction = nullptr;
+    QAction* SaveSetAction = nullptr;
+    QAction* SaveSetAsAction = nullptr;
+    QAction* SetPropertiesAction = nullptr;
+    QAction* SoundSettingsAction = nullptr;
+    QAction* CloseSetAction = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -212,8 +240,31 @@ private:
     void ShowAllEntryFigures();
     void ShowRomTotal();
     void ShowRunStatuses();
+    void ShowEntryStatuses();
+    void BuildFileMenu();
+    QString SetDisplayName() const;
+    // False when the user cancelled; saves when asked to.
+    bool AskAboutUnsavedSet();
+    void ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint64_t, TSetEntryOwn>& own);
+    bool WriteSetFile(const std::string& path);
+    // Title, menu states, own-settings marks and the bank's figure.
+    void ShowSetState();
+    struct TSetBankFigure {
+        QString Text; // empty without a set
+        bool Over = false;
+    };
+    TSetBankFigure SetBankFigure() const;
+    // The settings an entry is converted with: its own options over the
+    // window's when a set gives it some.
+    TConversionSettings EntrySettings(std::uint64_t id) const;
+    void StartSetBuild();
+    void SetSoundDone(int sound, const QStringList& errors);
+    void SetBuildFinished();
     void BeginTally();
     void RestoreStoredSettings();
+    // Names the checked entries that would write outputs of the same names
+    // and asks whether to go on; true when none do or the user goes on.
+    bool SharedOutputsAccepted();
     void RemoveEntries(const QList<QTreeWidgetItem*>& items);
     void CheckSelected(bool checked);
     void MoveSelectedTo(QPoint at);
@@ -245,4 +296,10 @@ private:
     TRunTally Tally;
     std::unique_ptr<QSettings> Store;
     QTimer* SaveSoon = nullptr;
+    std::optional<TSetDocument> SoundSet;
+    TSetBuildController* SetBuilder = nullptr;
+    std::vector<std::uint64_t> SetBuildIds;  // entry of each sound of the build going on
+    std::vector<std::string> SetBuildPaths;  // each sound's binary
+    TSoundSet SetBuildHead;
+    QStringList SetBuildErrors;
 };

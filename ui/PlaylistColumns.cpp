@@ -41,7 +41,7 @@ void TForm1::ShowEntryFigures(QTreeWidgetItem* item) {
         item->setToolTip(kColumnSize, QStringLiteral("Size of the binary written by the last run"));
         return;
     }
-    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, Settings);
+    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, EntrySettings(id));
     if (!estimate) {
         item->setText(kColumnSize, QString());
         item->setToolTip(kColumnSize, QString());
@@ -73,14 +73,17 @@ void TForm1::ShowRomTotal() {
         }
         const auto figures = EntryFigures.find(entry.Id);
         const std::optional<TSizeEstimate> estimate =
-            figures == EntryFigures.end() ? std::nullopt : EstimateBinarySize(figures->second, Settings);
+            figures == EntryFigures.end() ? std::nullopt : EstimateBinarySize(figures->second, EntrySettings(entry.Id));
         if (!estimate) continue;
         total += estimate->Bytes;
         atMost = atMost || estimate->AtMost;
     }
-    RomTotal->setText(checked == 0 ? QString()
-                                   : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
-                                                                   Bytes(total)));
+    QString text = checked == 0 ? QString()
+                                : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(), Bytes(total));
+    // With a set open, its bank (every sound, aligned) against its budget, red when over.
+    const TSetBankFigure bank = SetBankFigure();
+    RomTotal->setText(bank.Text.isEmpty() ? text : bank.Text);
+    RomTotal->setStyleSheet(bank.Over ? QStringLiteral("color: #b00000") : QString());
 }
 
 const TEntryStatus* TForm1::StatusOfEntry(std::uint64_t id) const {
@@ -98,6 +101,7 @@ void TForm1::BeginTally() {
     Tally.Begin(entries, names);
     EntryStatuses.clear();
     StatusPanel3->clear();
+    StatusPanel3->setToolTip(QString());
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
         item->setText(kColumnStatus, QString());
@@ -110,15 +114,24 @@ void TForm1::BeginTally() {
 void TForm1::ShowRunStatuses() {
     EntryStatuses = Tally.Finish();
     Tally.End();
+    ShowEntryStatuses();
+    if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
+    QString warnings; // the summary's tooltip: what the warned entries lost
+    for (const auto& [id, status] : EntryStatuses)
+        for (const std::string& warning : status.Warnings) warnings += (warnings.isEmpty() ? "" : "\n") + Q(warning);
+    StatusPanel3->setToolTip(warnings);
+}
+
+void TForm1::ShowEntryStatuses() {
     for (const auto& [id, status] : EntryStatuses) {
         QTreeWidgetItem* item = ItemOfEntry(id);
         if (!item) continue;
         item->setText(kColumnStatus, Q(status.Text));
         item->setToolTip(kColumnStatus, Q(status.Tooltip));
-        const QColor colour = status.State == TEntryState::Failed ? QColor(176, 0, 0)
-                              : status.State == TEntryState::Converted
-                                  ? QColor(0, 110, 0)
-                                  : palette().color(QPalette::Disabled, QPalette::Text);
+        const QColor colour = status.State == TEntryState::Failed        ? QColor(176, 0, 0)
+                              : !status.Warnings.empty()                 ? QColor(170, 85, 0)
+                              : status.State == TEntryState::Converted ? QColor(0, 110, 0)
+                                                                         : palette().color(QPalette::Disabled, QPalette::Text);
         item->setForeground(kColumnStatus, colour);
         QString snr;
         if (status.Stats)
@@ -129,6 +142,5 @@ void TForm1::ShowRunStatuses() {
         item->setTextAlignment(kColumnSnr, Qt::AlignRight | Qt::AlignVCenter);
         ShowEntryFigures(item);
     }
-    if (!EntryStatuses.empty()) StatusPanel3->setText(Q(RunSummary(EntryStatuses)));
     ShowRomTotal();
 }

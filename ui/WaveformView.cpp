@@ -83,6 +83,13 @@ void TWaveformView::SetResultNote(const QString& note) {
 void TWaveformView::SetPlayhead(qint64 frame) {
     if (frame == PlayheadFrame) return;
     PlayheadFrame = frame;
+    // Zoomed in, the view turns a page when the playhead leaves it, unless
+    // the user is dragging it.
+    const double visible = Scale * width();
+    if (frame >= 0 && !Pressed && (frame < First || frame >= First + visible)) {
+        SetView(static_cast<double>(frame) - visible * kFollowLead, Scale);
+        return;
+    }
     update();
 }
 

@@ -13,6 +13,7 @@ class TWaveformView : public QWidget {
 public:
     static constexpr int kRulerHeight = 18;
     static constexpr double kMinFramesPerPixel = 1.0 / 64; // 64 pixels per frame at most
+    static constexpr double kFollowLead = 0.05;            // share of the view before a followed playhead
 
     explicit TWaveformView(QWidget* parent = nullptr);
 
@@ -25,7 +26,7 @@ public:
     void SetResultNote(const QString& note);
     QString ResultNote() const { return Note; }
 
-    // Frame positions; -1 hides the mark.
+    // Frame positions; -1 hides the mark. The view follows the playhead.
     void SetPlayhead(qint64 frame);
     void SetPlayStart(qint64 frame);
     qint64 Playhead() const { return PlayheadFrame; }

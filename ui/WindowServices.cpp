@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 namespace {
@@ -50,6 +51,15 @@ void TDesktopServices::ShowError(QWidget* owner, const QString& text) {
     box.exec();
 }
 
+bool TDesktopServices::AskToGoOn(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kApplicationTitle), text, QMessageBox::NoButton, owner);
+    QPushButton* goOn = box.addButton(QStringLiteral("&Go on"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(goOn);
+    box.exec();
+    return box.clickedButton() == goOn;
+}
+
 std::optional<QString> TDesktopServices::PickFolder(QWidget* owner, const QString& startFolder) {
     TFolderPicker picker(owner, startFolder);
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty()) return std::nullopt;
@@ -60,6 +70,30 @@ int TDesktopServices::ExecDialog(QDialog& dialog) { return dialog.exec(); }
 
 void TDesktopServices::OpenUrl(QWidget*, const QUrl& url) { QDesktopServices::openUrl(url); }
 
+std::optional<QString> TDesktopServices::PickSetFile(QWidget* owner, bool forSaving, const QString& start) {
+    const QString filter = QStringLiteral("Sound sets (*.toml);;All files (*)");
+    const QString title = QString::fromUtf8(kApplicationTitle);
+    QString chosen = forSaving ? QFileDialog::getSaveFileName(owner, title, start, filter)
+                               : QFileDialog::getOpenFileName(owner, title, start, filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    if (forSaving && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".toml");
+    return QDir::toNativeSeparators(chosen);
+}
+
+TWindowServices::TUnsavedAnswer TDesktopServices::AskUnsaved(QWidget* owner, const QString& setName) {
+    const auto answer = QMessageBox::question(
+        owner, QString::fromUtf8(kApplicationTitle), QStringLiteral("Save the changes to %1?").arg(setName),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return answer == QMessageBox::Save      ? TUnsavedAnswer::Save
+           : answer == QMessageBox::Discard ? TUnsavedAnswer::Discard
+                                            : TUnsavedAnswer::Cancel;
+}
+
 void TQuietServices::ShowMessage(QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 
 void TQuietServices::ShowError(QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+
+bool TQuietServices::AskToGoOn(QWidget*, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return true;
+}

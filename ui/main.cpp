@@ -12,7 +12,15 @@ int main(int argc, char** argv) {
         TForm1 form(services);
         form.KeepSettings(std::make_unique<QSettings>(QStringLiteral("Zovirava"), QStringLiteral("ADPCM Tool")));
         form.show();
-        form.AddFiles(QCoreApplication::arguments().mid(1));
+        // A set file named on the command line is opened; sound files are added.
+        QStringList files;
+        for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+            if (argument.endsWith(QStringLiteral(".toml"), Qt::CaseInsensitive))
+                form.OpenSetFile(argument);
+            else
+                files << argument;
+        }
+        form.AddFiles(files);
         QApplication::exec();
     } catch (...) {
         ShowEscapedException(services, nullptr, std::current_exception());

@@ -26,13 +26,16 @@ TConversionJob JobWithHeader(const std::string& source, const std::string& heade
 TEST(OutputClashes, TheWindowsRunRefusesAnOutputThatWouldReplaceASource) {
     struct TCase {
         int Format;
+        bool CArray;
         std::vector<std::string> Order;
         std::string Victim;
+        std::string What; // the output that would replace it
         std::vector<std::string> Made; // outputs of the other source
     } const cases[] = {
-        {kFormatAdpcm, {"v.wav", "v_8N.wav"}, "v_8N.wav", {}},
-        {kFormatAdpcm, {"v_8N.wav", "v.wav"}, "v_8N.wav", {"v_8N_8N.adp", "v_8N_8N.asm", "v_8N_8N.wav"}},
-        {kFormatPcm, {"v.wav", "v_8P.asm"}, "v_8P.asm", {"v_8P_8P.pcm", "v_8P_8P.asm"}},
+        {kFormatAdpcm, false, {"v.wav", "v_8N.wav"}, "v_8N.wav", "preview", {}},
+        {kFormatAdpcm, false, {"v_8N.wav", "v.wav"}, "v_8N.wav", "preview", {"v_8N_8N.adp", "v_8N_8N.asm", "v_8N_8N.wav"}},
+        {kFormatPcm, false, {"v.wav", "v_8P.asm"}, "v_8P.asm", "listing", {"v_8P_8P.pcm", "v_8P_8P.asm"}},
+        {kFormatAdpcm, true, {"v.wav", "v_8N.h"}, "v_8N.h", "C header", {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Order.front() + " " + c.Order.back());
@@ -40,6 +43,7 @@ TEST(OutputClashes, TheWindowsRunRefusesAnOutputThatWouldReplaceASource) {
         TConversionSettings settings;
         settings.OutputFormat = c.Format;
         settings.PreviewEnabled = true;
+        settings.CArrayEnabled = c.CArray;
         TRecordingHost host{settings};
         TPlaylist playlist;
         for (const std::string& name : c.Order) {
@@ -48,13 +52,42 @@ TEST(OutputClashes, TheWindowsRunRefusesAnOutputThatWouldReplaceASource) {
         }
         const std::vector<std::uint8_t> victim = ReadBytes(dir.File(c.Victim));
         RunConversion(settings, playlist, host);
-        const std::string what = c.Format == kFormatPcm ? "listing" : "preview";
-        EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't convert \"" + dir.File("v.wav") + "\": its " + what +
+        EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't convert \"" + dir.File("v.wav") + "\": its " + c.What +
                                                           " \"" + dir.File(c.Victim) + "\" would replace \"" +
                                                           dir.File(c.Victim) + "\", a source of this run."});
         EXPECT_EQ(ReadBytes(dir.File(c.Victim)), victim);
         for (const std::string& made : c.Made) EXPECT_TRUE(FileExists(dir.File(made))) << made;
         EXPECT_EQ(dir.List().size(), 2 + c.Made.size());
+    }
+}
+
+// The window's run refuses a C header that would define the names of an
+// earlier entry's header, as the command line does, before anything of it is
+// written; the ADPCM run ends there, the PCM run goes on.
+TEST(OutputClashes, TheWindowsRunRefusesCHeadersDefiningTheSameNames) {
+    for (const int format : {kFormatAdpcm, kFormatPcm}) {
+        SCOPED_TRACE(format);
+        const std::string suffix = format == kFormatAdpcm ? "_8N" : "_8P";
+        TTempDir dir;
+        TConversionSettings settings;
+        settings.OutputFormat = format;
+        settings.CArrayEnabled = true;
+        TRecordingHost host{settings};
+        TPlaylist playlist;
+        for (const std::string name : {"a b.wav", "a_x20b.wav", "c.wav"}) {
+            WriteBytes(dir.File(name), MakeWave8(1, 8000, std::vector<std::uint8_t>(50, 100)));
+            AppendPlaylistEntry(playlist, name, dir.File(name));
+        }
+        RunConversion(settings, playlist, host);
+        EXPECT_EQ(host.Messages, std::vector<std::string>{"Can't convert \"" + dir.File("a_x20b.wav") +
+                                                          "\": its C header \"" + dir.File("a_x20b" + suffix + ".h") +
+                                                          "\" would define \"a_x20b" + suffix + "\", as \"" +
+                                                          dir.File("a b" + suffix + ".h") + "\" of \"" +
+                                                          dir.File("a b.wav") + "\" does."});
+        EXPECT_TRUE(FileExists(dir.File("a b" + suffix + ".h")));
+        EXPECT_FALSE(FileExists(dir.File("a_x20b" + suffix + ".h")));
+        EXPECT_FALSE(FileExists(dir.File("a_x20b" + suffix + ".asm")));
+        EXPECT_EQ(FileExists(dir.File("c" + suffix + ".h")), format == kFormatPcm);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,18 +34,35 @@ class TRecordingServices : public TWindowServices {
 public:
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
+    bool AskToGoOn(QWidget*, const QString& text) override {
+        Questions << text;
+        return GoOnAnswer;
+    }
     std::optional<QString> PickFolder(QWidget*, const QString& startFolder) override {
         PickerStarts << startFolder;
         return PickerAnswer;
     }
     int ExecDialog(QDialog& dialog) override {
         Dialogs << dialog.objectName();
+        if (FillDialog) FillDialog(dialog);
         return QDialog::Accepted;
     }
     void OpenUrl(QWidget*, const QUrl& url) override { Urls << url.toString(); }
+    std::optional<QString> PickSetFile(QWidget*, bool forSaving, const QString&) override {
+        SetPickers << (forSaving ? QStringLiteral("save") : QStringLiteral("open"));
+        return SetFileAnswer;
+    }
+    TUnsavedAnswer AskUnsaved(QWidget*, const QString& setName) override {
+        UnsavedAsked << setName;
+        return UnsavedAnswer;
+    }
 
-    QStringList Messages, Errors, PickerStarts, Dialogs, Urls;
+    QStringList Messages, Errors, Questions, PickerStarts, Dialogs, Urls, SetPickers, UnsavedAsked;
+    bool GoOnAnswer = true;
     std::optional<QString> PickerAnswer; // nothing: the picker is cancelled
+    std::optional<QString> SetFileAnswer; // nothing: the set file picker is cancelled
+    TUnsavedAnswer UnsavedAnswer = TUnsavedAnswer::Cancel;
+    std::function<void(QDialog&)> FillDialog; // sets a dialog's controls as a user would
 };
 
 // A short mono 16-bit wave file.

@@ -5,11 +5,14 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "codec/CodecTables.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "support/TestFiles.h"
+#include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
 #include "ui/SignalDevice.h"
 
@@ -219,6 +222,84 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(positions.count() >= 3 && positions.last().at(0).toLongLong() > 0, 5000);
             panel.StopPlayback();
         }
+    }
+
+    // A setting changes while "B: Chip" plays: the entry is coded anew and
+    // playing goes on from where it was, in the new result; pressing a
+    // button meanwhile is the user's choice and nothing resumes by itself.
+    void playingGoesOnAfterASettingChanges() {
+        if (qEnvironmentVariableIsEmpty("ZOVIRAVA_PULSE_TEST"))
+            QSKIP("needs the null-sink server of scripts/with-pulse.sh");
+        TTempDir dir;
+        std::vector<std::int16_t> tone(static_cast<std::size_t>(kRate) * 3);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * M_PI * 440.0 * double(i) / kRate)));
+        WriteBytes(dir.File("tone.wav"), MakeWave16(1, kRate, tone));
+        TListeningRequest request;
+        request.EntryId = 1;
+        request.Job.SourcePath = dir.File("tone.wav");
+        request.Job.SourceName = "tone.wav";
+        request.Job.Format = kFormatAdpcm;
+        request.Job.Resolution = 8;
+        request.Job.Mode = TCodingMode::Normal;
+        TListeningPanel panel;
+        panel.resize(800, 300);
+        panel.show();
+        TListeningController controller(&panel, [&] { return request; });
+        controller.Refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.View()->Result() != nullptr, 20000);
+
+        for (const bool pressMeanwhile : {false, true}) {
+            QObject listener;
+            std::vector<qint64> heard; // positions in order
+            std::size_t stoppedAt = 0; // heard's size when playing stopped
+            connect(panel.SoundPlayer(), &TSoundPlayer::PositionChanged, &listener,
+                    [&](qint64 frame) { heard.push_back(frame); });
+            connect(panel.SoundPlayer(), &TSoundPlayer::Finished, &listener, [&] {
+                if (stoppedAt > 0) return;
+                stoppedAt = heard.size();
+                // On the loop's next turn, while the new result is made.
+                if (pressMeanwhile)
+                    QTimer::singleShot(0, &listener, [&] { QTest::mouseClick(panel.PlaySource, Qt::LeftButton); });
+            });
+            panel.View()->SetPlayStart(0);
+            QTest::mouseClick(panel.PlayResult, Qt::LeftButton);
+            QVERIFY(panel.IsPlaying());
+            QTRY_VERIFY_WITH_TIMEOUT(!heard.empty() && heard.back() > kRate / 2, 5000);
+            const auto before = panel.View()->Result();
+            request.Job.Mode = request.Job.Mode == TCodingMode::Normal ? TCodingMode::Fast : TCodingMode::Normal;
+            controller.Refresh();
+            QTRY_VERIFY_WITH_TIMEOUT(stoppedAt > 0, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(panel.View()->Result() && panel.View()->Result() != before, 20000);
+            if (pressMeanwhile) {
+                QVERIFY(panel.PlaySource->isChecked());
+                QVERIFY(!panel.PlayResult->isChecked());
+                panel.StopPlayback();
+                continue;
+            }
+            QVERIFY(panel.IsPlaying());
+            QVERIFY(panel.PlayResult->isChecked());
+            QVERIFY(heard.size() > stoppedAt);
+            // Resumed where it stopped, not from the start.
+            QVERIFY2(std::abs(heard[stoppedAt] - heard[stoppedAt - 1]) <= 1,
+                     qPrintable(QStringLiteral("stopped at %1, resumed at %2")
+                                    .arg(heard[stoppedAt - 1])
+                                    .arg(heard[stoppedAt])));
+            QVERIFY(heard[stoppedAt] > kRate / 2);
+            panel.StopPlayback();
+        }
+        // The source lane is not touched by a setting that leaves the source as it is.
+        QSignalSpy finished(panel.SoundPlayer(), &TSoundPlayer::Finished);
+        QTest::mouseClick(panel.PlaySource, Qt::LeftButton);
+        QVERIFY(panel.IsPlaying());
+        const auto before = panel.View()->Result();
+        request.Job.Mode = request.Job.Mode == TCodingMode::Normal ? TCodingMode::Fast : TCodingMode::Normal;
+        controller.Refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.View()->Result() && panel.View()->Result() != before, 20000);
+        QVERIFY(panel.IsPlaying());
+        QVERIFY(panel.PlaySource->isChecked());
+        QCOMPARE(finished.count(), 0);
+        panel.StopPlayback();
     }
 };
 

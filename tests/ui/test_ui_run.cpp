@@ -4,8 +4,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 
 #include "UiTestSupport.h"
+#include "ui/ListeningController.h"
+#include "ui/ListeningPanel.h"
+#include "ui/PreparationGroup.h"
 
 class TestRun : public QObject {
     Q_OBJECT
@@ -211,6 +215,97 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(closed, 30000);
         QTest::qWait(50);
         QCOMPARE(Sources->List(), (std::vector<std::string>{"long.wav", "next.wav"}));
+    }
+
+    // "tone.wav" and the headerless "tone.sam" both write "tone_8N.*": Start
+    // names both and the user goes on (the later wins) or cancels (nothing
+    // is written).
+    void entriesSharingOutputsAreNamedBeforeTheRun() {
+        for (const bool goOn : {false, true}) {
+            Form.reset(); // before its services and sources go
+            Services = TRecordingServices();
+            Services.GoOnAnswer = goOn;
+            Sources = std::make_unique<TTempDir>();
+            TForm1& form = FormWithEntries({"tone.wav", "other.wav"});
+            WriteBytes(Sources->File("tone.sam"), std::vector<std::uint8_t>(4000, 0x90));
+            form.AddToPlaylist("tone.sam", Sources->File("tone.sam"));
+            QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+            QCOMPARE(Services.Questions.size(), 1);
+            const QString question = Services.Questions.first();
+            QVERIFY2(question.contains(QString::fromStdString("\"" + Sources->File("tone.wav") + "\" and \"" +
+                                                              Sources->File("tone.sam") + "\"")),
+                     qPrintable(question));
+            QVERIFY(!question.contains(QStringLiteral("other.wav")));
+            if (!goOn) {
+                QVERIFY(!form.RunControl().IsRunning());
+                QVERIFY(form.Button2->isEnabled());
+                QCOMPARE(Sources->List(), (std::vector<std::string>{"other.wav", "tone.sam", "tone.wav"}));
+                continue;
+            }
+            QVERIFY(!finished.isEmpty() || finished.wait(30000));
+            QVERIFY(FileExists(Sources->File("other_8N.adp")));
+            QVERIFY(FileExists(Sources->File("tone_8N.adp")));
+            // Converted from the later entry: 4000 samples in, about 2000 bytes out.
+            QVERIFY(ReadBytes(Sources->File("tone_8N.adp")).size() > 1500);
+        }
+    }
+
+    // The panel's result stands through a run that changed no setting: the
+    // same lanes, nothing computed again.
+    void aRunLeavesThePanelsResultAlone() {
+        TForm1& form = FormWithEntries({"heard.wav"});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return form.ListeningPanel1->View()->Result() != nullptr && !form.Listening().Busy(); }, 20000));
+        const auto result = form.ListeningPanel1->View()->Result();
+        QSignalSpy shown(&form.Listening(), &TListeningController::ResultShown);
+        QVERIFY(StartAndWait(form));
+        QVERIFY(FileExists(Sources->File("heard_8N.adp")));
+        QTest::qWait(300);
+        QVERIFY(!form.Listening().Busy());
+        QCOMPARE(shown.count(), 0);
+        QCOMPARE(form.ListeningPanel1->View()->Result(), result);
+    }
+
+    // A conversion that goes through with a loss worth saying: the row says
+    // so in its status and tooltip, and the run's summary counts it.
+    void warningsOfAConversionAreShown() {
+        TForm1& form = FormWithEntries({"plain.wav"});
+        // A float wave with samples beyond full scale: the preparation clips them and says how many.
+        const std::vector<float> samples = {1000.0f, -1000.0f, 0.25f, 0.5f, -0.5f, 1.5f, 0.0f, 0.1f};
+        std::vector<std::uint8_t> wave;
+        const auto put = [&](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        };
+        const auto tag = [&](const char* text) {
+            for (int i = 0; i < 4; ++i) wave.push_back(static_cast<std::uint8_t>(text[i]));
+        };
+        const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 4);
+        tag("RIFF"), put(36 + dataBytes, 4), tag("WAVE"), tag("fmt "), put(16, 4), put(3, 2), put(1, 2);
+        put(8000, 4), put(32000, 4), put(4, 2), put(32, 2), tag("data"), put(dataBytes, 4);
+        for (const float sample : samples) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &sample, 4);
+            put(bits, 4);
+        }
+        WriteBytes(Sources->File("loud.wav"), wave);
+        form.PrepareGroup->setChecked(true);
+        QVERIFY(form.CurrentSettings().Preparation.Enabled);
+        form.AddToPlaylist("loud.wav", Sources->File("loud.wav"));
+        QVERIFY(StartAndWait(form));
+        QVERIFY(FileExists(Sources->File("loud_8N.adp")));
+        const TEntryStatus* loud = form.StatusOfEntry(form.CurrentPlaylist().Entries[1].Id);
+        QVERIFY(loud);
+        QCOMPARE(loud->State, TEntryState::Converted);
+        const QString warning = QString::fromStdString("\"" + Sources->File("loud.wav") +
+                                                       "\": 3 samples lay beyond full scale and were clipped");
+        QTreeWidgetItem* row = form.ListView1->topLevelItem(1);
+        QCOMPARE(row->text(TForm1::kColumnStatus), QStringLiteral("converted, with a warning"));
+        QVERIFY2(row->toolTip(TForm1::kColumnStatus).contains(warning), qPrintable(row->toolTip(TForm1::kColumnStatus)));
+        QCOMPARE(form.ListView1->topLevelItem(0)->text(TForm1::kColumnStatus), QStringLiteral("converted"));
+        QCOMPARE(form.StatusPanel3->text(), QStringLiteral("2 converted (1 with warnings), 0 failed"));
+        QVERIFY(form.StatusPanel3->toolTip().contains(warning));
+        QVERIFY(Services.Messages.isEmpty());
     }
 };
 

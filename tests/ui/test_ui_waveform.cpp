@@ -237,6 +237,34 @@ private slots:
         bar->setValue(5'000);
         QCOMPARE(view.FirstFrame(), 50'000.0);
     }
+
+    // Zoomed in, a playhead that leaves the view turns the page, forward or
+    // back; not while the user holds the view, and never zoomed out.
+    void theViewFollowsThePlayhead() {
+        TWaveformView view;
+        view.resize(1000, 200);
+        view.SetSignals(Spike(100'000, 10, 1), nullptr, nullptr);
+        view.SetView(20'000, 10); // 10,000 frames in view
+        const struct {
+            qint64 Playhead;
+            double First;
+        } steps[] = {{25'000, 20'000}, {29'999, 20'000}, {30'000, 29'500}, {5'000, 4'500}, {99'999, 90'000}};
+        for (const auto& step : steps) {
+            view.SetPlayhead(step.Playhead);
+            QCOMPARE(view.FirstFrame(), step.First);
+            QCOMPARE(view.FramesPerPixel(), 10.0);
+        }
+        view.SetView(20'000, 10);
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
+        view.SetPlayhead(60'000);
+        QCOMPARE(view.FirstFrame(), 20'000.0);
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
+        view.SetPlayhead(60'030);
+        QCOMPARE(view.FirstFrame(), 59'530.0);
+        view.ShowAll();
+        view.SetPlayhead(80'000);
+        QCOMPARE(view.FirstFrame(), 0.0);
+    }
 };
 
 QTEST_MAIN(TestWaveform)

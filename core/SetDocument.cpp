@@ -1,0 +1,100 @@
+#include "core/SetDocument.h"
+
+#include <filesystem>
+
+#include "base/Paths.h"
+
+TSetDocument NewSetDocument() {
+    TSetDocument document;
+    document.Head.OutputDir = "out";
+    return document;
+}
+
+TSoundOptions OptionsOfSettings(const TConversionSettings& settings) {
+    TSoundOptions options;
+    options.Format = settings.OutputFormat == kFormatPcm ? kFormatPcm : kFormatAdpcm;
+    options.Resolution = ResolutionValue(settings.Resolution) == 9 ? 9 : 8;
+    options.Mode = settings.Mode;
+    options.NoListing = !settings.ListingEnabled;
+    options.Preview = settings.PreviewEnabled;
+    options.CArray = settings.CArrayEnabled;
+    const TPrepareOptions& prepare = settings.Preparation;
+    options.Prepare = prepare.Enabled;
+    // A set turns preparation on with any of its steps, so the steps of a
+    // preparation that is off are left out, not stored as set.
+    if (!prepare.Enabled) return options;
+    if (prepare.RateHz) options.Rate = prepare.RateHz;
+    options.Mono = prepare.Mono;
+    if (prepare.NormalizeDbfs) options.Normalize = TLevelOption{true, *prepare.NormalizeDbfs};
+    if (prepare.GainDb) options.Gain = prepare.GainDb;
+    options.Dc = prepare.RemoveDc;
+    if (prepare.TrimDbfs) options.Trim = TLevelOption{true, *prepare.TrimDbfs};
+    options.Dither = prepare.Dither;
+    return options;
+}
+
+TConversionSettings SettingsWithDefaults(TConversionSettings settings, const TSoundSet& set) {
+    // The set's defaults over convert's own, as a sound without options of
+    // its own is converted; the window keeps its destination and names.
+    TSetSound plain;
+    const TConversionSettings made = SoundSettings(set, plain);
+    settings.OutputFormat = made.OutputFormat;
+    settings.Resolution = made.Resolution;
+    settings.Mode = made.Mode;
+    settings.ListingEnabled = made.ListingEnabled;
+    settings.ListingSyntax = made.ListingSyntax;
+    settings.PreviewEnabled = made.PreviewEnabled;
+    settings.CArrayEnabled = made.CArrayEnabled;
+    settings.Preparation = made.Preparation;
+    return settings;
+}
+
+std::string SourceInSet(const std::string& setPath, const std::string& sourcePath) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::absolute(PathFromUtf8(setPath), error).parent_path().lexically_normal();
+    const fs::path source = fs::absolute(PathFromUtf8(sourcePath), error).lexically_normal();
+    // Another drive, or no common root: the full path.
+    fs::path shown = folder.root_name() == source.root_name() ? source.lexically_relative(folder) : fs::path{};
+    if (shown.empty()) shown = source;
+    return Utf8FromPath(fs::path(shown.generic_u8string()));
+}
+
+std::string FormatWindowSet(const TSetDocument& document, const TPlaylist& playlist,
+                            const TConversionSettings& settings) {
+    TSoundSet set = document.Head;
+    set.Syntax = settings.ListingSyntax;
+    set.Defaults = OptionsOfSettings(settings);
+    set.Sounds.clear();
+    for (const TPlaylistEntry& entry : playlist.Entries) {
+        TSetSound sound;
+        sound.Source = SourceInSet(document.Path, entry.SourcePath);
+        if (const auto own = document.Own.find(entry.Id); own != document.Own.end()) {
+            sound.Name = own->second.Name;
+            sound.Options = own->second.Options;
+        }
+        set.Sounds.push_back(std::move(sound));
+    }
+    return FormatSoundSet(set);
+}
+
+TSetParse WindowSet(const TSetDocument& document, const TPlaylist& playlist, const TConversionSettings& settings) {
+    return ParseSoundSet(FormatWindowSet(document, playlist, settings), document.Path);
+}
+
+TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConversionSettings& settings) {
+    TOpenedSet opened;
+    opened.Document.Path = path;
+    opened.Document.Head = set;
+    opened.Document.Head.Sounds.clear();
+    opened.Document.Head.Defaults = {};
+    for (const TSetSound& sound : set.Sounds) {
+        const std::string full = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(sound.SourcePath)).lexically_normal());
+        const TPlaylistEntry& entry = AppendPlaylistEntry(opened.Playlist, FileNamePart(full), full);
+        if (!sound.Name.empty() || sound.Options != TSoundOptions{})
+            opened.Document.Own[entry.Id] = TSetEntryOwn{sound.Name, sound.Options};
+    }
+    opened.Document.SavedText =
+        FormatWindowSet(opened.Document, opened.Playlist, SettingsWithDefaults(settings, set));
+    return opened;
+}

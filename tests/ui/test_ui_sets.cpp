@@ -1,0 +1,168 @@
+// Sound sets in the window: saved, reopened and built as the command line's
+// build does.
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "core/SoundSet.h"
+#include "ui/SetBuildController.h"
+#include "ui/SetDialogs.h"
+
+class TestSets : public QObject {
+    Q_OBJECT
+
+private:
+    TRecordingServices Services;
+    std::unique_ptr<TTempDir> Dir;
+
+    std::string SetPath() const { return Dir->File("bank set.toml"); }
+
+    // A new set of two sounds: a bank with a budget, the second sound with a
+    // name and mode of its own; saved through "Save Set As".
+    std::unique_ptr<TForm1> SavedSet() {
+        auto form = ShownForm(Services);
+        if (!form) return nullptr;
+        form->NewSetClick();
+        for (const char* name : {"a.wav", "b.wav"}) {
+            WriteTestWave(Dir->File(name), 400);
+            form->AddToPlaylist(name, Dir->File(name));
+        }
+        Services.FillDialog = [](QDialog& dialog) {
+            auto& properties = static_cast<TSetPropertiesDialog&>(dialog);
+            properties.Bank->setText(QStringLiteral("rom/bank.bin"));
+            properties.Budget->setText(QStringLiteral("100000"));
+        };
+        form->SetPropertiesClick();
+        form->ListView1->clearSelection();
+        form->ListView1->topLevelItem(1)->setSelected(true);
+        Services.FillDialog = [](QDialog& dialog) {
+            auto& sound = static_cast<TSoundSettingsDialog&>(dialog);
+            sound.NameEdit->setText(QStringLiteral("HELLO"));
+            sound.Mode->setCurrentIndex(sound.Mode->findData(kModeBest));
+        };
+        form->SoundSettingsClick();
+        Services.FillDialog = nullptr;
+        Services.SetFileAnswer = QString::fromStdString(SetPath());
+        if (!form->SaveSetAsClick()) return nullptr;
+        return form;
+    }
+
+    static bool BuildAndWait(TForm1& form) {
+        QSignalSpy finished(&form.SetBuildControl(), &TSetBuildController::BuildFinished);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        return finished.wait(60000);
+    }
+
+    static QString Status(TForm1& form, int row) { return form.ListView1->topLevelItem(row)->text(TForm1::kColumnStatus); }
+
+private slots:
+    void init() {
+        Dir = std::make_unique<TTempDir>();
+        Services = {};
+    }
+
+    void savesWhatTheWindowHolds() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        QVERIFY(!form->SetModified());
+        QVERIFY(form->windowTitle().endsWith(QStringLiteral("bank set.toml")));
+        const TSetParse parse = LoadSoundSet(SetPath());
+        QVERIFY(parse.Problems.empty());
+        QCOMPARE(parse.Set.Sounds.size(), std::size_t{2});
+        QCOMPARE(parse.Set.Sounds[0].Source, std::string("a.wav"));
+        QCOMPARE(parse.Set.Sounds[1].Name, std::string("HELLO"));
+        QCOMPARE(parse.Set.Sounds[1].Options.Mode, std::optional<int>(kModeBest));
+        QCOMPARE(parse.Set.Bank, std::string("rom/bank.bin"));
+        QCOMPARE(parse.Set.Budget, std::optional<std::uint64_t>(100000));
+        QVERIFY2(form->RomTotal->text().startsWith(QStringLiteral("Bank ")) &&
+                     form->RomTotal->text().endsWith(QStringLiteral(" of 100000 B")),
+                 qPrintable(form->RomTotal->text()));
+        QVERIFY(form->RomTotal->styleSheet().isEmpty());
+        // Over the budget, the figure turns red.
+        Services.FillDialog = [](QDialog& dialog) {
+            static_cast<TSetPropertiesDialog&>(dialog).Budget->setText(QStringLiteral("10"));
+        };
+        form->SetPropertiesClick();
+        QVERIFY(form->RomTotal->styleSheet().contains(QStringLiteral("b00000")));
+        QVERIFY(form->SetModified());
+    }
+
+    // A change is asked about on close; Cancel keeps the window and the change.
+    void asksAboutUnsavedChangesOnClose() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        ClickTab(*form, 1);
+        ClickListBoxItem(*form, QStringLiteral("9"));
+        QVERIFY(form->SetModified());
+        QVERIFY(form->windowTitle().endsWith(QStringLiteral("*")));
+        QCloseEvent refused;
+        QApplication::sendEvent(form.get(), &refused);
+        QVERIFY(!refused.isAccepted());
+        QCOMPARE(Services.UnsavedAsked, QStringList{QStringLiteral("bank set.toml")});
+        Services.UnsavedAnswer = TWindowServices::TUnsavedAnswer::Save;
+        QCloseEvent saved;
+        QApplication::sendEvent(form.get(), &saved);
+        QVERIFY(saved.isAccepted());
+        QCOMPARE(LoadSoundSet(SetPath()).Set.Defaults.Resolution, std::optional<int>(9));
+    }
+
+    void reopensAsItWasSaved() {
+        QStringList names;
+        {
+            auto form = SavedSet();
+            QVERIFY(form);
+            names = ShownNames(*form);
+        }
+        auto form = ShownForm(Services);
+        QVERIFY(form->OpenSetFile(QString::fromStdString(SetPath())));
+        QCOMPARE(ShownNames(*form), names);
+        QCOMPARE(form->CurrentPlaylist().Entries[1].SourcePath, Dir->File("b.wav"));
+        QVERIFY(!form->SetModified());
+        const auto& own = form->OpenSet()->Own;
+        const auto second = own.find(form->CurrentPlaylist().Entries[1].Id);
+        QVERIFY(second != own.end());
+        QCOMPARE(second->second.Name, std::string("HELLO"));
+        QVERIFY(!own.count(form->CurrentPlaylist().Entries[0].Id));
+    }
+
+    // "Start" builds the set: every sound, then the bank and its indexes;
+    // a second Start finds everything up to date.
+    void startBuildsTheSet() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        QVERIFY(BuildAndWait(*form));
+        QVERIFY(Services.Messages.isEmpty());
+        QVERIFY(std::filesystem::exists(Dir->File("rom/bank.bin")));
+        QVERIFY(std::filesystem::exists(Dir->File("rom/bank.h")));
+        QVERIFY(std::filesystem::exists(Dir->File("out/b_8B.adp")));
+        QCOMPARE(Status(*form, 0), QStringLiteral("converted"));
+        QCOMPARE(Status(*form, 1), QStringLiteral("converted"));
+        QVERIFY(form->StatusPanel3->text().startsWith(QStringLiteral("2 converted, 0 up to date, 0 failed; ")));
+        QVERIFY(form->Button2->isEnabled());
+
+        QVERIFY(BuildAndWait(*form));
+        QCOMPARE(Status(*form, 0), QStringLiteral("up to date"));
+        QVERIFY(form->StatusPanel3->text().startsWith(QStringLiteral("0 converted, 2 up to date, 0 failed; ")));
+    }
+
+    // Stop ends the build at once: no bank, the sounds not finished say so.
+    void stopLeavesNoBank() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        WriteTestWave(Dir->File("b.wav"), 3000000); // long enough to be stopped in its coding
+        QSignalSpy finished(&form->SetBuildControl(), &TSetBuildController::BuildFinished);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(form->StopButton->isEnabled());
+        QTest::mouseClick(form->StopButton, Qt::LeftButton);
+        QVERIFY(finished.wait(20000));
+        QVERIFY(!std::filesystem::exists(Dir->File("rom/bank.bin")));
+        QCOMPARE(Status(*form, 1), QStringLiteral("stopped"));
+        QCOMPARE(form->StatusPanel3->text(), QStringLiteral("set build stopped"));
+        QVERIFY(form->Button2->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestSets)
+#include "test_ui_sets.moc"

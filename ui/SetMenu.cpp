@@ -1,0 +1,327 @@
+// The window's sound sets: the File menu, the set's and each sound's own
+// settings, and "Start" building the set as the command line's build does.
+#include <QAction>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "base/OutputFile.h"
+#include "base/Paths.h"
+#include "core/SetBank.h"
+#include "core/EntryFigures.h"
+#include "core/SetPlan.h"
+#include "ui/Controls.h"
+#include "ui/ListeningController.h"
+#include "ui/Main.h"
+#include "ui/MainSupport.h"
+#include "ui/PieGauge.h"
+#include "ui/RunController.h"
+#include "ui/SetBuildController.h"
+#include "ui/SetDialogs.h"
+#include "ui/WindowServices.h"
+
+void TForm1::BuildFileMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    auto add = [&](const QString& text, const char* name, QKeySequence keys, auto handler) {
+        QAction* action = file->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        return action;
+    };
+    NewSetAction = add(QStringLiteral("&New Set"), "NewSetAction", QKeySequence::New, &TForm1::NewSetClick);
+    OpenSetAction = add(QStringLiteral("&Open Set..."), "OpenSetAction", QKeySequence::Open, &TForm1::OpenSetClick);
+    SaveSetAction = add(QStringLiteral("&Save Set"), "SaveSetAction", QKeySequence::Save, &TForm1::SaveSetClick);
+    SaveSetAsAction =
+        add(QStringLiteral("Save Set &As..."), "SaveSetAsAction", QKeySequence::SaveAs, &TForm1::SaveSetAsClick);
+    file->addSeparator();
+    SetPropertiesAction =
+        add(QStringLiteral("Set &Properties..."), "SetPropertiesAction", QKeySequence(), &TForm1::SetPropertiesClick);
+    SoundSettingsAction = add(QStringLiteral("Sound Se&ttings..."), "SoundSettingsAction", QKeySequence(),
+                              &TForm1::SoundSettingsClick);
+    CloseSetAction = add(QStringLiteral("&Close Set"), "CloseSetAction", QKeySequence(), &TForm1::CloseSetClick);
+    for (QAction* action : {SaveSetAction, SaveSetAsAction, CloseSetAction}) action->setEnabled(false);
+}
+
+bool TForm1::SetModified() const {
+    return SoundSet && FormatWindowSet(*SoundSet, Playlist, Settings) != SoundSet->SavedText;
+}
+
+QString TForm1::SetDisplayName() const {
+    if (!SoundSet) return {};
+    return SoundSet->Path.empty() ? QStringLiteral("Untitled set") : QFileInfo(Q(SoundSet->Path)).fileName();
+}
+
+bool TForm1::AskAboutUnsavedSet() {
+    if (!SetModified()) return true;
+    switch (Services.AskUnsaved(this, SetDisplayName())) {
+    case TWindowServices::TUnsavedAnswer::Save: return SaveSetClick();
+    case TWindowServices::TUnsavedAnswer::Discard: return true;
+    case TWindowServices::TUnsavedAnswer::Cancel: break;
+    }
+    return false;
+}
+
+void TForm1::ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint64_t, TSetEntryOwn>& own) {
+    QList<QTreeWidgetItem*> all;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) all << ListView1->topLevelItem(i);
+    RemoveEntries(all);
+    std::map<std::uint64_t, TSetEntryOwn> ownById;
+    for (const TPlaylistEntry& entry : entries.Entries) {
+        AddToPlaylist(entry.SourceName, entry.SourcePath);
+        if (const auto at = own.find(entry.Id); at != own.end()) ownById[Playlist.Entries.back().Id] = at->second;
+    }
+    if (SoundSet) SoundSet->Own = std::move(ownById);
+}
+
+void TForm1::NewSetClick() {
+    if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
+    SoundSet = NewSetDocument();
+    ReplacePlaylist(TPlaylist{}, {});
+    SoundSet->SavedText = FormatWindowSet(*SoundSet, Playlist, Settings);
+    ShowSetState();
+}
+
+void TForm1::OpenSetClick() {
+    if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
+    const QString start = SoundSet && !SoundSet->Path.empty() ? QFileInfo(Q(SoundSet->Path)).absolutePath() : QString();
+    if (const std::optional<QString> path = Services.PickSetFile(this, false, start)) OpenSetFile(*path);
+}
+
+bool TForm1::OpenSetFile(const QString& path) {
+    const std::string file = S(path);
+    const TSetParse parse = LoadSoundSet(file);
+    if (!parse.Problems.empty()) {
+        QStringList lines;
+        for (const TSetProblem& problem : parse.Problems) lines << Q(SetProblemLine(file, problem));
+        Services.ShowMessage(this, lines.join(QLatin1Char('\n')));
+        return false;
+    }
+    TOpenedSet opened = OpenedSet(file, parse.Set, Settings);
+    Settings = SettingsWithDefaults(Settings, parse.Set);
+    PushSettingsToControls();
+    SettingsChanged();
+    SoundSet = std::move(opened.Document);
+    ReplacePlaylist(opened.Playlist, SoundSet->Own);
+    ShowSetState();
+    return true;
+}
+
+bool TForm1::WriteSetFile(const std::string& path) {
+    TSetDocument document = *SoundSet;
+    document.Path = path;
+    const std::string text = FormatWindowSet(document, Playlist, Settings);
+    // Whole or not at all: a set file is never left half-written.
+    TOutputFile out;
+    if (!out.Create(path) || !out.Write(text.data(), text.size()) || !out.Commit()) {
+        Services.ShowMessage(this, Q(CantCreateMessage(path)));
+        return false;
+    }
+    document.SavedText = text;
+    SoundSet = std::move(document);
+    ShowSetState();
+    return true;
+}
+
+bool TForm1::SaveSetClick() {
+    if (!SoundSet) SoundSet = NewSetDocument();
+    if (SoundSet->Path.empty()) return SaveSetAsClick();
+    return WriteSetFile(SoundSet->Path);
+}
+
+bool TForm1::SaveSetAsClick() {
+    if (!SoundSet) SoundSet = NewSetDocument();
+    const QString start = SoundSet->Path.empty() ? FileListFolder() : Q(SoundSet->Path);
+    const std::optional<QString> path = Services.PickSetFile(this, true, start);
+    return path && WriteSetFile(S(*path));
+}
+
+void TForm1::CloseSetClick() {
+    if (!SoundSet || SetBuilder->IsRunning() || !AskAboutUnsavedSet()) return;
+    SoundSet.reset();
+    ShowSetState();
+}
+
+void TForm1::SetPropertiesClick() {
+    if (!SoundSet) SoundSet = NewSetDocument();
+    TSetPropertiesDialog dialog(SoundSet->Head, this);
+    while (Services.ExecDialog(dialog) == QDialog::Accepted) {
+        QString problem;
+        if (const std::optional<TSoundSet> head = dialog.Head(SoundSet->Head, &problem)) {
+            SoundSet->Head = *head;
+            break;
+        }
+        Services.ShowMessage(this, problem);
+    }
+    ShowSetState();
+}
+
+void TForm1::SoundSettingsClick() {
+    const QList<QTreeWidgetItem*> items = ListView1->selectedItems();
+    if (items.isEmpty()) return;
+    if (!SoundSet) SoundSet = NewSetDocument();
+    const std::uint64_t first = ItemId(items.first());
+    const TSetEntryOwn before = SoundSet->Own.count(first) ? SoundSet->Own.at(first) : TSetEntryOwn{};
+    const QString name = Q(before.Name);
+    TSoundSettingsDialog dialog(before.Options, items.size() == 1 ? &name : nullptr, this);
+    if (Services.ExecDialog(dialog) != QDialog::Accepted) return;
+    for (QTreeWidgetItem* item : items) {
+        TSetEntryOwn& own = SoundSet->Own[ItemId(item)];
+        own.Options = dialog.Options(own.Options);
+        if (items.size() == 1) own.Name = S(dialog.Name());
+        if (own.Name.empty() && own.Options == TSoundOptions{}) SoundSet->Own.erase(ItemId(item));
+    }
+    ShowSetState();
+}
+
+void TForm1::ShowSetState() {
+    QString title = QString::fromUtf8(kWindowCaption);
+    if (SoundSet) title += QStringLiteral(" - ") + SetDisplayName() + (SetModified() ? QStringLiteral("*") : QString());
+    setWindowTitle(title);
+    for (QAction* action : {SaveSetAction, SaveSetAsAction, CloseSetAction})
+        if (action) action->setEnabled(SoundSet.has_value());
+    // A set writes into its own output folder, not the window's destination.
+    if (auto* destination = findChild<QGroupBox*>(QStringLiteral("GroupBox2"))) {
+        destination->setEnabled(!SoundSet);
+        destination->setToolTip(SoundSet ? QStringLiteral("The set's sounds go to its output folder \"%1\" (File, Set Properties)")
+                                               .arg(Q(SoundSet->Head.OutputDir))
+                                         : QString());
+    }
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        const bool own = SoundSet && SoundSet->Own.count(ItemId(item));
+        QFont font = item->font(kColumnName);
+        font.setItalic(own);
+        item->setFont(kColumnName, font);
+        item->setToolTip(kColumnName, own ? QStringLiteral("Settings of its own (File, Sound Settings)") : QString());
+    }
+    ShowAllEntryFigures(); // sizes follow each entry's own settings
+}
+
+TForm1::TSetBankFigure TForm1::SetBankFigure() const {
+    if (!SoundSet) return {};
+    const TSetParse parse = WindowSet(*SoundSet, Playlist, Settings);
+    if (!parse.Problems.empty())
+        return {QStringLiteral("Bank: %1").arg(Q(parse.Problems.front().Text)), false};
+    // The bank as the build lays it out: each sound at an aligned start.
+    const std::uint64_t align = std::max<std::uint64_t>(parse.Set.Align, 1);
+    std::uint64_t total = 0;
+    bool atMost = false;
+    for (std::size_t i = 0; i < Playlist.Entries.size() && i < parse.Set.Sounds.size(); ++i) {
+        std::uint64_t bytes = 0;
+        // What the last build wrote while it holds, else the estimate.
+        if (const auto status = EntryStatuses.find(Playlist.Entries[i].Id);
+            status != EntryStatuses.end() && status->second.OutputBytes) {
+            bytes = status->second.OutputBytes;
+        } else {
+            const auto figures = EntryFigures.find(Playlist.Entries[i].Id);
+            if (figures == EntryFigures.end()) continue;
+            const auto estimate = EstimateBinarySize(figures->second, SoundSettings(parse.Set, parse.Set.Sounds[i]));
+            if (!estimate) continue;
+            bytes = estimate->Bytes;
+            atMost = atMost || estimate->AtMost;
+        }
+        total = (total + align - 1) / align * align + bytes;
+    }
+    const QLocale c = QLocale::c();
+    QString text = QStringLiteral("Bank %1%2 B").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
+                                                  c.toString(static_cast<qulonglong>(total)));
+    const bool over = parse.Set.Budget && total > *parse.Set.Budget;
+    if (parse.Set.Budget) text += QStringLiteral(" of %1 B").arg(c.toString(static_cast<qulonglong>(*parse.Set.Budget)));
+    return {text, over};
+}
+
+void TForm1::StartSetBuild() {
+    // What is built is the set file, as on the command line: save first.
+    if ((SetModified() || SoundSet->Path.empty()) && !SaveSetClick()) return;
+    const std::string file = SoundSet->Path;
+    const TSetParse parse = LoadSoundSet(file);
+    std::vector<TSetProblem> problems = parse.Problems;
+    TSetPlan plan;
+    if (problems.empty()) {
+        plan = PlanSoundSet(parse.Set);
+        problems = plan.Problems;
+    }
+    if (!problems.empty()) {
+        QStringList lines;
+        for (const TSetProblem& problem : problems) lines << Q(SetProblemLine(file, problem));
+        Services.ShowMessage(this, lines.join(QLatin1Char('\n')));
+        return;
+    }
+    SetBuildIds.clear();
+    for (const TPlaylistEntry& entry : Playlist.Entries) SetBuildIds.push_back(entry.Id);
+    SetBuildPaths.clear();
+    for (const TSoundPlan& sound : plan.Sounds) SetBuildPaths.push_back(sound.Outputs.front());
+    SetBuildHead = parse.Set;
+    SetBuildErrors.clear();
+    EntryStatuses.clear();
+    Button2->setEnabled(false);
+    StopButton->setEnabled(true);
+    CGauge1->SetProgress(0);
+    StatusPanel3->setText(QStringLiteral("building %1").arg(SetDisplayName()));
+    ListeningControl->SetPaused(true); // the build has the processor
+    SetBuilder->Start(parse.Set, std::move(plan));
+}
+
+void TForm1::SetSoundDone(int sound, const QStringList& errors) {
+    if (sound < 0 || static_cast<std::size_t>(sound) >= SetBuildIds.size()) return;
+    TEntryStatus status;
+    status.State = errors.isEmpty() ? TEntryState::Converted : TEntryState::Failed;
+    status.Text = errors.isEmpty() ? "converted" : "failed";
+    status.Tooltip = S(errors.join(QLatin1Char('\n')));
+    std::error_code error;
+    if (errors.isEmpty()) status.OutputBytes = std::filesystem::file_size(PathFromUtf8(SetBuildPaths[sound]), error);
+    EntryStatuses[SetBuildIds[sound]] = status;
+    SetBuildErrors << errors;
+    ShowEntryStatuses();
+}
+
+void TForm1::SetBuildFinished() {
+    const TSetBuildOutcome& outcome = SetBuilder->Outcome();
+    // The sounds the build did not report were up to date, or not reached when it stopped.
+    for (std::size_t i = 0; i < SetBuildIds.size(); ++i) {
+        if (EntryStatuses.count(SetBuildIds[i])) continue;
+        TEntryStatus status;
+        status.State = outcome.Cancelled ? TEntryState::Stopped : TEntryState::Converted;
+        status.Text = outcome.Cancelled ? "stopped" : "up to date";
+        std::error_code error;
+        if (!outcome.Cancelled) status.OutputBytes = std::filesystem::file_size(PathFromUtf8(SetBuildPaths[i]), error);
+        EntryStatuses[SetBuildIds[i]] = status;
+    }
+    ShowEntryStatuses();
+    if (!outcome.Cancelled) CGauge1->SetProgress(100);
+    QStringList report = SetBuildErrors;
+    for (const std::string& line : outcome.Problems) report << Q(line);
+    for (const std::string& line : outcome.Bank.Failures) report << Q(line);
+    if (outcome.Bank.OverBudget) report << Q(OverBudgetMessage(SetBuildHead, outcome.Bank));
+    StatusPanel3->setText(outcome.Cancelled ? QStringLiteral("set build stopped")
+                                            : Q(SetBuildSummary(SetBuildHead, outcome)));
+    Button2->setEnabled(true);
+    StopButton->setEnabled(false);
+    ListeningControl->SetPaused(false);
+    if (!report.isEmpty()) Services.ShowMessage(this, report.join(QLatin1Char('\n')));
+}
+
+TConversionSettings TForm1::EntrySettings(std::uint64_t id) const {
+    if (!SoundSet) return Settings;
+    const auto own = SoundSet->Own.find(id);
+    if (own == SoundSet->Own.end()) return Settings;
+    // As the build will convert it: the window's settings as the set's
+    // defaults, under the entry's own.
+    TSoundSet set = SoundSet->Head;
+    set.Defaults = OptionsOfSettings(Settings);
+    set.Syntax = Settings.ListingSyntax;
+    TSetSound sound;
+    sound.Options = own->second.Options;
+    TConversionSettings settings = SoundSettings(set, sound);
+    settings.DestinationFolder = Settings.DestinationFolder;
+    settings.FollowSourceFolder = Settings.FollowSourceFolder;
+    return settings;
+}
