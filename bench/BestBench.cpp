@@ -24,119 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "BestSignals.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
+#include "core/BlockCoders.h"
 #include "support/WholeEncoder.h"
 #include "support/CodecReference.h"
 
 namespace {
-
-struct TSignal {
-    std::string Name;
-    std::vector<std::int16_t> Samples16;
-    std::vector<std::int8_t> Samples8;
-};
-
-std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples) {
-    std::vector<std::int8_t> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<std::int8_t>(samples[i] >> 8);
-    return out;
-}
-
-std::vector<std::int16_t> ReadRecording() {
-    const char* path = std::getenv("ZOVIRAVA_BENCH_RECORDING");
-    std::ifstream in(path ? path : "recording.raw", std::ios::binary);
-    std::vector<std::int16_t> samples;
-    unsigned char pair[2];
-    while (in.read(reinterpret_cast<char*>(pair), 2))
-        samples.push_back(static_cast<std::int16_t>(pair[0] | pair[1] << 8));
-    return samples;
-}
-
-// Noise that rests and jumps, as in the codec tests: a stand-in for speech.
-std::vector<std::int16_t> Bursts(std::size_t count, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> jump(-20000, 20000), wiggle(-300, 300), chance(0, 99);
-    std::vector<std::int16_t> out(count);
-    int value = 0;
-    for (auto& s : out) {
-        value += chance(random) < 3 ? jump(random) : wiggle(random);
-        value = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
-        s = static_cast<std::int16_t>(value);
-    }
-    return out;
-}
-
-// Plucked strings (Karplus-Strong) at rate Hz: a new note every quarter second.
-std::vector<std::int16_t> Plucks(std::size_t count, int rate) {
-    std::mt19937 random(3);
-    std::uniform_real_distribution<double> burst(-1, 1);
-    const double notes[] = {196.0, 246.9, 293.7, 392.0, 329.6, 220.0};
-    std::vector<double> line;
-    std::size_t at = 0;
-    std::vector<std::int16_t> out(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i % static_cast<std::size_t>(rate / 4) == 0) {
-            line.assign(static_cast<std::size_t>(rate / notes[(i / (rate / 4)) % 6]), 0);
-            for (double& x : line) x = burst(random);
-            at = 0;
-        }
-        const std::size_t next = (at + 1) % line.size();
-        const double y = line[at];
-        line[at] = 0.996 * 0.5 * (line[at] + line[next]);
-        at = next;
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(y * 20000, -32768.0, 32767.0)));
-    }
-    return out;
-}
-
-// Stereo music as the coder sees it: two channels interleaved, a chord with
-// a bass line and a little noise, the channels alike but not the same.
-std::vector<std::int16_t> StereoMusic(std::size_t count) {
-    std::mt19937 random(4);
-    std::uniform_real_distribution<double> hiss(-1, 1);
-    std::vector<std::int16_t> out(count);
-    const double rate = 22050;
-    for (std::size_t i = 0; i + 1 < count; i += 2) {
-        const double t = static_cast<double>(i / 2) / rate;
-        const double bass = std::sin(2 * std::numbers::pi * (t < 0.2 ? 110.0 : 82.4) * t);
-        const double chord = std::sin(2 * std::numbers::pi * 440 * t) +
-                             0.7 * std::sin(2 * std::numbers::pi * 554.4 * t) +
-                             0.5 * std::sin(2 * std::numbers::pi * 659.3 * t);
-        const double left = 6000 * bass + 4000 * chord + 1500 * hiss(random);
-        const double right = 6000 * bass + 3000 * chord + 1500 * hiss(random);
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(left, -32768.0, 32767.0)));
-        out[i + 1] = static_cast<std::int16_t>(std::lround(std::clamp(right, -32768.0, 32767.0)));
-    }
-    return out;
-}
-
-std::vector<TSignal> Signals() {
-    constexpr std::size_t length = 16000;
-    std::vector<TSignal> signals;
-    const std::vector<std::int16_t> recording = ReadRecording();
-    if (recording.empty())
-        std::fprintf(stderr, "no recording (run bench/make-recording.sh, set ZOVIRAVA_BENCH_RECORDING)\n");
-    else
-        signals.push_back({"recording", recording, {}});
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> dist(-32768, 32767);
-    std::vector<std::int16_t> noise(length), sweep(length), square(length);
-    for (auto& s : noise) s = static_cast<std::int16_t>(dist(random));
-    double phase = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        phase += 2 * std::numbers::pi * 0.5 * static_cast<double>(i) / length;
-        sweep[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(phase)));
-        square[i] = (i / 40) % 2 == 0 ? 24000 : -24000;
-    }
-    signals.push_back({"noise", noise, {}});
-    signals.push_back({"sweep", sweep, {}});
-    signals.push_back({"square", square, {}});
-    signals.push_back({"pluck", Plucks(length, 16000), {}});
-    signals.push_back({"music", StereoMusic(length), {}});
-    for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
-    return signals;
-}
 
 // The plain "Normal Mode" search driven like the encoder drives it.
 std::uint64_t PlainNormal(const TSignal& signal, int resolution) {
@@ -189,6 +84,25 @@ void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSe
     state.counters["rollbacks"] = stats.Rollbacks;
 }
 
+// The same as the conversion runs it: samples and codes in pages, here small
+// ones (4,096 samples, two in memory) so that most go to the scratch file.
+void RunBestPaged(benchmark::State& state, const TSignal* signal, int resolution) {
+    TBestPageShape shape = BestPagesOnDisk();
+    shape.Elements = 4096;
+    shape.InMemory = 2;
+    TBestPaged<std::int8_t> samples8(shape);
+    TBestPaged<std::int16_t> samples16(shape);
+    samples8.Append(signal->Samples8);
+    samples16.Append(signal->Samples16);
+    TBestPaged<std::uint8_t> codes;
+    for (auto _ : state) {
+        const bool done = resolution == 8 ? FindOptimalCodes8Paged(kCodecTables8, samples8, codes, {}, nullptr)
+                                          : FindOptimalCodes9Paged(kCodecTables9, samples16, codes, {}, nullptr);
+        benchmark::DoNotOptimize(done);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (signal->Samples16.size() - 1)));
+}
+
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -202,18 +116,20 @@ public:
         }
     }
     void PrintRatios() const {
-        std::printf("\n%-18s %15s %15s %10s %15s %10s\n", "signal/resolution", "plain normal/s", "best/s", "best/plain",
-                    "best port./s", "port./plain");
+        std::printf("\n%-18s %15s %15s %10s %15s %10s %15s %10s\n", "signal/resolution", "plain normal/s", "best/s",
+                    "best/plain", "best paged/s", "paged/best", "best port./s", "port./plain");
         for (const auto& [name, rate] : Rates) {
             if (name.rfind("plain-normal/", 0) != 0) continue;
             std::string rest = name.substr(13);
             const auto best = Rates.find("best/" + rest);
             const auto port = Rates.find("best-portable/" + rest);
+            const auto paged = Rates.find("best-paged/" + rest);
             if (best == Rates.end()) continue;
             const double p = port == Rates.end() ? 0 : port->second;
+            const double g = paged == Rates.end() ? 0 : paged->second;
             rest = rest.substr(0, rest.find("/min_time"));
-            std::printf("%-18s %15.0f %15.0f %9.2fx %15.0f %9.2fx\n", rest.c_str(), rate, best->second,
-                        best->second / rate, p, p / rate);
+            std::printf("%-18s %15.0f %15.0f %9.2fx %15.0f %9.2fx %15.0f %9.2fx\n", rest.c_str(), rate, best->second,
+                        best->second / rate, g, g / best->second, p, p / rate);
         }
         std::printf("best search build: %s\n", SearchIsaName(PreferredSearchIsa()));
     }
@@ -381,6 +297,9 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
             benchmark::RegisterBenchmark(("best/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa())
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+            benchmark::RegisterBenchmark(("best-paged/" + rest).c_str(), RunBestPaged, &signal, bits)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
             benchmark::RegisterBenchmark(("best-portable/" + rest).c_str(), RunBest, &signal, bits,

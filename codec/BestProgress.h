@@ -24,6 +24,11 @@ public:
         Report();
         return !(Cancel && Cancel->load(std::memory_order_relaxed));
     }
+    // Work that moves no figure: only polls the flag every 64 calls.
+    bool Poll() {
+        if (++Polls % 64 != 0) return true;
+        return !Cancelled();
+    }
     bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
     void Finish() {
         Done = Units;
@@ -47,4 +52,5 @@ private:
     int Last = -1;
     std::uint64_t Units = 1;
     std::uint64_t Done = 0;
+    std::uint64_t Polls = 0;
 };

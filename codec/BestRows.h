@@ -12,7 +12,8 @@
 #include "codec/BestLattice.h"
 #include "codec/BestSearchDetail.h"
 
-template <class TRes, class TCost> class TBestRows {
+// TSamples: the samples, indexed from 0 (a span, or pages of a long source).
+template <class TRes, class TCost, class TSamples = std::span<const typename TRes::TSample>> class TBestRows {
 public:
     using TSample = typename TRes::TSample;
     using TStep = TCost (*)(const TBestStepJob<TCost>&);
@@ -20,9 +21,9 @@ public:
     static constexpr int V = TRes::Values;
     static constexpr int States = 32 * V;
 
-    TBestRows(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice, TStep step,
+    TBestRows(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice, TStep step,
               TBestChoices<TCost> choices, TCost cap, bool skipFarStates)
-        : Tables(tables), Samples(samples), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
+        : Tables(tables), Samples(samples), First(samples[0]), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
           RowsSize(static_cast<std::size_t>(32 * lattice.Stride)) {
         Errors.resize(V);
         // The 64-bit pass is the last resort: it leaves nothing out.
@@ -43,7 +44,7 @@ public:
         TCost Floor = 0;
     };
 
-    int Start() const { return TRes::StartIndex(Samples); }
+    int Start() const { return TRes::StartIndex(std::span<const TSample>(&First, 1)); }
     TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
 
     TCosts StartRows() const {
@@ -62,8 +63,8 @@ public:
         std::copy(row + pad, row + 2 * pad, row + pad + V);
     }
 
-    TCost Error(std::size_t t, int index) const {
-        return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(Samples[t], index), Cap));
+    TCost Error(TSample target, int index) const {
+        return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, index), Cap));
     }
 
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
@@ -129,14 +130,15 @@ public:
     // limit and the saturated cost, a lower bound of their cost.
     TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept) {
         const TCost limit = Levels[Level];
-        const int nearest = TRes::Nearest(Samples[t]);
+        const TSample target = Samples[t];
+        const int nearest = TRes::Nearest(target);
         int lo = nearest;
         int hi = nearest + 1;
-        while (lo > 0 && Error(t, lo - 1) < limit) --lo;
-        while (hi < V && Error(t, hi) < limit) ++hi;
+        while (lo > 0 && Error(target, lo - 1) < limit) --lo;
+        while (hi < V && Error(target, hi) < limit) ++hi;
         lo = lo / 16 * 16;
         hi = std::min((hi + 15) / 16 * 16, V);
-        for (int i = lo; i < hi; ++i) Errors[static_cast<std::size_t>(i)] = Error(t, i);
+        for (int i = lo; i < hi; ++i) Errors[static_cast<std::size_t>(i)] = Error(target, i);
         const TCost bias = costs.Least;
         const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
         if (!next.Filled || next.Floor != floor) {
@@ -217,7 +219,8 @@ public:
     }
 
     const TCodecTables& Tables;
-    std::span<const TSample> Samples;
+    const TSamples& Samples;
+    TSample First;
     const TBestLattice& Lattice;
     TStep Step;
     TBestChoices<TCost> Choices;

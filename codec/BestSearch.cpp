@@ -40,16 +40,28 @@ TBestChoices<std::uint32_t> Choices32(TSearchIsa isa) {
     return Usable(isa) == TSearchIsa::Avx2 ? BestChoices32Avx2 : BestChoices32Portable;
 }
 
+// A fresh code store the size of the samples' codes, like the samples' own.
+std::vector<std::uint8_t> CodesFor(std::span<const std::int8_t> samples) {
+    return std::vector<std::uint8_t>(samples.size() - 1);
+}
+std::vector<std::uint8_t> CodesFor(std::span<const std::int16_t> samples) {
+    return std::vector<std::uint8_t>(samples.size() - 1);
+}
+template <class T> TBestPaged<std::uint8_t> CodesFor(const TBestPaged<T>& samples) {
+    return TBestPaged<std::uint8_t>(samples.PageShape(), samples.size() - 1);
+}
+
 // Saturation values: 16-bit costs stop at 65535 like the vector adds do; wider
 // ones leave room above so that cost + error cannot wrap.
-template <class TRes, class TCost>
-TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
+template <class TRes, class TCost, class TSamples, class TCodes>
+TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TSamples& samples,
                       const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&),
-                      TBestChoices<TCost> choices, TCost cap, TBestProgress& progress, TBestCodes& result,
+                      TBestChoices<TCost> choices, TCost cap, TBestProgress& progress, TCodes& result,
                       TBestStats& stats) {
     if (options.RingSteps == 0) options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
     if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
-    TBestRun<TRes, TCost> run(tables, samples, lattice, options, step, choices, cap, progress);
+    TBestRun<TRes, TCost, TSamples, TCodes> run(tables, samples, lattice, options, step, choices, cap, progress,
+                                                CodesFor(samples));
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;
     stats.Rollbacks += run.Rollbacks();
@@ -58,18 +70,18 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, std::spa
     if (outcome == TBestOutcome::Certified) {
         stats.Width = static_cast<int>(8 * sizeof(TCost));
         stats.Criterion = run.Bound();
-        result.Codes = std::move(run.Result());
+        result = std::move(run.Result());
     }
     return outcome;
 }
 
-template <class TRes>
-TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
-                       std::span<const typename TRes::TSample> samples, const TProgressFn& progress,
-                       const std::atomic<bool>* cancel, TBestStats* statsOut) {
-    TBestCodes result;
+// The codes of samples 1..N-1 into `codes`; false when cancelled.
+template <class TRes, class TSamples, class TCodes>
+bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSamples& samples, const TProgressFn& progress,
+                 const std::atomic<bool>* cancel, TBestStats* statsOut, TCodes& codes) {
     TBestStats stats;
     TBestProgress reporter(progress, cancel);
+    bool cancelled = false;
     if (samples.size() >= 2) {
         const TBestLattice lattice = BuildLattice<TRes>(tables);
         const TBestWidth width = options.Width;
@@ -80,20 +92,28 @@ TBestCodes FindOptimal(TBestOptions options, const TCodecTables& tables,
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
             outcome =
                 RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
-                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, result, stats);
+                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, codes, stats);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
             outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice,
                                                     Step32(options.Isa, options.Avx512), Choices32(options.Isa),
-                                                    std::uint32_t{0x7FFFFFFF}, reporter, result, stats);
+                                                    std::uint32_t{0x7FFFFFFF}, reporter, codes, stats);
         if (outcome == TBestOutcome::NotCertified)
             outcome =
                 RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
-                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, result, stats);
-        result.Cancelled = outcome == TBestOutcome::Cancelled;
-        if (result.Cancelled) result.Codes.clear();
+                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, codes, stats);
+        cancelled = outcome == TBestOutcome::Cancelled;
     }
-    if (!result.Cancelled) reporter.Finish();
+    if (!cancelled) reporter.Finish();
     if (statsOut) *statsOut = stats;
+    return !cancelled;
+}
+
+template <class TRes, class TSample>
+TBestCodes FindOptimalSpan(const TBestOptions& options, const TCodecTables& tables, std::span<const TSample> samples,
+                           const TProgressFn& progress, const std::atomic<bool>* cancel, TBestStats* stats) {
+    TBestCodes result;
+    result.Cancelled = !FindOptimal<TRes>(options, tables, samples, progress, cancel, stats, result.Codes);
+    if (result.Cancelled) result.Codes.clear();
     return result;
 }
 
@@ -108,13 +128,41 @@ template <class TRes> TBestOptions DefaultOptions(TSearchIsa isa) {
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
                                  std::span<const std::int8_t> samples, const TProgressFn& progress,
                                  const std::atomic<bool>* cancel, TBestStats* stats) {
-    return FindOptimal<TBestRes8>(options, tables, samples, progress, cancel, stats);
+    return FindOptimalSpan<TBestRes8>(options, tables, samples, progress, cancel, stats);
 }
 
 TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables& tables,
                                  std::span<const std::int16_t> samples, const TProgressFn& progress,
                                  const std::atomic<bool>* cancel, TBestStats* stats) {
-    return FindOptimal<TBestRes9>(options, tables, samples, progress, cancel, stats);
+    return FindOptimalSpan<TBestRes9>(options, tables, samples, progress, cancel, stats);
+}
+
+bool FindOptimalCodes8PagedWith(const TBestOptions& options, const TCodecTables& tables,
+                                const TBestPaged<std::int8_t>& samples, TBestPaged<std::uint8_t>& codes,
+                                const TProgressFn& progress, const std::atomic<bool>* cancel, TBestStats* stats) {
+    codes = TBestPaged<std::uint8_t>(samples.PageShape());
+    return FindOptimal<TBestRes8>(options, tables, samples, progress, cancel, stats, codes);
+}
+
+bool FindOptimalCodes9PagedWith(const TBestOptions& options, const TCodecTables& tables,
+                                const TBestPaged<std::int16_t>& samples, TBestPaged<std::uint8_t>& codes,
+                                const TProgressFn& progress, const std::atomic<bool>* cancel, TBestStats* stats) {
+    codes = TBestPaged<std::uint8_t>(samples.PageShape());
+    return FindOptimal<TBestRes9>(options, tables, samples, progress, cancel, stats, codes);
+}
+
+bool FindOptimalCodes8Paged(const TCodecTables& tables, const TBestPaged<std::int8_t>& samples,
+                            TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
+                            const std::atomic<bool>* cancel) {
+    return FindOptimalCodes8PagedWith(DefaultOptions<TBestRes8>(PreferredSearchIsa()), tables, samples, codes, progress,
+                                      cancel);
+}
+
+bool FindOptimalCodes9Paged(const TCodecTables& tables, const TBestPaged<std::int16_t>& samples,
+                            TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
+                            const std::atomic<bool>* cancel) {
+    return FindOptimalCodes9PagedWith(DefaultOptions<TBestRes9>(PreferredSearchIsa()), tables, samples, codes, progress,
+                                      cancel);
 }
 
 TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,

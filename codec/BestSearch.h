@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "codec/BestPaged.h"
 #include "codec/CodecTables.h"
 #include "codec/Encoder.h"
 #include "codec/SearchIsa.h"
@@ -48,6 +49,16 @@ TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::
                                const TProgressFn& progress, const std::atomic<bool>* cancel);
 TBestCodes FindOptimalCodes9On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int16_t> samples,
                                const TProgressFn& progress, const std::atomic<bool>* cancel);
+
+// The same over a source too long to hold, kept in pages (some of them in a
+// temporary file): the codes go to pages of the samples' shape. The search
+// holds a bounded state whatever the length. False when cancelled.
+bool FindOptimalCodes8Paged(const TCodecTables& tables, const TBestPaged<std::int8_t>& samples,
+                            TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
+                            const std::atomic<bool>* cancel);
+bool FindOptimalCodes9Paged(const TCodecTables& tables, const TBestPaged<std::int16_t>& samples,
+                            TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
+                            const std::atomic<bool>* cancel);
 
 // Total squared error of the decoded codes against the samples, in the units
 // of the samples (the first sample counts as coded). Used to compare modes.

@@ -51,6 +51,15 @@ TBestCodes FindOptimalCodes9With(const TBestOptions& options, const TCodecTables
                                  std::span<const std::int16_t> samples, const TProgressFn& progress,
                                  const std::atomic<bool>* cancel, TBestStats* stats = nullptr);
 
+bool FindOptimalCodes8PagedWith(const TBestOptions& options, const TCodecTables& tables,
+                                const TBestPaged<std::int8_t>& samples, TBestPaged<std::uint8_t>& codes,
+                                const TProgressFn& progress, const std::atomic<bool>* cancel,
+                                TBestStats* stats = nullptr);
+bool FindOptimalCodes9PagedWith(const TBestOptions& options, const TCodecTables& tables,
+                                const TBestPaged<std::int16_t>& samples, TBestPaged<std::uint8_t>& codes,
+                                const TProgressFn& progress, const std::atomic<bool>* cancel,
+                                TBestStats* stats = nullptr);
+
 // One sample of the pass. Rows: 32 cost rows (one per StepIndex) of Stride
 // entries, each row's Values costs after Pad entries of padding either side
 // (8-bit: copies of the row's other end, since values wrap; 9-bit: the

@@ -11,15 +11,23 @@
 // the last merge with fewer states left out, the last time with none.
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "codec/BestPaged.h"
 #include "codec/BestProgress.h"
 #include "codec/BestRows.h"
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
-template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
-    using TBase = TBestRows<TRes, TCost>;
+// Codes of a span's samples go to a vector, those of a paged source to pages.
+inline void SetCode(std::vector<std::uint8_t>& codes, std::size_t k, std::uint8_t code) { codes[k] = code; }
+inline void SetCode(TBestPaged<std::uint8_t>& codes, std::size_t k, std::uint8_t code) { codes.Set(k, code); }
+
+template <class TRes, class TCost, class TSamples = std::span<const typename TRes::TSample>,
+          class TCodes = std::vector<std::uint8_t>>
+class TBestRun : TBestRows<TRes, TCost, TSamples> {
+    using TBase = TBestRows<TRes, TCost, TSamples>;
     using TBase::Advance;
     using TBase::Cap;
     using TBase::Cheapest;
@@ -46,10 +54,12 @@ template <class TRes, class TCost> class TBestRun : TBestRows<TRes, TCost> {
     using typename TBase::TStep;
 
 public:
-    TBestRun(const TCodecTables& tables, std::span<const TSample> samples, const TBestLattice& lattice,
-             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress)
+    // codes: room for one code per sample after the first.
+    TBestRun(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice,
+             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress,
+             TCodes codes)
         : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates), Progress(progress),
-          Count(samples.size() - 1), Codes(samples.size() - 1) {
+          Count(samples.size() - 1), Codes(std::move(codes)) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
@@ -61,7 +71,7 @@ public:
         WholeRetry = sizeof(TCost) > 2 || TRes::Wraps;
     }
 
-    std::vector<std::uint8_t>& Result() { return Codes; }
+    TCodes& Result() { return Codes; }
     std::uint64_t Bound() const { return LowerBound; }
     bool UsedFallback() const { return Fallback; }
     std::size_t StateBytes() const { return Peak; }
@@ -83,9 +93,12 @@ public:
         for (std::size_t t = 1;; ++t) {
             offset += Advance(rows, next, t, ring);
             ring.At(t).Offset = offset;
+            // A stretch searched again moves no figure but is still polled.
             if (t > reached) {
                 reached = t;
                 if (!Progress.Step()) return TBestOutcome::Cancelled;
+            } else if (!Progress.Poll()) {
+                return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
             if (t == Count) {
@@ -140,6 +153,9 @@ public:
                     Levels.erase(Levels.begin(), Levels.end() - 1);
                     Level = 0;
                     FailedAt = 0;
+                    // The figure goes on over what is left of it.
+                    Progress.BeginPhase(Count);
+                    reached = 0;
                     t = 0;
                     offset = 0;
                     merged = {0, Start(), 0};
@@ -180,7 +196,7 @@ private:
             std::uint8_t code = 0;
             state = Previous(kept, t, state, code);
             if (state < 0) return false;
-            Codes[t - 1] = code;
+            SetCode(Codes, t - 1, code);
         }
         return state == merged.State;
     }
@@ -301,7 +317,7 @@ private:
                 std::uint8_t code = 0;
                 last = Previous(kept, t, last, code);
                 if (last < 0) return -1;
-                Codes[t - 1] = code;
+                SetCode(Codes, t - 1, code);
             }
             return last;
         }
@@ -328,7 +344,7 @@ private:
 
     TBestProgress& Progress;
     std::size_t Count;
-    std::vector<std::uint8_t> Codes;
+    TCodes Codes;
     std::size_t FailedAt = 0;
     std::size_t Hold = 0; // samples past FailedAt kept at the raised level
     bool WholeRetry = true;

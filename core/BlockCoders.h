@@ -7,14 +7,19 @@
 #include <atomic>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "base/Progress.h"
+#include "base/ScratchFile.h"
+#include "codec/BestSearch.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
 #include "codec/StreamEncoder.h"
+#include "codec/StreamParts.h"
 #include "writers/PcmFormat.h"
 
 // Thrown out of a coder (or its progress callback) to abandon a file.
@@ -75,39 +80,87 @@ private:
     TChipPlayer<R> Player;
 };
 
+// "Best Mode"'s pages beyond memory go to a scratch file; no room for them
+// counts as running out of memory.
+class TBestScratchStore : public TBestPageStore {
+public:
+    TBestScratchStore() {
+        if (!File.Ok()) throw std::bad_alloc();
+    }
+    void Write(std::uint64_t at, const void* data, std::size_t bytes) override {
+        if (!File.Write(at, data, bytes)) throw std::bad_alloc();
+    }
+    void Read(std::uint64_t at, void* data, std::size_t bytes) override {
+        if (!File.Read(at, data, bytes)) throw std::bad_alloc();
+    }
+
+private:
+    TScratchFile File;
+};
+
+// Pages of 65,536 samples, eight of them in memory, the rest on disk.
+inline TBestPageShape BestPagesOnDisk() {
+    TBestPageShape shape;
+    shape.MakeStore = [] { return std::make_unique<TBestScratchStore>(); };
+    return shape;
+}
+
 // "Best Mode": the optimum needs the whole file, so the samples are gathered
-// and coded at the end.
+// and coded at the end. They are kept in pages, most of a long file's in a
+// temporary file, and so are the codes; the stream is handed out a piece at a
+// time, so memory stays the same at any length.
 template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
-    TBestCoder(std::size_t total, const TPercentFn& progress, const std::atomic<bool>* cancel)
-        : Progress(progress), Cancel(cancel), Player(total) {
-        Samples.reserve(total);
-    }
-    void Push(std::span<const TSample> samples) { Samples.insert(Samples.end(), samples.begin(), samples.end()); }
+    TBestCoder(std::size_t total, const TPercentFn& progress, const std::atomic<bool>* cancel,
+               TBestPageShape shape = BestPagesOnDisk())
+        : Progress(progress), Cancel(cancel), Samples(std::move(shape)), Player(total) {}
+    void Push(std::span<const TSample> samples) { Samples.Append(samples); }
     void Finish() {
+        if (Samples.size() == 0) return;
         bool done = false;
         if constexpr (R::Bits == 8)
-            done = EncodeAdpcmBest8(kCodecTables8, Samples, Bytes, Played, Progress, Cancel);
+            done = FindOptimalCodes8Paged(kCodecTables8, Samples, Codes, Progress, Cancel);
         else
-            done = EncodeAdpcmBest9(kCodecTables9, Samples, Bytes, Played, Progress, Cancel);
+            done = FindOptimalCodes9Paged(kCodecTables9, Samples, Codes, Progress, Cancel);
         if (!done) throw TConversionCancelled{};
+        Coded = true;
     }
-    // The samples pushed, kept for measuring what the chip plays.
-    const std::vector<TSample>& Work() const { return Samples; }
+    // A sample pushed, for measuring what the chip plays.
+    TSample WorkAt(std::size_t k) const { return Samples[k]; }
+    // Nothing before Finish; after it the stream in pieces, then nothing.
     std::vector<std::uint8_t> TakeBytes() {
-        Played.clear(); // the decoder says what the chip plays
-        Player.Add(Bytes);
-        return std::move(Bytes);
+        if (!Coded || Closed) return {};
+        if (Next == 0) (void)R::WriteLead(Samples[0], Bytes);
+        // A page of codes a piece.
+        const std::size_t end = std::min(Codes.size(), Next + Samples.PageShape().Elements);
+        for (; Next < end; ++Next) {
+            const std::uint8_t code = Codes[Next];
+            Packer.Put(NibbleOf(code));
+            Step = AdaptStepIndex(R::Bits == 8 ? kCodecTables8 : kCodecTables9, Step, code / 2);
+        }
+        if (Next == Codes.size()) {
+            WalkEndMarker(R::Bits == 8 ? kCodecTables8 : kCodecTables9, Step, [&] { Packer.Put(kEndNibble); });
+            Packer.Flush();
+            Closed = true;
+        }
+        std::vector<std::uint8_t> bytes = std::exchange(Bytes, {});
+        Player.Add(bytes);
+        return bytes;
     }
     std::vector<typename R::TPreview> TakePlayed() { return Player.Take(); }
 
 private:
     const TPercentFn& Progress;
     const std::atomic<bool>* Cancel;
-    std::vector<TSample> Samples;
+    TBestPaged<TSample> Samples;
+    TBestPaged<std::uint8_t> Codes;
+    bool Coded = false;
+    bool Closed = false;
+    std::size_t Next = 0; // the next code to pack
+    std::int8_t Step = 0;
     std::vector<std::uint8_t> Bytes;
-    std::vector<typename R::TPreview> Played;
+    TNibblePacker Packer{Bytes};
     TChipPlayer<R> Player;
 };
 

@@ -47,11 +47,12 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     // Work samples matched with what the chip plays: the coder's own copy
     // where it holds the whole file, else those still waiting.
     const auto work = [&](std::size_t k) -> TSample {
-        if constexpr (requires { coder.Work(); })
-            return coder.Work()[k];
+        if constexpr (requires { coder.WorkAt(k); })
+            return coder.WorkAt(k);
         else
             return unmatched[k - first];
     };
+    // True when bytes came out: a coder may hand out its end in several pieces.
     const auto drain = [&] {
         const std::vector<std::uint8_t> bytes = coder.TakeBytes();
         if (files) binaryOk = binaryOk && binary.Write(bytes.data(), bytes.size());
@@ -77,20 +78,23 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
             unmatched.erase(unmatched.begin(), unmatched.begin() + static_cast<std::ptrdiff_t>(measured - first));
             first = measured;
         }
+        return !bytes.empty();
     };
     for (;;) {
         if (IsCancelled(job)) throw TConversionCancelled{};
         const std::size_t got = ReadBlock(samples, std::span<TSample>(block));
         if (got == 0) break;
         measurable += got;
-        if constexpr (!requires { coder.Work(); })
+        if constexpr (!requires { coder.WorkAt(std::size_t{0}); })
             if (job.MeasureError) unmatched.insert(unmatched.end(), block.begin(), block.begin() + got);
         if (job.KeepSamples) result.WorkSamples.insert(result.WorkSamples.end(), block.begin(), block.begin() + got);
         coder.Push(std::span<const TSample>(block.data(), got));
         drain();
     }
     coder.Finish();
-    drain();
+    while (drain()) {
+        if (IsCancelled(job)) throw TConversionCancelled{};
+    }
     if (IsCancelled(job)) throw TConversionCancelled{};
     result.BinarySize = binarySize;
     if (job.MeasureError) result.Stats = error.Result();

@@ -9,8 +9,9 @@
 // the binary, the listing, the C header and the preview to their temporaries
 // as they are made; all are put in place together at the end, one after the
 // other, and only when the binary is complete. Memory does not grow with the
-// source, except in "Best Mode" (whose search needs the whole file) and for
-// what KeepSamples asks to keep. With InMemoryOnly nothing is written. Throws
-// TConversionCancelled when the job is cancelled.
+// source ("Best Mode", whose search needs the whole file, keeps it in pages
+// of a temporary file), except for what KeepSamples asks to keep. With
+// InMemoryOnly nothing is written. Throws TConversionCancelled when the job is
+// cancelled.
 void ConvertBlocks(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads,
                    TOutputFile& binary, const TPercentFn& progress, TConversionResult& result);

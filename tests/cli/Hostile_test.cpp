@@ -64,27 +64,28 @@ TEST_F(HostileTest, AListingThatFailsBesideAKeptStreamIsSaidOnTheCommandLine) {
 }
 
 TEST_F(HostileTest, RunningOutOfMemoryFailsThatFileAndTheRunGoesOn) {
-    // 16 M samples (32 MB): more than "Best Mode", which needs the whole file,
-    // can hold under the smaller limit below; the block-wise modes and
-    // compare need only a few MB of it under the larger one.
+    // 16 M samples (32 MB). "Best Mode" keeps the file in a scratch file, but
+    // its search holds cost rows for up to 768 samples (24 MB): more than the
+    // smaller limit below leaves, while a 200-sample file needs a quarter of
+    // that. The block-wise modes and compare need a few MB under the larger.
     const std::size_t count = 16u << 20;
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
     WriteBytes(Path("long.wav"), MakeWave16(1, 44100, samples));
     samples.clear();
     samples.shrink_to_fit();
-    WriteSquare("sweep.wav");
+    WriteSquare("short.wav", 200);
     fs::create_directory(Path("out"));
-    if (Bash("ulimit -v 60000; " + Cli() + " --version").Status != 0)
+    if (Bash("ulimit -v 30000; " + Cli() + " --version").Status != 0)
         GTEST_SKIP() << "the program cannot start under a memory limit here (sanitizer build)";
 
     const TCliRun best =
-        Bash("ulimit -v 60000; timeout 120 " + Cli() +
-             " convert -q -j 1 --resolution 9 --mode best --preview --output-dir out long.wav sweep.wav");
+        Bash("ulimit -v 30000; timeout 120 " + Cli() +
+             " convert -q -j 1 --resolution 9 --mode best --preview --output-dir out long.wav short.wav");
     EXPECT_EQ(best.Status, 1);
     EXPECT_EQ(best.Err, "Not enough memory to convert \"long.wav\".\n");
     EXPECT_FALSE(FileExists(Path("out/long_9B.adp")));
-    EXPECT_TRUE(FileExists(Path("out/sweep_9B.adp")));
+    EXPECT_TRUE(FileExists(Path("out/short_9B.adp")));
     for (const std::string& name : Files("out")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 
     const TCliRun fast = Bash("ulimit -v 120000; " + Cli() +

@@ -1,0 +1,58 @@
+#include "base/ScratchFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
+TScratchFile::TScratchFile() {
+#ifdef _WIN32
+    // The C library's tmpfile() wants the drive's root, which is seldom
+    // writable; a unique name in the temporary folder, deleted on closing.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) return;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && !File; ++attempt) {
+        const std::filesystem::path path = folder / ("zovirava-" + std::to_string(random()) + ".tmp");
+        const int fd = _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                              _S_IREAD | _S_IWRITE);
+        if (fd < 0) continue;
+        File = _fdopen(fd, "w+b");
+        if (!File) _close(fd);
+    }
+#else
+    File = std::tmpfile();
+#endif
+}
+
+TScratchFile::~TScratchFile() {
+    if (File) std::fclose(File);
+}
+
+bool TScratchFile::Seek(std::uint64_t at) {
+#ifdef _WIN32
+    return File && _fseeki64(File, static_cast<long long>(at), SEEK_SET) == 0;
+#else
+    return File && fseeko(File, static_cast<off_t>(at), SEEK_SET) == 0;
+#endif
+}
+
+bool TScratchFile::Write(std::uint64_t at, const void* data, std::size_t size) {
+    return Seek(at) && std::fwrite(data, 1, size, File) == size;
+}
+
+bool TScratchFile::Read(std::uint64_t at, void* data, std::size_t size) {
+    if (!Seek(at)) return false;
+    const std::size_t got = std::fread(data, 1, size, File);
+    const bool failed = std::ferror(File) != 0;
+    std::clearerr(File);
+    std::fill(static_cast<unsigned char*>(data) + got, static_cast<unsigned char*>(data) + size, 0);
+    return !failed;
+}
