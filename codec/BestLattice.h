@@ -100,23 +100,3 @@ template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
         lattice.Offset.push_back(lattice.Source[k] * lattice.Stride - lattice.Shift[k]);
     return lattice;
 }
-
-// Replays codes from the start state: the total cost in the search's units, or
-// false when a code leaves the 9-bit range.
-template <class TRes>
-bool ReplayCost(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
-                std::span<const std::uint8_t> codes, std::uint64_t& total) {
-    int index = TRes::StartIndex(samples);
-    int step = 0;
-    total = 0;
-    for (std::size_t k = 0; k < codes.size(); ++k) {
-        index += TRes::Shift(tables, step, codes[k]);
-        if (TRes::Wraps)
-            index &= TRes::Values - 1;
-        else if (index < 0 || index >= TRes::Values)
-            return false;
-        step = AdaptStepIndex(tables, static_cast<std::int8_t>(step), codes[k] / 2);
-        total += TRes::Cost(samples[k + 1], index);
-    }
-    return true;
-}

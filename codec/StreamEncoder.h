@@ -13,7 +13,7 @@
 // whole. Push the work samples in blocks of any size, drain the stream bytes
 // and preview samples with TakeBytes/TakePreview whenever convenient, and call
 // Finish once the source has ended. However the input is cut, the bytes and
-// previews taken add up to EncodeAdpcm8/9's result for the whole input.
+// previews taken add up to what the same search gives for the whole input at once.
 //
 // The search for a sample looks `depth` samples ahead and is cut short at the
 // source's last sample, so the last `depth` samples pushed are held back until
