@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/Paths.h"
 #include "core/SetDocument.h"
 #include "core/SetPlan.h"
 #include "support/TestFiles.h"
@@ -64,7 +65,8 @@ TEST(SetDocumentTest, ASavedSetReopensAsTheSameWindow) {
     const TOpenedSet opened = OpenedSet(document.Path, parse.Set, TConversionSettings{});
     ASSERT_EQ(opened.Playlist.Entries.size(), 2u);
     EXPECT_EQ(opened.Playlist.Entries[0].SourcePath, dir.File("a.wav"));
-    EXPECT_EQ(opened.Playlist.Entries[1].SourcePath, dir.File("voice/hello.wav"));
+    // The same file, whichever separator the system writes between folders.
+    EXPECT_EQ(PathFromUtf8(opened.Playlist.Entries[1].SourcePath), PathFromUtf8(dir.File("voice/hello.wav")));
     EXPECT_EQ(opened.Playlist.Entries[1].SourceName, "hello.wav");
     const auto reopenedOwn = opened.Document.Own.find(opened.Playlist.Entries[1].Id);
     ASSERT_NE(reopenedOwn, opened.Document.Own.end());
