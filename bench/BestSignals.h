@@ -1,5 +1,6 @@
 #pragma once
-// The signals of the "Best Mode" benchmark.
+// The benchmarks' signals: the search benchmark takes the recording and the
+// helpers, the "Best Mode" benchmark its whole set.
 #include <cstdint>
 #include <string>
 #include <vector>

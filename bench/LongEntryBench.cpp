@@ -28,6 +28,7 @@
 #include <random>
 #include <vector>
 
+#include "base/WaveFormat.h"
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
 #include "ui/Main.h"
@@ -59,23 +60,9 @@ void WriteWave(const QString& path, int seconds, int channels) {
     if (!file.open(QIODevice::WriteOnly)) Fail("cannot write the source");
     const auto dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         std::uint64_t(seconds) * kRate * static_cast<std::uint64_t>(channels) * 2, 0xFFFFFFF0u));
-    QByteArray header;
-    const auto put = [&header](std::uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) header.append(static_cast<char>((value >> (8 * i)) & 0xff));
-    };
-    header.append("RIFF");
-    put(36 + dataBytes, 4);
-    header.append("WAVEfmt ");
-    put(16, 4);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(channels), 2);
-    put(kRate, 4);
-    put(static_cast<std::uint32_t>(kRate * channels * 2), 4);
-    put(static_cast<std::uint32_t>(channels * 2), 2);
-    put(16, 2);
-    header.append("data");
-    put(dataBytes, 4);
-    file.write(header);
+    unsigned char header[44];
+    WaveHeaderToBytes(MakeCanonicalWaveHeader(static_cast<std::uint16_t>(channels), kRate, 16, dataBytes), header);
+    file.write(reinterpret_cast<const char*>(header), sizeof header);
     std::mt19937 random(3);
     std::uniform_real_distribution<double> noise(-0.05, 0.05);
     std::vector<std::int16_t> second(static_cast<std::size_t>(kRate * channels));

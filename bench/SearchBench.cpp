@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BestSignals.h"
 #include "codec/CodecTables.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
@@ -29,29 +30,8 @@
 
 namespace {
 
-struct TSignal {
-    std::string Name;
-    std::vector<std::int16_t> Samples16;
-    std::vector<std::int8_t> Samples8;
-};
-
-std::vector<std::int8_t> HighBytes(const std::vector<std::int16_t>& samples) {
-    std::vector<std::int8_t> out(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) out[i] = static_cast<std::int8_t>(samples[i] >> 8);
-    return out;
-}
-
-std::vector<std::int16_t> ReadRecording() {
-    const char* path = std::getenv("ZOVIRAVA_BENCH_RECORDING");
-    std::ifstream in(path ? path : "recording.raw", std::ios::binary);
-    std::vector<std::int16_t> samples;
-    unsigned char pair[2];
-    while (in.read(reinterpret_cast<char*>(pair), 2))
-        samples.push_back(static_cast<std::int16_t>(pair[0] | pair[1] << 8));
-    return samples;
-}
-
-std::vector<TSignal> Signals() {
+// The search benchmark's own set: the recording, noise, a sweep and silence.
+std::vector<TSignal> SearchSignals() {
     constexpr std::size_t length = 16000;
     std::vector<TSignal> signals;
     const std::vector<std::int16_t> recording = ReadRecording();
@@ -228,7 +208,7 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    static const std::vector<TSignal> signals = Signals();
+    static const std::vector<TSignal> signals = SearchSignals();
     for (const TSignal& signal : signals)
         for (int resolution : {8, 9})
             for (int depth : {1, 2})
