@@ -260,6 +260,8 @@ private:
     // The settings an entry is converted with: its own options over the
     // window's when a set gives it some.
     TConversionSettings EntrySettings(std::uint64_t id) const;
+    // What an entry's binary takes: written by the last run or build, else estimated.
+    std::optional<TSizeEstimate> EntryBinarySize(std::uint64_t id) const;
     void StartSetBuild();
     void SetSoundDone(int sound, const QStringList& errors);
     void SetBuildFinished();

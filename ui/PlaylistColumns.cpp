@@ -58,32 +58,37 @@ void TForm1::ShowAllEntryFigures() {
     ShowRomTotal();
 }
 
+std::optional<TSizeEstimate> TForm1::EntryBinarySize(std::uint64_t id) const {
+    // What the last run wrote while it holds, else the estimate.
+    if (const auto status = EntryStatuses.find(id); status != EntryStatuses.end() && status->second.OutputBytes)
+        return TSizeEstimate{status->second.OutputBytes, false};
+    const auto figures = EntryFigures.find(id);
+    if (figures == EntryFigures.end()) return std::nullopt;
+    return EstimateBinarySize(figures->second, EntrySettings(id));
+}
+
 void TForm1::ShowRomTotal() {
+    // With a set open, its bank (every sound, aligned) against its budget, red when over.
+    const TSetBankFigure bank = SetBankFigure();
+    RomTotal->setStyleSheet(bank.Over ? QStringLiteral("color: #b00000") : QString());
+    if (SoundSet) {
+        RomTotal->setText(bank.Text);
+        return;
+    }
     std::uint64_t total = 0;
     bool atMost = false;
     int checked = 0;
     for (const TPlaylistEntry& entry : Playlist.Entries) {
         if (!entry.Checked) continue;
         ++checked;
-        // What the last run wrote while it holds, else the estimate.
-        if (const auto status = EntryStatuses.find(entry.Id);
-            status != EntryStatuses.end() && status->second.OutputBytes) {
-            total += status->second.OutputBytes;
-            continue;
-        }
-        const auto figures = EntryFigures.find(entry.Id);
-        const std::optional<TSizeEstimate> estimate =
-            figures == EntryFigures.end() ? std::nullopt : EstimateBinarySize(figures->second, EntrySettings(entry.Id));
-        if (!estimate) continue;
-        total += estimate->Bytes;
-        atMost = atMost || estimate->AtMost;
+        const std::optional<TSizeEstimate> size = EntryBinarySize(entry.Id);
+        if (!size) continue;
+        total += size->Bytes;
+        atMost = atMost || size->AtMost;
     }
-    QString text = checked == 0 ? QString()
-                                : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(), Bytes(total));
-    // With a set open, its bank (every sound, aligned) against its budget, red when over.
-    const TSetBankFigure bank = SetBankFigure();
-    RomTotal->setText(bank.Text.isEmpty() ? text : bank.Text);
-    RomTotal->setStyleSheet(bank.Over ? QStringLiteral("color: #b00000") : QString());
+    RomTotal->setText(checked == 0 ? QString()
+                                   : QStringLiteral("ROM %1%2").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
+                                                                   Bytes(total)));
 }
 
 const TEntryStatus* TForm1::StatusOfEntry(std::uint64_t id) const {

@@ -214,21 +214,11 @@ TForm1::TSetBankFigure TForm1::SetBankFigure() const {
     const std::uint64_t align = std::max<std::uint64_t>(parse.Set.Align, 1);
     std::uint64_t total = 0;
     bool atMost = false;
-    for (std::size_t i = 0; i < Playlist.Entries.size() && i < parse.Set.Sounds.size(); ++i) {
-        std::uint64_t bytes = 0;
-        // What the last build wrote while it holds, else the estimate.
-        if (const auto status = EntryStatuses.find(Playlist.Entries[i].Id);
-            status != EntryStatuses.end() && status->second.OutputBytes) {
-            bytes = status->second.OutputBytes;
-        } else {
-            const auto figures = EntryFigures.find(Playlist.Entries[i].Id);
-            if (figures == EntryFigures.end()) continue;
-            const auto estimate = EstimateBinarySize(figures->second, SoundSettings(parse.Set, parse.Set.Sounds[i]));
-            if (!estimate) continue;
-            bytes = estimate->Bytes;
-            atMost = atMost || estimate->AtMost;
-        }
-        total = (total + align - 1) / align * align + bytes;
+    for (const TPlaylistEntry& entry : Playlist.Entries) {
+        const std::optional<TSizeEstimate> size = EntryBinarySize(entry.Id);
+        if (!size) continue;
+        total = (total + align - 1) / align * align + size->Bytes;
+        atMost = atMost || size->AtMost;
     }
     const QLocale c = QLocale::c();
     QString text = QStringLiteral("Bank %1%2 B").arg(atMost ? QStringLiteral("\u2264 ") : QString(),
