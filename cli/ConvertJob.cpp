@@ -7,7 +7,7 @@
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
 
-TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const std::function<void(int)>& progress) {
+TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const TProgressFn& progress) {
     const std::string sourcePath = job.SourcePath;
     job.MeasureError = options.Report && job.Format == TOutputFormat::Adpcm;
 

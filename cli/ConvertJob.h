@@ -22,4 +22,4 @@ struct TJobOptions {
 
 // Converts one planned source as the window's run would, and turns the
 // result into lines for the terminal.
-TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const std::function<void(int)>& progress);
+TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const TProgressFn& progress);

@@ -4,16 +4,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "codec/Encoder.h"
+#include "codec/Progress.h"
 
 // Progress over phases of unknown number: each phase spreads over what is
 // left of 0..100, so the figure never goes back.
 class TBestProgress {
 public:
-    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel) : Progress(progress), Cancel(cancel) {}
+    TBestProgress(const TProgressFn& progress, const std::atomic<bool>* cancel) : Reporter(progress), Cancel(cancel) {}
 
     void BeginPhase(std::uint64_t units) {
-        Start = std::max(Last, 0);
+        Start = std::max(Reporter.Last(), 0);
         Units = std::max<std::uint64_t>(units, 1);
         Done = 0;
     }
@@ -37,19 +37,13 @@ public:
 
 private:
     void Report() {
-        if (!Progress) return;
         const std::uint64_t done = std::min(Done, Units);
-        const int percent = Start + static_cast<int>((100 - Start) * done / Units);
-        if (percent > Last) {
-            Last = percent;
-            Progress(percent);
-        }
+        Reporter.Send(Start + static_cast<int>((100 - Start) * done / Units));
     }
 
-    const TProgressFn& Progress;
+    TProgressReporter Reporter;
     const std::atomic<bool>* Cancel;
     int Start = 0;
-    int Last = -1;
     std::uint64_t Units = 1;
     std::uint64_t Done = 0;
     std::uint64_t Polls = 0;

@@ -1,14 +1,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
 #include "codec/CodecTables.h"
-
-// Called with the percentage of samples done, only when it changes.
-using TProgressFn = std::function<void(int percent)>;
+#include "codec/Progress.h"
 
 // Number of end-marker nibbles for a final StepIndex.
 int EndMarkerLength(const TCodecTables& tables, std::int8_t finalStepIndex);

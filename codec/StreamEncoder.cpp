@@ -1,18 +1,15 @@
 #include "codec/StreamEncoder.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include "codec/Search.h"
 
 template <class R>
 TAdpcmEncoder<R>::TAdpcmEncoder(const TCodecTables& tables, int depth, std::size_t totalSamples, TProgressFn progress)
-    : Tables(tables), Depth(static_cast<std::int16_t>(depth)),
-      // A negative depth never counts down to 0, so its search runs to the end
-      // of the source: nothing can be coded before Finish.
-      Lookahead(Depth < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(Depth)),
-      Reporter(std::move(progress), totalSamples) {}
+    : Tables(tables), Depth(static_cast<std::int16_t>(std::clamp(depth, 0, 0x7FFF))),
+      Lookahead(static_cast<std::size_t>(Depth)),
+      Total(totalSamples), Reporter(std::move(progress)) {}
 
 template <class R> void TAdpcmEncoder<R>::Push(std::span<const TSample> samples) {
     if (Done || samples.empty()) return;
@@ -64,7 +61,7 @@ template <class R> std::size_t TAdpcmEncoder<R>::CodeFrom(std::span<const TSampl
         Preview.push_back(R::Preview(value));
         step = AdaptStepIndex(Tables, step, code / 2);
         Packer.Put(NibbleOf(code));
-        Reporter.SampleDone(Next + k);
+        Reporter.SendPart(Next + k + 1, Total);
     }
     Value = value;
     StepIndex = step;

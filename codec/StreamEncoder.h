@@ -51,11 +51,12 @@ private:
 
     const TCodecTables& Tables;
     std::int16_t Depth;    // as the search receives it
-    std::size_t Lookahead; // samples a search reads after its own; all for a negative depth
+    std::size_t Lookahead; // samples a search reads after its own
     std::vector<std::uint8_t> Bytes;
     std::vector<TPreview> Preview;
     std::vector<TSample> Held; // pushed, not yet coded: at most Lookahead
     TNibblePacker Packer{Bytes};
+    std::size_t Total; // samples of the whole source, for the percentage
     TProgressReporter Reporter;
     std::size_t Next = 0; // index of the next sample to code
     TSample Value = 0;    // the reconstructed value of the sample before it

@@ -64,22 +64,3 @@ inline std::size_t StreamCapacity(std::size_t sampleCount, std::size_t leadBytes
     return leadBytes + (sampleCount - 1 + kMaxEndMarkerLength + 1) / 2;
 }
 
-// Reports (k + 1) * 100 / count after sample k, only when the figure moves.
-class TProgressReporter {
-public:
-    TProgressReporter(TProgressFn progress, std::size_t count) : Progress(std::move(progress)), Count(count) {}
-
-    void SampleDone(std::size_t k) {
-        if (!Progress || Count == 0) return;
-        const int percent = static_cast<int>((static_cast<std::uint64_t>(k) + 1) * 100 / Count);
-        if (percent != Last) {
-            Last = percent;
-            Progress(percent);
-        }
-    }
-
-private:
-    TProgressFn Progress;
-    std::size_t Count;
-    int Last = -1;
-};

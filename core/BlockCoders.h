@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Progress.h"
+#include "codec/Progress.h"
 #include "base/ScratchFile.h"
 #include "codec/BestSearch.h"
 #include "codec/Decoder.h"
@@ -63,7 +63,7 @@ private:
 template <class R> class TLookAheadCoder {
 public:
     using TSample = typename R::TSample;
-    TLookAheadCoder(int depth, std::size_t total, const TPercentFn& progress)
+    TLookAheadCoder(int depth, std::size_t total, const TProgressFn& progress)
         : Encoder(R::Bits == 8 ? kCodecTables8 : kCodecTables9, depth, total, progress), Player(total) {}
     void Push(std::span<const TSample> samples) { Encoder.Push(samples); }
     void Finish() { Encoder.Finish(); }
@@ -112,7 +112,7 @@ inline TBestPageShape BestPagesOnDisk() {
 template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
-    TBestCoder(std::size_t total, const TPercentFn& progress, const std::atomic<bool>* cancel,
+    TBestCoder(std::size_t total, const TProgressFn& progress, const std::atomic<bool>* cancel,
                TBestPageShape shape = BestPagesOnDisk())
         : Progress(progress), Cancel(cancel), Samples(std::move(shape)), Player(total) {}
     void Push(std::span<const TSample> samples) { Samples.Append(samples); }
@@ -151,7 +151,7 @@ public:
     std::vector<typename R::TPreview> TakePlayed() { return Player.Take(); }
 
 private:
-    const TPercentFn& Progress;
+    const TProgressFn& Progress;
     const std::atomic<bool>* Cancel;
     TBestPaged<TSample> Samples;
     TBestPaged<std::uint8_t> Codes;
@@ -170,7 +170,7 @@ private:
 template <class R> class TPcmCoder {
 public:
     using TSample = typename R::TSample;
-    TPcmCoder(const TWaveHeader& nineBitHeader, std::size_t total, const TPercentFn& progress)
+    TPcmCoder(const TWaveHeader& nineBitHeader, std::size_t total, const TProgressFn& progress)
         : Total(total), Reporter(progress) {
         if constexpr (R::Bits == 8) {
             Bytes.push_back(kPcmStartByte);
@@ -185,14 +185,14 @@ public:
                 const std::uint8_t byte = Pcm8Byte(sample);
                 Bytes.push_back(byte);
                 Played.push_back(byte);
-                Reporter.Send(static_cast<std::int64_t>(Done) * 100 / static_cast<std::int64_t>(Total));
+                Reporter.SendPart(Done, Total);
             } else {
                 const std::int16_t value = Pcm9Sample(sample);
                 const auto u = static_cast<std::uint16_t>(value);
                 Bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
                 Bytes.push_back(static_cast<std::uint8_t>(u >> 8));
                 Played.push_back(value);
-                Reporter.Send(static_cast<std::int64_t>(Done + 1) * 100 / static_cast<std::int64_t>(Total));
+                Reporter.SendPart(Done + 1, Total);
             }
             ++Done;
         }
@@ -206,7 +206,7 @@ public:
 private:
     std::size_t Total;
     std::size_t Done = 0;
-    TPercentReporter Reporter;
+    TProgressReporter Reporter;
     std::vector<std::uint8_t> Bytes;
     std::vector<typename R::TPreview> Played;
 };

@@ -7,7 +7,7 @@
 
 #include "audio/PrepareOptions.h"
 #include "audio/WaveHeader.h"
-#include "base/Progress.h"
+#include "codec/Progress.h"
 #include "core/ConversionSettings.h"
 #include "core/SignalStats.h"
 
@@ -53,7 +53,7 @@ struct TConversionJob {
     // Set from anywhere to abandon the file; nothing of it is then written.
     const std::atomic<bool>* Cancel = nullptr;
     // Called on the converting thread, only when the percentage changes.
-    TPercentFn Progress;
+    TProgressFn Progress;
 
     // The path of the output of that kind; empty when the job does not write it.
     const std::string& PathOf(TOutputKind kind) const {

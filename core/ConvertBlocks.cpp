@@ -129,7 +129,7 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
 
 template <class R>
 void CodeWith(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads, TOutputFile& binary,
-              const TPercentFn& progress, TConversionResult& result) {
+              const TProgressFn& progress, TConversionResult& result) {
     if (job.Format == TOutputFormat::Pcm) {
         TPcmCoder<R> coder(heads.NineBitPcm, samples.Count(), progress);
         Code<R>(job, samples, heads, coder, binary, result);
@@ -145,7 +145,7 @@ void CodeWith(const TConversionJob& job, TSampleBlockReader& samples, const TOut
 } // namespace
 
 void ConvertBlocks(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads,
-                   TOutputFile& binary, const TPercentFn& progress, TConversionResult& result) {
+                   TOutputFile& binary, const TProgressFn& progress, TConversionResult& result) {
     if (job.Resolution == 8)
         CodeWith<TResolution8>(job, samples, heads, binary, progress, result);
     else

@@ -1,7 +1,7 @@
 #pragma once
 #include "audio/SampleLoader.h"
 #include "base/OutputFile.h"
-#include "base/Progress.h"
+#include "codec/Progress.h"
 #include "core/ConversionJob.h"
 #include "core/OutputSink.h"
 
@@ -14,4 +14,4 @@
 // InMemoryOnly nothing is written. Throws TConversionCancelled when the job is
 // cancelled.
 void ConvertBlocks(const TConversionJob& job, TSampleBlockReader& samples, const TOutputHeads& heads,
-                   TOutputFile& binary, const TPercentFn& progress, TConversionResult& result);
+                   TOutputFile& binary, const TProgressFn& progress, TConversionResult& result);

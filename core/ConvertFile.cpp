@@ -90,7 +90,7 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         const bool rawSource = header.FormatTag == kFormatTagRaw && !source.Layout.IsRiffWave;
         const TWaveHeader sourceHeader = header;
 
-        const TPercentFn progress = [&job](int percent) {
+        const TProgressFn progress = [&job](int percent) {
             if (IsCancelled(job)) throw TConversionCancelled{};
             if (job.Progress) job.Progress(percent);
         };

@@ -5,7 +5,7 @@
 #include "core/ConvertFile.h"
 #include "core/Messages.h"
 
-TConversionResult ConvertSoundJob(TConversionJob job, const std::atomic<bool>* cancel, const TPercentFn& progress) {
+TConversionResult ConvertSoundJob(TConversionJob job, const std::atomic<bool>* cancel, const TProgressFn& progress) {
     job.Cancel = cancel;
     job.Progress = progress;
     try {

@@ -33,7 +33,7 @@ template <class R> struct TOutcome {
 // most go to the scratch file.
 template <class R>
 TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks) {
-    const TPercentFn progress;
+    const TProgressFn progress;
     TBestPageShape shape = BestPagesOnDisk();
     shape.Elements = 97;
     shape.InMemory = 3;
@@ -87,7 +87,7 @@ TEST(BestCoder, StreamsTheWholeFileStreamAtBothResolutions) {
 }
 
 TEST(BestCoder, NothingPushedGivesNoStreamAndCancelThrows) {
-    const TPercentFn progress;
+    const TProgressFn progress;
     TBestCoder<TResolution8> empty(0, progress, nullptr);
     empty.Finish();
     EXPECT_TRUE(empty.TakeBytes().empty());
