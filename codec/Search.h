@@ -11,7 +11,8 @@ struct TSearchResult {
 };
 
 // The look-ahead code search: the code whose best path over the samples
-// position..position+depth has the smallest sum of absolute errors; among equal
+// position..position+depth (cut at the last sample; depth 0 to 0x7FFF) has
+// the smallest sum of absolute errors; among equal
 // costs the first code in the order 0..15. samples.size() is SampleCount.
 // R is TResolution8 or TResolution9.
 template <class R>

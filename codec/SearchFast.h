@@ -60,10 +60,10 @@ TSearchResult SearchTop(const TCodecTables& tables, std::span<const typename K::
                         int step, int depth, std::int32_t position) {
     const auto count = static_cast<std::int64_t>(samples.size());
     if (position < 0 || position >= count || step < 0 || step > kMaxStepIndex) return {K::Start, 0};
-    // The plain search cuts the depth at the last sample; a negative depth
-    // never counts down to 0 and so runs to the end of the buffer.
+    // The plain search cuts the depth at the last sample; a depth that
+    // reaches past it runs to the end of the buffer.
     const auto remaining = static_cast<int>(std::min<std::int64_t>(count - 1 - position, 0x7FFF));
-    const int levels = depth < 0 ? remaining : (depth < remaining ? depth : remaining);
+    const int levels = std::clamp(depth, 0, remaining);
     const typename K::TSample* targets = samples.data() + position;
 
     typename K::TLanes lanes;

@@ -208,12 +208,12 @@ TEST(Search, FastSearchEqualsThePlainSearchWithAnyTables) {
 }
 
 // Depths the encoder never asks for still give the plain search's answer,
-// including a negative one, which runs to the end of the buffer.
+// including one beyond the buffer, which runs to its end.
 TEST(Search, UnusualDepthsFollowThePlainSearch) {
     const std::vector<std::int8_t> s8 = {0, 40, -30, 90, -128, 127};
     const std::vector<std::int16_t> s9 = {0, 4000, -3000, 9000, -32768, 32767};
     for (const TSearchFunctions& search : SearchFunctionsUnderTest())
-        for (int depth : {-1, 3, 4, 100})
+        for (int depth : {3, 4, 100, 0x7FFF})
             for (int position : {1, 2, 4}) {
                 SCOPED_TRACE(testing::Message() << search.Name << " depth " << depth << " position " << position);
                 const auto d = static_cast<std::int16_t>(depth);

@@ -171,7 +171,7 @@ TEST(StreamEncoder, LongSignalInBlocksGivesTheWholeBufferResult) {
 }
 
 // Depths the conversion never uses still hold back exactly what the search
-// reads; a negative one reads to the end, so nothing is coded before Finish.
+// reads; one beyond the source reads to its end, so nothing is coded before Finish.
 TEST(StreamEncoder, UnusualDepthsGiveTheWholeBufferResult) {
     std::mt19937 random(7);
     const std::vector<std::int16_t> samples = Bursts16(40, 4);
@@ -184,7 +184,7 @@ TEST(StreamEncoder, UnusualDepthsGiveTheWholeBufferResult) {
     }
     const std::vector<std::int16_t> tiny = {0, 4000, -3000, 9000, -32768, 32767};
     for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>(6, 1), std::vector<std::size_t>{2, 0, 3}}) {
-        TAdpcmEncoder9 encoder(kCodecTables9, -1, tiny.size());
+        TAdpcmEncoder9 encoder(kCodecTables9, 0x7FFF, tiny.size());
         std::size_t pushed = 0;
         std::size_t previewSeen = 0;
         for (std::size_t size : sizes) {
@@ -196,9 +196,9 @@ TEST(StreamEncoder, UnusualDepthsGiveTheWholeBufferResult) {
         encoder.Push(std::span(tiny).subspan(pushed));
         encoder.Finish();
         TBytes stream = encoder.TakeBytes();
-        const TEncoded<TResolution9> whole = EncodeWhole<TResolution9>(tiny, -1);
+        const TEncoded<TResolution9> whole = EncodeWhole<TResolution9>(tiny, 0x7FFF);
         EXPECT_EQ(stream, whole.Stream);
-        EXPECT_EQ(stream, EncodeWithPlainSearch<TResolution9>(tiny, -1).Stream);
+        EXPECT_EQ(stream, EncodeWithPlainSearch<TResolution9>(tiny, 0x7FFF).Stream);
     }
 }
 

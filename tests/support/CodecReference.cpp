@@ -13,7 +13,7 @@ TSearchResult ReferenceFindBestCode8(const TCodecTables& tables, std::span<const
         const int magnitude = code / 2;
         const std::int8_t value = Reconstruct8(tables, previous, stepIndex, code);
         std::int32_t cost = std::abs(target - value);
-        if (depth != 0) {
+        if (depth > 0) {
             const std::int8_t next = AdaptStepIndex(tables, stepIndex, magnitude);
             cost +=
                 ReferenceFindBestCode8(tables, samples, value, next, static_cast<std::int16_t>(depth - 1), position + 1)
@@ -39,7 +39,7 @@ TSearchResult ReferenceFindBestCode9(const TCodecTables& tables, std::span<const
         const std::int32_t value = Reconstruct9(tables, previous, stepIndex, code);
         if (value > 32767 || value < -32768) continue;
         std::int32_t cost = std::abs(target - value);
-        if (depth != 0) {
+        if (depth > 0) {
             const std::int8_t next = AdaptStepIndex(tables, stepIndex, magnitude);
             cost += ReferenceFindBestCode9(tables, samples, static_cast<std::int16_t>(value), next,
                                            static_cast<std::int16_t>(depth - 1), position + 1)
