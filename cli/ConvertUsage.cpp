@@ -1,12 +1,14 @@
 #include "cli/ConvertUsage.h"
 
+#include "core/Messages.h"
+
 std::optional<std::string> ConvertUsageProblem(const TConvertOptions& options) {
     const bool pcm = options.Format == "pcm";
-    if (pcm && options.Preview) return "--preview needs --format adpcm (a PCM file is what the chip plays)";
-    if (pcm && options.Report) return "--report needs --format adpcm";
+    if (pcm && options.Preview) return kPreviewNeedsAdpcmText;
+    if (pcm && options.Report) return kReportNeedsAdpcmText;
     if (options.CArray && options.NoListing)
-        return "--c-array needs the listing, beside which the header is written: leave out --no-listing";
+        return kCArrayNeedsListingText;
     if (options.CArray && pcm && options.Resolution == 9)
-        return "--c-array needs a listing, and --format pcm --resolution 9 writes none";
+        return kCArrayNoPcm9ListingText;
     return std::nullopt;
 }

@@ -111,9 +111,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     const std::string input = EscapeControls(options.Input);
     if (resolution == 0) {
-        std::cerr << "zovirava-cli decode: the resolution of \"" << input
-                  << "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, "
-                     "_8B, _9F, _9N or _9B)\n";
+        std::cerr << DecodeNeedsResolutionLine(input) << '\n';
         return 2;
     }
     std::unique_ptr<TFileSource> stream = OpenSourceFile(options.Input);

@@ -54,28 +54,29 @@ int main(int argc, char** argv) {
     InstallInterruptHandlers();
     // A file too large for the memory there is fails that command, not the
     // process: outputs in the making are removed on the way out.
-    std::string subject;
+    std::string outOfMemory;
     try {
         if (app.got_subcommand("info")) {
-            subject = "read \"" + EscapeControls(info.Files.empty() ? std::string() : info.Files.front()) + "\"";
+            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Info, info.Files.empty() ? std::string() : info.Files.front());
             return RunInfoCommand(info);
         }
         if (app.got_subcommand("convert")) {
-            subject = "convert";
+            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Convert);
             return RunConvertCommand(convert);
         }
         if (app.got_subcommand("build")) {
-            subject = "build \"" + EscapeControls(build.SetFile) + "\"";
+            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Build, build.SetFile);
             return RunBuildCommand(build);
         }
         if (app.got_subcommand("decode")) {
-            subject = "decode \"" + EscapeControls(decode.Input) + "\"";
+            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Decode, decode.Input);
             return RunDecodeCommand(decode);
         }
-        subject = "compare \"" + EscapeControls(compare.Source) + "\" and \"" + EscapeControls(compare.Decoded) + "\"";
+        outOfMemory = CommandOutOfMemoryLine(TCommandKind::Compare, compare.Source, compare.Decoded);
         return RunCompareCommand(compare);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Not enough memory to %s.\n", subject.c_str());
+        // Made beforehand: with no memory left, building the text could fail too.
+        std::fprintf(stderr, "%s\n", outOfMemory.c_str());
         return 1;
     }
 }

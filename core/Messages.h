@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/ConversionJob.h"
 
@@ -30,6 +32,9 @@ std::string CNameClashMessage(const std::string& source, const std::string& head
 // Two sources of one run writing outputs of the same names.
 std::string SharedOutputsWarning(const std::string& earlierSource, const std::string& laterSource,
                                  const std::string& output);
+// The same pair as one line of the window's question before a run.
+std::string SharedOutputsLine(const std::string& earlierSource, const std::string& laterSource,
+                              const std::string& output);
 
 // A name or path as one line of text: control characters are shown escaped
 // (\n, \t, \r, \xNN), so that a diagnostic never spans two lines.
@@ -51,3 +56,40 @@ inline constexpr const char* kPreparationHint =
 std::string NeedsPreparationMessage(const std::string& path, const std::string& format);
 
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag = 0);
+
+// The set file's problems, each shown after its line and key.
+// What a value is or should be.
+enum class TSetValue { Table, Array, String, Integer, Number, Flag, DateTime, Level, SetTable, DefaultsTable, Sounds };
+std::string SetWrongTypeText(TSetValue expected, TSetValue found);
+std::string SetOutOfRangeText(std::int64_t value, std::int64_t low, std::int64_t high);
+std::string SetNotOneOfText(const std::string& text, const std::vector<const char*>& choices);
+// Where a key stands; its unknown keys are answered with the known ones.
+enum class TSetTable { File, Set, Defaults, Sound };
+std::string SetUnknownKeyText(TSetTable where);
+std::string SetNotIdentifierText(const std::string& name);
+inline constexpr const char* kSetEmptyText = "must not be empty";
+inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder for the outputs)";
+inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
+inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";
+inline constexpr const char* kSetUnreadableText = "cannot be read";
+// Whose file a path of the plan is: a file of the bank, or a sound's output.
+std::string SetBankFileOwner(int bankLine);
+std::string SetSoundOutputOwner(int soundLine);
+std::string SetNameTakenText(const std::string& name, int otherLine);
+std::string SetOutputTakenText(const std::string& output, const std::string& owner);
+std::string SetSourceTakenText(const std::string& owner);
+std::string SetNotAFolderText(const std::string& outputDir);
+
+// The command line's own lines.
+// Options that rule each other out; the reason, or nothing.
+inline constexpr const char* kPreviewNeedsAdpcmText = "--preview needs --format adpcm (a PCM file is what the chip plays)";
+inline constexpr const char* kReportNeedsAdpcmText = "--report needs --format adpcm";
+inline constexpr const char* kCArrayNeedsListingText =
+    "--c-array needs the listing, beside which the header is written: leave out --no-listing";
+inline constexpr const char* kCArrayNoPcm9ListingText =
+    "--c-array needs a listing, and --format pcm --resolution 9 writes none";
+// decode without --resolution, of a stream whose name does not tell it.
+std::string DecodeNeedsResolutionLine(const std::string& input);
+// A command that ran out of memory, naming the files it was given.
+enum class TCommandKind { Info, Convert, Build, Decode, Compare };
+std::string CommandOutOfMemoryLine(TCommandKind command, const std::string& file = {}, const std::string& other = {});

@@ -1,5 +1,6 @@
 #include "core/RunChecks.h"
 
+#include "core/Messages.h"
 #include "core/OutputNaming.h"
 
 TRunJobs CheckedEntryJobs(const TConversionSettings& settings, const TPlaylist& playlist) {
@@ -16,7 +17,6 @@ TRunJobs CheckedEntryJobs(const TConversionSettings& settings, const TPlaylist& 
 std::vector<std::string> SharedOutputLines(const TRunJobs& run) {
     std::vector<std::string> lines;
     for (const TSharedOutputs& shared : FindSharedOutputs(run.Jobs))
-        lines.push_back("\"" + run.Sources[shared.Earlier] + "\" and \"" + run.Sources[shared.Later] + "\" (\"" +
-                        shared.Output + "\", ...)");
+        lines.push_back(SharedOutputsLine(run.Sources[shared.Earlier], run.Sources[shared.Later], shared.Output));
     return lines;
 }

@@ -42,7 +42,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         plan.HeaderPath = WithExtension(set.BankPath, ".h");
         plan.IncludePath = WithExtension(set.BankPath, ".inc");
         for (const std::string& path : {set.BankPath, plan.HeaderPath, plan.IncludePath})
-            files[FileKey(path)] = "a file of the bank (line " + std::to_string(set.BankLine) + ")";
+            files[FileKey(path)] = SetBankFileOwner(set.BankLine);
     }
     std::map<std::string, int> names; // name -> line of its sound
     for (const TSetSound& sound : set.Sounds) {
@@ -55,15 +55,12 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
             if (const auto problem = PrepareOptionsProblem(settings.Preparation))
                 Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), *problem);
         if (const auto [at, fresh] = names.emplace(sp.Name, sound.Line); !fresh)
-            Malformed(plan, nameLine, "name",
-                      "\"" + sp.Name + "\" is already the name of the sound at line " + std::to_string(at->second));
+            Malformed(plan, nameLine, "name", SetNameTakenText(sp.Name, at->second));
         if (const auto problem = OutputNameProblem(sp.Job)) Malformed(plan, sound.Line, "source", problem->Text);
         for (const TPlannedOutput& output : sp.Job.Outputs) {
-            const auto [at, fresh] =
-                files.emplace(FileKey(output.Path), "an output of the sound at line " + std::to_string(sound.Line));
+            const auto [at, fresh] = files.emplace(FileKey(output.Path), SetSoundOutputOwner(sound.Line));
             if (!fresh) { // once: its other outputs clash as well
-                Malformed(plan, sound.Line, "source",
-                          "its output \"" + EscapeControls(output.Path) + "\" is also " + at->second);
+                Malformed(plan, sound.Line, "source", SetOutputTakenText(output.Path, at->second));
                 break;
             }
         }
@@ -75,12 +72,12 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
     // A sound's source overwritten by another sound's output.
     for (std::size_t i = 0; i < set.Sounds.size(); ++i)
         if (const auto it = files.find(FileKey(set.Sounds[i].SourcePath)); it != files.end())
-            Malformed(plan, set.Sounds[i].SourceLine, "source", "the source is also " + it->second);
+            Malformed(plan, set.Sounds[i].SourceLine, "source", SetSourceTakenText(it->second));
     if (!set.OutputDirPath.empty()) {
         std::error_code error;
         const std::filesystem::path dir = PathFromUtf8(set.OutputDirPath);
         if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error))
-            Malformed(plan, set.OutputDirLine, "output-dir", "\"" + set.OutputDir + "\" is not a folder");
+            Malformed(plan, set.OutputDirLine, "output-dir", SetNotAFolderText(set.OutputDir));
     }
     std::stable_sort(plan.Problems.begin(), plan.Problems.end(),
                      [](const TSetProblem& a, const TSetProblem& b) { return a.Line < b.Line; });

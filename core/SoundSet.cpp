@@ -8,6 +8,7 @@
 
 #include "audio/PrepareOptions.h"
 #include "base/Paths.h"
+#include "core/Messages.h"
 
 namespace {
 
@@ -15,22 +16,22 @@ constexpr std::int64_t kMaxAlign = std::int64_t{1} << 30;
 
 int LineOf(const toml::source_region& region) { return static_cast<int>(region.begin.line); }
 
-std::string TypeName(toml::node_type type) {
+TSetValue ValueOf(toml::node_type type) {
     switch (type) {
     case toml::node_type::table:
-        return "a table";
+        return TSetValue::Table;
     case toml::node_type::array:
-        return "an array";
+        return TSetValue::Array;
     case toml::node_type::string:
-        return "a string";
+        return TSetValue::String;
     case toml::node_type::integer:
-        return "an integer";
+        return TSetValue::Integer;
     case toml::node_type::floating_point:
-        return "a number";
+        return TSetValue::Number;
     case toml::node_type::boolean:
-        return "true or false";
+        return TSetValue::Flag;
     default:
-        return "a date or time";
+        return TSetValue::DateTime;
     }
 }
 
@@ -42,32 +43,29 @@ public:
     void Problem(int line, const std::string& key, const std::string& text) {
         Problems.push_back({TSetProblemKind::Malformed, line, key, text});
     }
-    void WrongType(const toml::key& key, const toml::node& node, const std::string& expected) {
-        Problem(LineOf(key.source()), std::string(key.str()),
-                "expected " + expected + ", found " + TypeName(node.type()));
+    void WrongType(const toml::key& key, const toml::node& node, TSetValue expected) {
+        Problem(LineOf(key.source()), std::string(key.str()), SetWrongTypeText(expected, ValueOf(node.type())));
     }
 
     std::optional<std::string> Text(const toml::key& key, const toml::node& node) {
         if (const auto* value = node.as_string()) return value->get();
-        WrongType(key, node, "a string");
+        WrongType(key, node, TSetValue::String);
         return std::nullopt;
     }
     std::optional<bool> Flag(const toml::key& key, const toml::node& node) {
         if (const auto* value = node.as_boolean()) return value->get();
-        WrongType(key, node, "true or false");
+        WrongType(key, node, TSetValue::Flag);
         return std::nullopt;
     }
     std::optional<std::int64_t> Integer(const toml::key& key, const toml::node& node, std::int64_t low,
                                         std::int64_t high) {
         const auto* value = node.as_integer();
         if (!value) {
-            WrongType(key, node, "an integer");
+            WrongType(key, node, TSetValue::Integer);
             return std::nullopt;
         }
         if (value->get() < low || value->get() > high) {
-            Problem(LineOf(key.source()), std::string(key.str()),
-                    std::to_string(value->get()) + " is out of range (" + std::to_string(low) + " to " +
-                        std::to_string(high) + ")");
+            Problem(LineOf(key.source()), std::string(key.str()), SetOutOfRangeText(value->get(), low, high));
             return std::nullopt;
         }
         return value->get();
@@ -75,26 +73,22 @@ public:
     std::optional<double> Number(const toml::key& key, const toml::node& node) {
         if (const auto* value = node.as_integer()) return static_cast<double>(value->get());
         if (const auto* value = node.as_floating_point()) return value->get();
-        WrongType(key, node, "a number");
+        WrongType(key, node, TSetValue::Number);
         return std::nullopt;
     }
     std::optional<std::string> Choice(const toml::key& key, const toml::node& node,
                                       const std::vector<const char*>& choices) {
         const std::optional<std::string> text = Text(key, node);
         if (!text) return std::nullopt;
-        std::string list;
-        for (const char* choice : choices) {
+        for (const char* choice : choices)
             if (*text == choice) return text;
-            list += list.empty() ? "" : ", ";
-            list += choice;
-        }
-        Problem(LineOf(key.source()), std::string(key.str()), "\"" + *text + "\" is not one of " + list);
+        Problem(LineOf(key.source()), std::string(key.str()), SetNotOneOfText(*text, choices));
         return std::nullopt;
     }
     std::optional<TLevelOption> Level(const toml::key& key, const toml::node& node, double defaultDbfs) {
         if (const auto* value = node.as_boolean()) return TLevelOption{value->get(), defaultDbfs};
         if (node.is_number()) return TLevelOption{true, *Number(key, node)};
-        WrongType(key, node, "true, false or a level in dBFS");
+        WrongType(key, node, TSetValue::Level);
         return std::nullopt;
     }
 
@@ -138,8 +132,8 @@ public:
         return true;
     }
 
-    void UnknownKey(const toml::key& key, const std::string& where, const std::string& known) {
-        Problem(LineOf(key.source()), std::string(key.str()), "unknown key in " + where + " (known: " + known + ")");
+    void UnknownKey(const toml::key& key, TSetTable where) {
+        Problem(LineOf(key.source()), std::string(key.str()), SetUnknownKeyText(where));
     }
 
     void ReadSet(const toml::table& table, TSoundSet& set) {
@@ -148,7 +142,7 @@ public:
             const std::string_view name = key.str();
             if (name == "output-dir") {
                 if (const auto text = Text(key, node)) {
-                    if (text->empty()) Problem(LineOf(key.source()), "output-dir", "must not be empty");
+                    if (text->empty()) Problem(LineOf(key.source()), "output-dir", kSetEmptyText);
                     set.OutputDir = *text;
                     set.OutputDirPath = SetRelativePath(set.Path, *text);
                     set.OutputDirLine = LineOf(key.source());
@@ -156,7 +150,7 @@ public:
                 }
             } else if (name == "bank") {
                 if (const auto text = Text(key, node)) {
-                    if (text->empty()) Problem(LineOf(key.source()), "bank", "must not be empty");
+                    if (text->empty()) Problem(LineOf(key.source()), "bank", kSetEmptyText);
                     set.Bank = *text;
                     if (!text->empty()) set.BankPath = SetRelativePath(set.Path, *text);
                     set.BankLine = LineOf(key.source());
@@ -174,11 +168,11 @@ public:
                     set.Syntax = *ListingSyntaxFromName(*text);
                 set.SyntaxLine = LineOf(key.source());
             } else {
-                UnknownKey(key, "[set]", "output-dir, bank, align, budget, listing-syntax");
+                UnknownKey(key, TSetTable::Set);
             }
         }
         if (!haveOutputDir)
-            Problem(LineOf(table.source()), "output-dir", "missing in [set] (the folder for the outputs)");
+            Problem(LineOf(table.source()), "output-dir", kSetNoOutputDirText);
     }
 
     void ReadSound(const toml::table& table, TSoundSet& set) {
@@ -189,7 +183,7 @@ public:
             const std::string_view name = key.str();
             if (name == "source") {
                 if (const auto text = Text(key, node)) {
-                    if (text->empty()) Problem(LineOf(key.source()), "source", "must not be empty");
+                    if (text->empty()) Problem(LineOf(key.source()), "source", kSetEmptyText);
                     sound.Source = *text;
                     sound.SourcePath = SetRelativePath(set.Path, *text);
                     sound.SourceLine = LineOf(key.source());
@@ -200,16 +194,13 @@ public:
                     sound.Name = *text;
                     sound.NameLine = LineOf(key.source());
                     if (!IsSoundName(*text))
-                        Problem(sound.NameLine, "name",
-                                "\"" + *text +
-                                    "\" is not a C identifier (letters, digits and '_', not first a digit or '_', "
-                                    "no keyword)");
+                        Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
                 }
             } else if (!Option(key, node, sound.Options)) {
-                UnknownKey(key, "[[sound]]", "source, name and the options of [defaults]");
+                UnknownKey(key, TSetTable::Sound);
             }
         }
-        if (!haveSource) Problem(sound.Line, "source", "missing in [[sound]] (the sound file to convert)");
+        if (!haveSource) Problem(sound.Line, "source", kSetNoSourceText);
         set.Sounds.push_back(std::move(sound));
     }
 
@@ -222,30 +213,28 @@ public:
                     ReadSet(*table, set);
                     haveSet = true;
                 } else {
-                    WrongType(key, node, "a table [set]");
+                    WrongType(key, node, TSetValue::SetTable);
                 }
             } else if (name == "defaults") {
                 if (const auto* table = node.as_table()) {
                     for (auto&& [optionKey, optionNode] : *table)
                         if (!Option(optionKey, optionNode, set.Defaults))
-                            UnknownKey(optionKey, "[defaults]",
-                                       "format, resolution, mode, no-listing, preview, c-array, prepare, rate, mono, "
-                                       "normalize, gain, dc, trim, dither");
+                            UnknownKey(optionKey, TSetTable::Defaults);
                 } else {
-                    WrongType(key, node, "a table [defaults]");
+                    WrongType(key, node, TSetValue::DefaultsTable);
                 }
             } else if (name == "sound") {
                 const auto* array = node.as_array();
                 if (!array || !array->is_array_of_tables()) {
-                    WrongType(key, node, "tables [[sound]]");
+                    WrongType(key, node, TSetValue::Sounds);
                     continue;
                 }
                 for (const toml::node& element : *array) ReadSound(*element.as_table(), set);
             } else {
-                UnknownKey(key, "the file", "[set], [defaults], [[sound]]");
+                UnknownKey(key, TSetTable::File);
             }
         }
-        if (!haveSet) Problem(1, "set", "missing: the file needs a [set] table with output-dir");
+        if (!haveSet) Problem(1, "set", kSetNoSetText);
     }
 
 private:
@@ -277,7 +266,7 @@ TSetParse LoadSoundSet(const std::string& setPath) {
     if (!in) {
         TSetParse parse;
         parse.Set.Path = setPath;
-        parse.Problems.push_back({TSetProblemKind::Malformed, 0, "", "cannot be read"});
+        parse.Problems.push_back({TSetProblemKind::Malformed, 0, "", kSetUnreadableText});
         return parse;
     }
     std::ostringstream text;
