@@ -52,12 +52,6 @@ TSoundFileError NoSamplesError(const std::string& path) {
     return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
 }
 
-TSoundFileResult ReadSoundFile(const std::string& path, bool) {
-    TSoundFileResult result;
-    result.Error = NotBuilt(path);
-    return result;
-}
-
 // Without the library no coded format is recognised: such a file is refused
 // as the wave reader finds it.
 std::optional<std::string> SoundFormatName(TSourceReader&) { return std::nullopt; }

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "audio/PrepareFinish.h"
-#include "audio/PrepareResampler.h"
 #include "audio/WaveHeader.h"
 
 namespace {
@@ -77,6 +76,19 @@ template <class TPut> std::uint64_t RoundTo16(std::span<const float> samples, in
     return clipped;
 }
 
+void ApplyGainDb(std::vector<float>& samples, double gainDb) {
+    const double factor = DbfsToAmplitude(gainDb);
+    for (float& s : samples) s = static_cast<float>(s * factor);
+}
+
+void NormalizePeak(std::vector<float>& samples, double peakDbfs) {
+    double peak = 0;
+    for (float s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+    if (peak == 0) return;
+    const double factor = DbfsToAmplitude(peakDbfs) / peak;
+    for (float& s : samples) s = static_cast<float>(s * factor);
+}
+
 } // namespace
 
 void MakeFinite(std::span<float> samples) {
@@ -134,110 +146,6 @@ std::uint64_t WriteInt16Le(std::span<const float> samples, int keptBits, bool di
 
 double DbfsToAmplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
 
-void MixDownToMono(std::vector<float>& samples, std::uint16_t channels) {
-    if (channels <= 1) return;
-    // In place: frame f's mean goes to index f, which its frame has been read from.
-    const std::size_t frames = samples.size() / channels;
-    for (std::size_t f = 0; f < frames; ++f) {
-        double sum = 0;
-        for (std::size_t c = 0; c < channels; ++c) sum += samples[f * channels + c];
-        samples[f] = static_cast<float>(sum / channels);
-    }
-    samples.resize(frames);
-}
-
-void RemoveDc(std::vector<float>& samples, std::uint16_t channels) {
-    if (channels == 0 || samples.empty()) return;
-    std::vector<double> sums;
-    AddChannelSums(samples, channels, sums);
-    SubtractMeans(samples, channels, sums, samples.size() / channels);
-}
-
-bool Resample(std::vector<float>& samples, std::uint16_t channels, std::uint32_t fromHz, std::uint32_t toHz) {
-    if (fromHz == toHz || channels == 0 || samples.empty()) return true;
-    if (fromHz == 0 || toHz == 0) return false;
-    const std::size_t frames = samples.size() / channels;
-    TStreamResampler resampler(channels, fromHz, toHz);
-    std::vector<float> out;
-    const std::size_t block = SoundFileBlockFrames(channels);
-    out.reserve((static_cast<std::size_t>(ResampledFrames(frames, fromHz, toHz)) +
-                 std::max(TStreamResampler::RoomFor(block, fromHz, toHz), TStreamResampler::kFlushRoom)) *
-                channels);
-    // In blocks: handed the whole sound at once, the library would copy all of
-    // it into its own buffer first.
-    const std::size_t total = frames * channels;
-    for (std::size_t at = 0; at < total; at += block * channels)
-        if (!resampler.Feed(std::span(samples).subspan(at, std::min(block * channels, total - at)), out)) return false;
-    if (!resampler.Finish(out)) return false;
-    samples = std::move(out);
-    return true;
-}
-
-void ApplyGainDb(std::vector<float>& samples, double gainDb) {
-    const double factor = DbfsToAmplitude(gainDb);
-    for (float& s : samples) s = static_cast<float>(s * factor);
-}
-
-void NormalizePeak(std::vector<float>& samples, double peakDbfs) {
-    double peak = 0;
-    for (float s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
-    if (peak == 0) return;
-    const double factor = DbfsToAmplitude(peakDbfs) / peak;
-    for (float& s : samples) s = static_cast<float>(s * factor);
-}
-
-void TrimSilence(std::vector<float>& samples, std::uint16_t channels, double thresholdDbfs) {
-    if (channels == 0) return;
-    const auto [first, end] = AudibleFrames(samples, channels, thresholdDbfs);
-    samples.erase(samples.begin() + static_cast<std::ptrdiff_t>(end * channels), samples.end());
-    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(first * channels));
-}
-
-std::vector<std::int16_t> ToInt16(const std::vector<float>& samples, int keptBits, bool dither) {
-    std::vector<std::int16_t> out(samples.size());
-    RoundTo16(samples, keptBits, dither, [&out](std::size_t i, std::int16_t s) { out[i] = s; });
-    return out;
-}
-
-TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits) {
-    TPrepareResult result;
-    if (PrepareOptionsProblem(options)) {
-        result.Error = TPrepareError::BadOptions;
-        return result;
-    }
-    std::vector<float> samples = std::move(source.Samples);
-    std::uint16_t channels = source.Channels;
-    std::uint32_t rate = source.SampleRate;
-    MakeFinite(samples);
-
-    if (options.Mono && channels > 1) {
-        MixDownToMono(samples, channels);
-        channels = 1;
-    }
-    if (options.RemoveDc) RemoveDc(samples, channels);
-    if (options.RateHz != 0 && options.RateHz != rate) {
-        if (!Resample(samples, channels, rate, options.RateHz)) {
-            result.Error = TPrepareError::ResampleFailed;
-            return result;
-        }
-        rate = options.RateHz;
-    }
-    TKeptSamples kept;
-    result.Error = LevelAndTrim(samples, channels, options, kept);
-    if (result.Error) return result;
-    if (kept.Count() > kMaxPreparedSamples) {
-        result.Error = TPrepareError::TooLong;
-        return result;
-    }
-    result.Sound.Samples.resize(kept.Count());
-    std::int16_t* out = result.Sound.Samples.data();
-    result.Sound.Clipped = RoundTo16(std::span(samples).subspan(kept.First, kept.Count()), keptBits, options.Dither,
-                                     [out](std::size_t i, std::int16_t s) { out[i] = s; });
-    result.Sound.SampleRate = rate;
-    result.Sound.Channels = channels;
-    return result;
-}
-
 std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options) {
     const std::string head = "Can't prepare \"" + path + "\": ";
     switch (error) {
@@ -259,15 +167,4 @@ std::string PrepareErrorMessage(TPrepareError error, const std::string& path, co
 std::string ClippedWarning(const std::string& path, std::uint64_t clipped) {
     return "\"" + path + "\": " + std::to_string(clipped) + (clipped == 1 ? " sample lay" : " samples lay") +
            " beyond full scale and " + (clipped == 1 ? "was" : "were") + " clipped";
-}
-
-std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound) {
-    std::vector<std::uint8_t> bytes = EmptyPreparedWave(sound.Channels, sound.SampleRate, sound.Samples.size());
-    std::size_t at = 44;
-    for (const std::int16_t s : sound.Samples) {
-        const auto u = static_cast<std::uint16_t>(s);
-        bytes[at++] = static_cast<std::uint8_t>(u & 0xFF);
-        bytes[at++] = static_cast<std::uint8_t>(u >> 8);
-    }
-    return bytes;
 }

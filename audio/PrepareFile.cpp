@@ -20,7 +20,7 @@ struct TGathered {
     std::vector<double> Sums; // of each channel before resampling, with the DC removal
 };
 
-// The mean of each frame's channels, as MixDownToMono takes it; out may be in.
+// The mean of each frame's channels; out may be in.
 void MixBlock(const float* in, std::size_t frames, std::size_t channels, float* out) {
     for (std::size_t f = 0; f < frames; ++f) {
         double sum = 0;
@@ -141,8 +141,8 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t s
 // resampler is linear: resampling x - m gives what resampling x gives, less m
 // times what resampling a constant 1 gives. That response is 1 except near the
 // start and the end, where the filter reaches past the sound; subtracting m
-// alone would leave steps there that removing the mean before resampling (as
-// PrepareSound does) never makes. The response is made here, block by block,
+// alone would leave steps there that removing the mean before resampling
+// never makes. The response is made here, block by block,
 // once the means are known.
 bool RemoveDcAfterResampling(TGathered& sound, std::uint32_t sourceRate) {
     const std::size_t channels = sound.Channels;

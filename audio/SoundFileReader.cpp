@@ -265,56 +265,6 @@ TSoundFileError NoSamplesError(const std::string& path) {
     return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
 }
 
-TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
-    TSoundFileResult result;
-    TSoundFileBlockReader reader(path);
-    if (reader.Failure()) {
-        result.Error = reader.Failure();
-        return result;
-    }
-    const std::size_t channels = reader.Channels();
-    const bool mixing = mixToMono && channels > 1;
-    const std::size_t kept = mixing ? 1 : channels; // samples kept per frame
-    const std::size_t block = reader.BlockFrames();
-
-    std::vector<float>& samples = result.Sound.Samples;
-    // The frame count of some formats is an estimate; it only sizes the buffer,
-    // with room for one block more so that the last read does not move it all
-    // (first touches of fresh memory are a large part of the cost).
-    if (reader.FramesHint() > 0 && reader.FramesHint() <= kMaxSoundFileSamples / kept - block)
-        samples.reserve((static_cast<std::size_t>(reader.FramesHint()) + block) * kept);
-    std::vector<float> chunk(mixing ? block * channels : 0);
-    for (;;) {
-        const std::size_t at = samples.size();
-        if (at / kept + block > kMaxSoundFileSamples / kept) {
-            result.Error = TooManySamplesError(path);
-            return result;
-        }
-        samples.resize(at + block * kept);
-        const std::size_t frames = reader.Read(mixing ? chunk.data() : samples.data() + at, block);
-        if (mixing) {
-            // The mean of the channels, as MixDownToMono takes it.
-            for (std::size_t f = 0; f < frames; ++f) {
-                double sum = 0;
-                for (std::size_t c = 0; c < channels; ++c) sum += chunk[f * channels + c];
-                samples[at + f] = static_cast<float>(sum / static_cast<double>(channels));
-            }
-        }
-        samples.resize(at + frames * kept);
-        if (frames < block) break;
-    }
-    if (reader.Failure()) {
-        result.Error = reader.Failure();
-        return result;
-    }
-    result.Warnings = reader.Warnings();
-    // Only an estimate far off is worth a copy.
-    if (samples.capacity() > samples.size() + samples.size() / 4) samples.shrink_to_fit();
-    result.Sound.SampleRate = reader.SampleRate();
-    result.Sound.Channels = static_cast<std::uint16_t>(kept);
-    return result;
-}
-
 std::optional<std::string> SoundFormatName(TSourceReader& source) {
     if (source.Size() == 0) return std::nullopt;
     std::int64_t position = 0;

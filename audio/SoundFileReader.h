@@ -13,13 +13,6 @@
 // preparation step only. Nothing here prints: failures come back as values
 // with a one-line message that names the file.
 
-struct TSoundFile {
-    std::vector<float> Samples; // interleaved frames, full scale = 1.0
-    std::uint32_t SampleRate = 0;
-    std::uint16_t Channels = 0;
-    std::uint64_t Frames() const { return Channels ? Samples.size() / Channels : 0; }
-};
-
 enum class TSoundFileErrorKind {
     CantOpen,    // missing, unreadable or of a format the library does not know
     ReadFailed,  // the decoder stopped with an error before it gave any frame
@@ -30,13 +23,6 @@ enum class TSoundFileErrorKind {
 struct TSoundFileError {
     TSoundFileErrorKind Kind;
     std::string Message; // e.g. Can't read "PATH": <the library's reason>.
-};
-
-struct TSoundFileResult {
-    TSoundFile Sound; // meaningful only without Error
-    std::optional<TSoundFileError> Error;
-    std::vector<std::string> Warnings; // what was lost, and what the decoder said; each names the file
-    explicit operator bool() const { return !Error; }
 };
 
 struct sf_private_tag; // the sound-file library's handle (SNDFILE)
@@ -116,12 +102,6 @@ inline constexpr std::uint64_t kMaxSoundFileSamples = 0x7FFFFFFF;
 TSoundFileError TooManySamplesError(const std::string& path);
 // The message for a file that holds no frame.
 TSoundFileError NoSamplesError(const std::string& path);
-
-// Reads the whole file (UTF-8 path) into memory. With mixToMono the frames are
-// mixed down to their mean while they are read, so that only the mono sound is
-// ever held (what the preparation's mix-down would give, at half the memory
-// for stereo).
-TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono = false);
 
 // The name of the sound format the library finds in source ("FLAC (Free
 // Lossless Audio Codec)"), or nothing when it finds none: the test for a file

@@ -3,8 +3,9 @@
 // 16 kHz unless told otherwise), normalised and written as a 16-bit wave, then
 // its high bytes are coded at depth 2. Times, as medians over the repetitions: decoding the file alone
 // (what no preparation can save), the preparation read block by block
-// (PrepareSoundFile), the one that holds the whole source (ReadSoundFile,
-// PrepareSound and PreparedWaveBytes, as the conversion calls them so far),
+// (PrepareSoundFile, the product's only preparation), the tests' oracle that
+// holds the whole source (tests/support/WholePrepare: ReadSoundFile,
+// PrepareSound and PreparedWaveBytes; not in the product),
 // and the encode of the streamed result. The peak resident memory is taken
 // after each way; they run from the smallest expected peak to the largest, so
 // each peak is the way's own. Buffers are mapped afresh for every repetition.
@@ -23,6 +24,7 @@
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
+#include "support/WholePrepare.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "SoundTools.h"
 #include "audio/Prepare.h"
 #include "support/TestFiles.h"
+#include "support/WholePrepare.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "audio/Prepare.h"
 #include "audio/PrepareResampler.h"
+#include "support/WholePrepare.h"
 
 namespace {
 

@@ -6,10 +6,12 @@
 
 #include "SoundTools.h"
 #include "audio/Prepare.h"
-#include "audio/SoundFileReader.h"
+#include "audio/WaveHeader.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
 #include "support/TestFiles.h"
+#include "support/WaveFixtures.h"
+#include "support/WholePrepare.h"
 
 namespace {
 
@@ -69,15 +71,13 @@ TEST(PrepareSignals, ResamplingAgreesWithSox) {
                             " rate -h 16000"));
         const std::vector<float> expected = ReadFloats(reference);
 
-        TSoundFileResult read = ReadSoundFile(source);
-        ASSERT_TRUE(read);
         TPrepareOptions options;
         options.Enabled = true;
         options.RateHz = 16000;
-        const TPrepareResult prepared = PrepareSound(std::move(read.Sound), options, 16);
-        ASSERT_TRUE(prepared);
-        const std::vector<std::int16_t>& got = prepared.Sound.Samples;
-        EXPECT_EQ(prepared.Sound.SampleRate, 16000u);
+        const TPreparedWave prepared = PrepareSoundFile(source, options, 16);
+        ASSERT_TRUE(prepared) << *prepared.Error;
+        const std::vector<std::int16_t> got = PreparedWaveSamples(prepared.Bytes);
+        EXPECT_EQ(Field(WaveHeaderFromBytes(prepared.Bytes.data()).SampleRate), 16000u);
         EXPECT_EQ(got.size(), c.Samples.size() * 16000 / 44100);
         EXPECT_NEAR(static_cast<double>(expected.size()), static_cast<double>(got.size()), 1.0);
 
@@ -107,29 +107,29 @@ TEST(PrepareSignals, HotSourceConvertsWithoutWrapAfterNormalize) {
     TTempDir dir;
     const std::string path = dir.File("hot.wav");
     WriteBytes(path, FloatWave(16000, hot));
-    const TSoundFileResult read = ReadSoundFile(path);
-    ASSERT_TRUE(read);
-
     TPrepareOptions options;
     options.Enabled = true;
-    const TPrepareResult plain = PrepareSound(read.Sound, options, 8);
-    ASSERT_TRUE(plain);
+    const TPreparedWave plainWave = PrepareSoundFile(path, options, 8);
+    ASSERT_TRUE(plainWave) << *plainWave.Error;
+    const std::vector<std::int16_t> plain = PreparedWaveSamples(plainWave.Bytes);
+    ASSERT_EQ(plain.size(), hot.size());
     for (std::size_t i = 0; i < hot.size(); ++i) {
         if (hot[i] >= 1.0f) {
-            ASSERT_EQ(plain.Sound.Samples[i], 32767) << i;
+            ASSERT_EQ(plain[i], 32767) << i;
         } else if (hot[i] <= -1.0f) {
-            ASSERT_EQ(plain.Sound.Samples[i], -32768) << i;
+            ASSERT_EQ(plain[i], -32768) << i;
         }
     }
 
     options.NormalizeDbfs = kDefaultNormalizeDbfs;
-    const TPrepareResult prepared = PrepareSound(read.Sound, options, 8);
-    ASSERT_TRUE(prepared);
-    std::vector<std::int8_t> high(prepared.Sound.Samples.size());
+    const TPreparedWave preparedWave = PrepareSoundFile(path, options, 8);
+    ASSERT_TRUE(preparedWave) << *preparedWave.Error;
+    const std::vector<std::int16_t> prepared = PreparedWaveSamples(preparedWave.Bytes);
+    std::vector<std::int8_t> high(prepared.size());
     int peak = 0;
     for (std::size_t i = 0; i < high.size(); ++i) {
-        high[i] = static_cast<std::int8_t>(prepared.Sound.Samples[i] >> 8); // as the loader narrows
-        peak = std::max(peak, std::abs(int{prepared.Sound.Samples[i]}));
+        high[i] = static_cast<std::int8_t>(prepared[i] >> 8); // as the loader narrows
+        peak = std::max(peak, std::abs(int{prepared[i]}));
     }
     EXPECT_EQ(peak, 29205);
     std::vector<std::uint8_t> stream, preview;

@@ -5,18 +5,53 @@
 #include <limits>
 #include <numbers>
 
+#include <cstring>
+
 #include "audio/Prepare.h"
+#include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
+#include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
+#include "support/WholePrepare.h"
 
 namespace {
 
-TSoundFile Sound(std::vector<float> samples, std::uint16_t channels = 1, std::uint32_t rate = 8000) {
-    TSoundFile s;
-    s.Samples = std::move(samples);
-    s.Channels = channels;
-    s.SampleRate = rate;
-    return s;
+// A float wave in memory, as the preparation reads any sound file.
+struct TSound {
+    std::vector<float> Samples;
+    std::uint16_t Channels = 1;
+    std::uint32_t Rate = 8000;
+};
+
+TSound Sound(std::vector<float> samples, std::uint16_t channels = 1, std::uint32_t rate = 8000) {
+    return {std::move(samples), channels, rate};
+}
+
+// What the product's preparation makes of it.
+struct TPrepared {
+    std::optional<std::string> Error;
+    std::vector<std::uint8_t> Bytes;
+    std::vector<std::int16_t> Samples;
+    std::uint32_t SampleRate = 0;
+    std::uint16_t Channels = 0;
+    explicit operator bool() const { return !Error; }
+};
+
+TPrepared PrepareSound(const TSound& sound, const TPrepareOptions& options, int keptBits) {
+    std::vector<std::uint8_t> data(sound.Samples.size() * 4);
+    if (!data.empty()) std::memcpy(data.data(), sound.Samples.data(), data.size());
+    const std::vector<std::uint8_t> file = MakeWave(sound.Channels, sound.Rate, 32, data, 3);
+    TMemorySource source(file);
+    TPreparedWave wave = PrepareSoundFile(source, "a.flac", options, keptBits);
+    TPrepared out;
+    out.Error = wave.Error;
+    if (!wave) return out;
+    const TWaveHeader header = WaveHeaderFromBytes(wave.Bytes.data());
+    out.SampleRate = Field(header.SampleRate);
+    out.Channels = Field(header.Channels);
+    out.Samples = PreparedWaveSamples(wave.Bytes);
+    out.Bytes = std::move(wave.Bytes);
+    return out;
 }
 
 TPrepareOptions On() {
@@ -27,9 +62,9 @@ TPrepareOptions On() {
 
 std::vector<std::int16_t> Prepared(std::vector<float> samples, const TPrepareOptions& options,
                                    std::uint16_t channels = 1, int keptBits = 16) {
-    TPrepareResult r = PrepareSound(Sound(std::move(samples), channels), options, keptBits);
-    EXPECT_TRUE(r);
-    return r.Sound.Samples;
+    TPrepared r = PrepareSound(Sound(std::move(samples), channels), options, keptBits);
+    EXPECT_TRUE(r) << *r.Error;
+    return r.Samples;
 }
 
 int Peak(const std::vector<std::int16_t>& samples) {
@@ -41,12 +76,12 @@ int Peak(const std::vector<std::int16_t>& samples) {
 } // namespace
 
 TEST(Prepare, NothingAskedRoundsTo16BitsOnly) {
-    const TPrepareResult r =
-        PrepareSound(Sound({0.0f, 0.5f, -0.5f, -1.0f, 1.0f, 1.5f, 100 / 32768.0f}, 2, 44100), On(), 8);
+    const TPrepared r =
+        PrepareSound(Sound({0.0f, 0.5f, -0.5f, -1.0f, 1.0f, 1.5f, 100 / 32768.0f, -100 / 32768.0f}, 2, 44100), On(), 8);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, 16384, -16384, -32768, 32767, 32767, 100}));
-    EXPECT_EQ(r.Sound.SampleRate, 44100u);
-    EXPECT_EQ(r.Sound.Channels, 2);
+    EXPECT_EQ(r.Samples, (std::vector<std::int16_t>{0, 16384, -16384, -32768, 32767, 32767, 100, -100}));
+    EXPECT_EQ(r.SampleRate, 44100u);
+    EXPECT_EQ(r.Channels, 2);
 }
 
 // A damaged float file can hold values that are not numbers; they become
@@ -57,9 +92,9 @@ TEST(Prepare, NotANumberBecomesSilence) {
         SCOPED_TRACE(dither);
         TPrepareOptions o = On();
         o.Dither = dither;
-        const TPrepareResult r = PrepareSound(Sound({nan, 0.5f, -nan}, 1, 8000), o, 16);
+        const TPrepared r = PrepareSound(Sound({nan, 0.5f, -nan}, 1, 8000), o, 16);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, 16384, 0}));
+        EXPECT_EQ(r.Samples, (std::vector<std::int16_t>{0, 16384, 0}));
     }
 }
 
@@ -116,13 +151,13 @@ TEST(Prepare, DcIsRemovedPerChannel) {
 TEST(Prepare, MonoIsTheMeanOfTheChannels) {
     TPrepareOptions o = On();
     o.Mono = true;
-    TPrepareResult r = PrepareSound(Sound({0.5f, -0.25f, 1.0f, 1.0f}, 2), o, 16);
+    TPrepared r = PrepareSound(Sound({0.5f, -0.25f, 1.0f, 1.0f}, 2), o, 16);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r.Sound.Channels, 1);
-    EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{4096, 32767}));
+    EXPECT_EQ(r.Channels, 1);
+    EXPECT_EQ(r.Samples, (std::vector<std::int16_t>{4096, 32767}));
     r = PrepareSound(Sound({0.3f, 0.0f, -0.3f, 0.6f, 0.0f, 0.0f}, 3), o, 16);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, 6554}));
+    EXPECT_EQ(r.Samples, (std::vector<std::int16_t>{0, 6554}));
 }
 
 TEST(Prepare, TrimCutsOnlyLeadingAndTrailingFramesBelowTheThreshold) {
@@ -131,16 +166,14 @@ TEST(Prepare, TrimCutsOnlyLeadingAndTrailingFramesBelowTheThreshold) {
     const float below = 0.0099f, at = 0.0101f;
     // Stereo: a frame stays when either channel reaches the threshold; the
     // quiet frame inside the sound stays too.
-    const TPrepareResult r =
+    const TPrepared r =
         PrepareSound(Sound({0, 0, below, -below, 0, -at, 0.5f, 0.5f, 0, 0, 0.25f, 0, below, 0, 0, 0}, 2), o, 16);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r.Sound.Samples, (std::vector<std::int16_t>{0, -331, 16384, 16384, 0, 0, 8192, 0}));
+    EXPECT_EQ(r.Samples, (std::vector<std::int16_t>{0, -331, 16384, 16384, 0, 0, 8192, 0}));
 
-    const TPrepareResult silent = PrepareSound(Sound({below, -below, 0}), o, 16);
+    const TPrepared silent = PrepareSound(Sound({below, -below, 0}), o, 16);
     ASSERT_FALSE(silent);
-    EXPECT_EQ(*silent.Error, TPrepareError::NothingAboveTrim);
-    EXPECT_EQ(PrepareErrorMessage(*silent.Error, "a.flac", o),
-              "Can't prepare \"a.flac\": nothing in it lies above the trim threshold.");
+    EXPECT_EQ(*silent.Error, "Can't prepare \"a.flac\": nothing in it lies above the trim threshold.");
 }
 
 TEST(Prepare, TrimMeasuresTheLevelAfterNormalisation) {
@@ -190,18 +223,18 @@ TEST(Prepare, ChannelsRateAndLevelTogether) {
         in.push_back(v);
         in.push_back(v / 2);
     }
-    const TPrepareResult r = PrepareSound(Sound(in, 2, 48000), o, 8);
+    const TPrepared r = PrepareSound(Sound(in, 2, 48000), o, 8);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r.Sound.Channels, 1);
-    EXPECT_EQ(r.Sound.SampleRate, 16000u);
-    EXPECT_EQ(r.Sound.Samples.size(), 16000u);
-    EXPECT_EQ(Peak(r.Sound.Samples), 29205);
+    EXPECT_EQ(r.Channels, 1);
+    EXPECT_EQ(r.SampleRate, 16000u);
+    EXPECT_EQ(r.Samples.size(), 16000u);
+    EXPECT_EQ(Peak(r.Samples), 29205);
 
     // A sound shorter than one frame of the target rate keeps one frame.
     o.RateHz = 1000;
-    const TPrepareResult tiny = PrepareSound(Sound({0.5f}, 1, 8000), o, 8);
+    const TPrepared tiny = PrepareSound(Sound({0.5f}, 1, 8000), o, 8);
     ASSERT_TRUE(tiny);
-    EXPECT_EQ(tiny.Sound.Samples.size(), 1u);
+    EXPECT_EQ(tiny.Samples.size(), 1u);
 }
 
 TEST(Prepare, OptionProblems) {
@@ -225,17 +258,15 @@ TEST(Prepare, OptionProblems) {
               "Can't prepare \"a.wav\": normalisation and a fixed gain can't be combined: choose one.");
     for (const auto& c : cases) {
         EXPECT_EQ(!PrepareOptionsProblem(c.Options), c.Accepted) << c.What;
-        const TPrepareResult r = PrepareSound(Sound({0.5f}), c.Options, 8);
+        const TPrepared r = PrepareSound(Sound({0.5f}), c.Options, 8);
         EXPECT_EQ(static_cast<bool>(r), c.Accepted) << c.What;
     }
 }
 
 TEST(Prepare, WaveBytesAreACanonical16BitWave) {
-    TPreparedSound sound;
-    sound.Samples = {0, -1, 32767, -32768, 258};
-    sound.SampleRate = 16000;
-    sound.Channels = 1;
-    const std::vector<std::uint8_t> bytes = PreparedWaveBytes(sound);
+    const TPrepared r = PrepareSound(Sound({0, -1 / 32768.0f, 32767 / 32768.0f, -1.0f, 258 / 32768.0f}, 1, 16000), On(), 16);
+    ASSERT_TRUE(r);
+    const std::vector<std::uint8_t>& bytes = r.Bytes;
     ASSERT_EQ(bytes.size(), 54u);
     const TWaveHeader h = WaveHeaderFromBytes(bytes.data());
     EXPECT_TRUE(IsWaveHeader(h));

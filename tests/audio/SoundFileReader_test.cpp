@@ -7,6 +7,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "support/TestFiles.h"
+#include "support/WholePrepare.h"
 
 namespace {
 
@@ -122,14 +123,12 @@ TEST_F(SoundFileReaderTest, PreparingA16BitWaveWithNoStepGivesTheSameFile) {
         const std::vector<std::uint8_t> wave = MakeWave16(channels, 22050, samples);
         const std::string path = Dir.File("plain.wav");
         WriteBytes(path, wave);
-        TSoundFileResult r = ReadSoundFile(path);
-        ASSERT_TRUE(r);
         TPrepareOptions options;
         options.Enabled = true;
         for (const int kept : {8, 9}) {
-            const TPrepareResult p = PrepareSound(r.Sound, options, kept);
-            ASSERT_TRUE(p);
-            EXPECT_EQ(PreparedWaveBytes(p.Sound), wave) << channels << " channels, " << kept << " bits";
+            const TPreparedWave p = PrepareSoundFile(path, options, kept);
+            ASSERT_TRUE(p) << *p.Error;
+            EXPECT_EQ(p.Bytes, wave) << channels << " channels, " << kept << " bits";
         }
     }
 }
