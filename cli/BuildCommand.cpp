@@ -90,7 +90,7 @@ int RunBuildCommand(const TBuildOptions& options) {
             for (const TPlannedOutput& output : plan.Sounds[i].Job.Outputs)
                 std::printf("%s\n", EscapeControls(output.Path).c_str());
         std::fflush(stdout);
-        if (!options.Quiet) std::fprintf(stderr, "%zu to convert, %zu up to date\n", work.Due.size(), work.UpToDate);
+        if (!options.Quiet) std::fprintf(stderr, "%s\n", SetDueLine(work.Due.size(), work.UpToDate).c_str());
         return 0;
     }
 

@@ -43,8 +43,7 @@ int RunCompareCommand(const TCompareOptions& options) {
     for (const auto* file : {&source, &decoded}) {
         if (file->Count() == 0) {
             // Figures over no samples would read as a perfect match.
-            std::cerr << "\"" << (file == &source ? options.Source : options.Decoded)
-                      << "\" holds no samples to compare.\n";
+            std::cerr << CompareNoSamplesLine(file == &source ? options.Source : options.Decoded) << '\n';
             return 1;
         }
     }
@@ -54,10 +53,9 @@ int RunCompareCommand(const TCompareOptions& options) {
     const TWaveHeader& b = decoded.Header();
     if (IsWaveHeader(a) && IsWaveHeader(b)) {
         if (a.SampleRate != b.SampleRate)
-            std::cerr << "warning: the sample rates differ: A has " << a.SampleRate << " Hz, B has " << b.SampleRate
-                      << " Hz\n";
+            std::cerr << CompareRatesWarning(a.SampleRate, b.SampleRate) << '\n';
         if (a.Channels != b.Channels)
-            std::cerr << "warning: the channel counts differ: A has " << a.Channels << ", B has " << b.Channels << "\n";
+            std::cerr << CompareChannelsWarning(a.Channels, b.Channels) << '\n';
     }
     TSignalAccumulator error;
     std::vector<std::int32_t> blockA(kBlockSamples), blockB(kBlockSamples);
@@ -76,7 +74,6 @@ int RunCompareCommand(const TCompareOptions& options) {
     const TSignalStats stats = error.Result();
     std::cout << FormatSignalStats(stats) << '\n';
     if (countA != countB)
-        std::cout << "lengths differ: A has " << countA << " samples, B has " << countB << "; the first " << stats.Count
-                  << " were compared\n";
+        std::cout << CompareLengthsLine(countA, countB, stats.Count) << '\n';
     return 0;
 }

@@ -56,7 +56,7 @@ void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
 
 void PrintSummary(const TConvertOptions& options, std::size_t succeeded, std::size_t failed) {
     if (options.Quiet) return;
-    std::fprintf(stderr, "%zu %s, %zu failed\n", succeeded, options.DryRun ? "to convert" : "converted", failed);
+    std::fprintf(stderr, "%s\n", ConvertSummaryLine(succeeded, failed, options.DryRun).c_str());
 }
 
 int DryRun(const TConvertOptions& options, const TConversionSettings& settings) {
@@ -98,7 +98,7 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
     convert->add_option_function<std::string>(
         "--output-dir",
         [&options](const std::string& dir) {
-            if (dir.empty()) throw CLI::ValidationError("--output-dir", "the folder must not be empty");
+            if (dir.empty()) throw CLI::ValidationError("--output-dir", kEmptyFolderText);
             options.OutputDir = dir;
             options.HasOutputDir = true;
         },
@@ -128,7 +128,7 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
     convert->add_flag("--mono", options.Mono, "Mix down to mono (mean of the channels)")->group(group);
     // Bare, these two are settled before parsing (SettleOptionalValues).
     const auto number = [](const std::string& text) {
-        return IsNumberText(text) ? std::string() : "not a number: " + text;
+        return IsNumberText(text) ? std::string() : NotANumberText(text);
     };
     convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1); a value only as --normalize=DB or a number that follows")
         ->expected(0, 1)
@@ -151,8 +151,7 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
             };
             for (const char* name : {"--prepare", "--rate", "--mono", "--normalize", "--gain", "--dc", "--trim", "--dither"})
                 if (given(name))
-                    throw CLI::ValidationError(name, "this build has no preparation (it was made without the "
-                                                     "sound-file and resampling libraries)");
+                    throw CLI::ValidationError(name, kNoPreparationBuiltText);
         });
     }
     CLI::Option* quiet = convert->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
@@ -161,13 +160,13 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
 
 int RunConvertCommand(const TConvertOptions& options) {
     if (const std::optional<std::string> problem = ConvertUsageProblem(options)) {
-        std::cerr << "zovirava-cli convert: " << *problem << '\n';
+        std::cerr << ConvertUsageLine(*problem) << '\n';
         return 2;
     }
     const TConversionSettings settings = SettingsFor(options);
     if (settings.Preparation.Enabled) {
         if (const std::optional<std::string> problem = PrepareOptionsProblem(settings.Preparation)) {
-            std::cerr << "zovirava-cli convert: " << *problem << '\n';
+            std::cerr << ConvertUsageLine(*problem) << '\n';
             return 2;
         }
     }

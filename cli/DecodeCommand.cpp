@@ -122,23 +122,20 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     // A first pass finds the end and the length the wave's header needs.
     const TStreamScan scan = DecodeStreamBlocks(*stream, resolution, nullptr);
     if (!scan.Valid) {
-        std::cerr << input << ": not an ADPCM stream of resolution " << resolution << '\n';
+        std::cerr << DecodeNotAStreamLine(input, resolution) << '\n';
         return 1;
     }
     if (!scan.EndFound) {
         // Every stream the tool writes ends in its marker; one without it was
         // cut short, and what follows its last byte is unknown.
-        std::cerr << input << ": the stream has no end marker; it is incomplete\n";
+        std::cerr << DecodeNoEndMarkerLine(input) << '\n';
         return 1;
     }
     std::uint8_t lead = 0;
     if (resolution == 8 && stream->ReadAt(0, &lead, 1) == 1 && lead == 0x81)
-        std::cerr << input
-                  << ": warning: the stream begins with 0x81, the lead byte of a resolution 9 "
-                     "stream; decoded at resolution 8 as asked\n";
+        std::cerr << DecodeLeadByte9Warning(input) << '\n';
     if (const std::uint64_t after = stream->Size() - scan.EndOffset; after > 0)
-        std::cerr << input << ": warning: " << after << (after == 1 ? " byte follows" : " bytes follow")
-                  << " the end marker and were not decoded\n";
+        std::cerr << DecodeBytesAfterEndWarning(input, after) << '\n';
 
     // Complete the last frame so that players see whole frames, repeating the
     // last value rather than adding a click.
@@ -147,7 +144,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     const std::uint16_t bits = resolution == 8 ? 8 : 16;
     const std::uint64_t dataSize = frames * options.Channels * (bits / 8);
     if (dataSize > std::numeric_limits<std::uint32_t>::max() - 40) {
-        std::cerr << input << ": too long for a wave file\n";
+        std::cerr << DecodeTooLongLine(input) << '\n';
         return 1;
     }
     const std::uint32_t padding = dataSize % 2; // RIFF chunks have even lengths
@@ -182,7 +179,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
         if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with the output
         if (out.ReaderGone) {
             // What SIGPIPE would have ended the program with, had it not been ignored.
-            std::cerr << "zovirava-cli decode: the reader of standard output went away; the wave is incomplete\n";
+            std::cerr << kDecodeReaderGoneLine << '\n';
             return kReaderGoneStatus;
         }
         std::cerr << EscapeControls(WriteFailedMessage(options.Output)) << '\n';

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/TemporaryRegistry.h"
+#include "core/Messages.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -50,6 +51,6 @@ const std::atomic<bool>& InterruptRequested() { return gRequested; }
 int InterruptExitStatus() { return gRequested ? 128 + gSignal.load() : 0; }
 
 int ReportInterrupt() {
-    std::fputs("interrupted\n", stderr);
+    std::fprintf(stderr, "%s\n", kInterruptedLine);
     return InterruptExitStatus();
 }

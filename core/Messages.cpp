@@ -137,116 +137,19 @@ std::string SharedOutputsLine(const std::string& earlierSource, const std::strin
     return "\"" + earlierSource + "\" and \"" + laterSource + "\" (\"" + output + "\", ...)";
 }
 
-namespace {
+std::string ItHasBitsText(unsigned bits) { return "It has " + std::to_string(bits) + "."; }
 
-const char* SetValueText(TSetValue value) {
-    switch (value) {
-    case TSetValue::Table:
-        return "a table";
-    case TSetValue::Array:
-        return "an array";
-    case TSetValue::String:
-        return "a string";
-    case TSetValue::Integer:
-        return "an integer";
-    case TSetValue::Number:
-        return "a number";
-    case TSetValue::Flag:
-        return "true or false";
-    case TSetValue::DateTime:
-        return "a date or time";
-    case TSetValue::Level:
-        return "true, false or a level in dBFS";
-    case TSetValue::SetTable:
-        return "a table [set]";
-    case TSetValue::DefaultsTable:
-        return "a table [defaults]";
-    case TSetValue::Sounds:
-        return "tables [[sound]]";
-    }
-    return "a value";
+std::string SharedOutputsQuestion(const std::vector<std::string>& lines) {
+    std::string text = "These entries write outputs of the same names; the later one's outputs replace the earlier "
+                       "one's:\n";
+    for (const std::string& line : lines) text += "\n" + line;
+    return text + "\n\nGo on with the run?";
 }
 
-} // namespace
+std::string SaveChangesQuestion(const std::string& setName) { return "Save the changes to " + setName + "?"; }
 
-std::string SetWrongTypeText(TSetValue expected, TSetValue found) {
-    return std::string("expected ") + SetValueText(expected) + ", found " + SetValueText(found);
+std::string DestinationGoneLine(const std::string& folder) {
+    return "The remembered destination folder " + folder + " is gone: outputs go beside each source";
 }
 
-std::string SetOutOfRangeText(std::int64_t value, std::int64_t low, std::int64_t high) {
-    return std::to_string(value) + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-}
-
-std::string SetNotOneOfText(const std::string& text, const std::vector<const char*>& choices) {
-    std::string list;
-    for (const char* choice : choices) {
-        list += list.empty() ? "" : ", ";
-        list += choice;
-    }
-    return "\"" + text + "\" is not one of " + list;
-}
-
-std::string SetUnknownKeyText(TSetTable where) {
-    switch (where) {
-    case TSetTable::File:
-        return "unknown key in the file (known: [set], [defaults], [[sound]])";
-    case TSetTable::Set:
-        return "unknown key in [set] (known: output-dir, bank, align, budget, listing-syntax)";
-    case TSetTable::Defaults:
-        return "unknown key in [defaults] (known: format, resolution, mode, no-listing, preview, c-array, prepare, "
-               "rate, mono, normalize, gain, dc, trim, dither)";
-    case TSetTable::Sound:
-        return "unknown key in [[sound]] (known: source, name and the options of [defaults])";
-    }
-    return "unknown key";
-}
-
-std::string SetNotIdentifierText(const std::string& name) {
-    return "\"" + name + "\" is not a C identifier (letters, digits and '_', not first a digit or '_', no keyword)";
-}
-
-std::string SetBankFileOwner(int bankLine) { return "a file of the bank (line " + std::to_string(bankLine) + ")"; }
-
-std::string SetSoundOutputOwner(int soundLine) {
-    return "an output of the sound at line " + std::to_string(soundLine);
-}
-
-std::string SetNameTakenText(const std::string& name, int otherLine) {
-    return "\"" + name + "\" is already the name of the sound at line " + std::to_string(otherLine);
-}
-
-std::string SetOutputTakenText(const std::string& output, const std::string& owner) {
-    return "its output \"" + EscapeControls(output) + "\" is also " + owner;
-}
-
-std::string SetSourceTakenText(const std::string& owner) { return "the source is also " + owner; }
-
-std::string SetNotAFolderText(const std::string& outputDir) { return "\"" + outputDir + "\" is not a folder"; }
-
-std::string DecodeNeedsResolutionLine(const std::string& input) {
-    return "zovirava-cli decode: the resolution of \"" + input +
-           "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, _8B, _9F, _9N or _9B)";
-}
-
-std::string CommandOutOfMemoryLine(TCommandKind command, const std::string& file, const std::string& other) {
-    const std::string quoted = "\"" + EscapeControls(file) + "\"";
-    std::string what;
-    switch (command) {
-    case TCommandKind::Info:
-        what = "read " + quoted;
-        break;
-    case TCommandKind::Convert:
-        what = "convert";
-        break;
-    case TCommandKind::Build:
-        what = "build " + quoted;
-        break;
-    case TCommandKind::Decode:
-        what = "decode " + quoted;
-        break;
-    case TCommandKind::Compare:
-        what = "compare " + quoted + " and \"" + EscapeControls(other) + "\"";
-        break;
-    }
-    return "Not enough memory to " + what + ".";
-}
+std::string SetBuildingLine(const std::string& setName) { return "building " + setName; }

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ConversionJob.h"
@@ -51,11 +54,27 @@ std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOut
 // the command line.
 inline constexpr const char* kPreparationHint =
     "Tick \"Preparation\" in the window or give --prepare on the command line to convert it.";
+// After the refusal of a width, for coded sound: "It has 12."
+std::string ItHasBitsText(unsigned bits);
 // The refusal of coded sound read without preparation; format as the
 // sound-file library names it.
 std::string NeedsPreparationMessage(const std::string& path, const std::string& format);
 
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag = 0);
+
+// The window's own questions and lines (labels and tooltips stay with their
+// controls).
+// Before a run whose entries share outputs: the shared pairs (SharedOutputsLine).
+std::string SharedOutputsQuestion(const std::vector<std::string>& lines);
+inline constexpr const char* kCreateFolderQuestion = "The specified directory does not exist. Create it?";
+std::string SaveChangesQuestion(const std::string& setName);
+// The remembered destination folder that no longer exists.
+std::string DestinationGoneLine(const std::string& folder);
+inline constexpr const char* kSetDialogNoOutputDirText = "The output folder must not be empty.";
+inline constexpr const char* kSetDialogAlignText = "The alignment must be a whole number of bytes, at least 1.";
+inline constexpr const char* kSetDialogBudgetText = "The budget must be a whole number of bytes, or empty.";
+std::string SetBuildingLine(const std::string& setName);
+inline constexpr const char* kSetBuildStoppedLine = "set build stopped";
 
 // The set file's problems, each shown after its line and key.
 // What a value is or should be.
@@ -79,8 +98,35 @@ std::string SetNameTakenText(const std::string& name, int otherLine);
 std::string SetOutputTakenText(const std::string& output, const std::string& owner);
 std::string SetSourceTakenText(const std::string& owner);
 std::string SetNotAFolderText(const std::string& outputDir);
+// A bank over its budget: subject (the bank or the set file), and the largest
+// sounds by name and length.
+std::string OverBudgetText(const std::string& subject, std::uint64_t total, std::uint64_t budget,
+                           const std::vector<std::pair<std::string, std::uint64_t>>& largest);
+// The build's closing line; the bank's size once it was built.
+std::string SetBuildSummaryText(std::size_t converted, std::size_t upToDate, std::size_t failed,
+                                std::optional<std::uint64_t> bankBytes, std::optional<std::uint64_t> budget);
+// A dry run's count.
+std::string SetDueLine(std::size_t due, std::size_t upToDate);
 
-// The command line's own lines.
+// The command line's own lines (command-line help stays with its options).
+std::string ConvertUsageLine(const std::string& problem);
+std::string ConvertSummaryLine(std::size_t succeeded, std::size_t failed, bool dryRun);
+std::string NotANumberText(const std::string& text);
+inline constexpr const char* kNoPreparationBuiltText =
+    "this build has no preparation (it was made without the sound-file and resampling libraries)";
+inline constexpr const char* kEmptyFolderText = "the folder must not be empty";
+inline constexpr const char* kInterruptedLine = "interrupted";
+std::string DecodeNotAStreamLine(const std::string& input, int resolution);
+std::string DecodeNoEndMarkerLine(const std::string& input);
+std::string DecodeLeadByte9Warning(const std::string& input);
+std::string DecodeBytesAfterEndWarning(const std::string& input, std::uint64_t after);
+std::string DecodeTooLongLine(const std::string& input);
+inline constexpr const char* kDecodeReaderGoneLine =
+    "zovirava-cli decode: the reader of standard output went away; the wave is incomplete";
+std::string CompareNoSamplesLine(const std::string& path);
+std::string CompareRatesWarning(std::uint32_t rateA, std::uint32_t rateB);
+std::string CompareChannelsWarning(std::uint16_t channelsA, std::uint16_t channelsB);
+std::string CompareLengthsLine(std::size_t countA, std::size_t countB, std::size_t compared);
 // Options that rule each other out; the reason, or nothing.
 inline constexpr const char* kPreviewNeedsAdpcmText = "--preview needs --format adpcm (a PCM file is what the chip plays)";
 inline constexpr const char* kReportNeedsAdpcmText = "--report needs --format adpcm";

@@ -69,11 +69,8 @@ std::string OverBudgetMessage(const TSoundSet& set, const TBankOutcome& outcome)
     std::stable_sort(largest.begin(), largest.end(),
                      [](const TBankEntry& a, const TBankEntry& b) { return a.Length > b.Length; });
     largest.resize(std::min<std::size_t>(largest.size(), 3));
-    const std::string subject = EscapeControls(set.BankPath.empty() ? set.Path : set.BankPath);
-    std::string text = subject + ": " + std::to_string(outcome.Total) + " bytes, over the budget of " +
-                       std::to_string(set.Budget.value_or(0)) + " bytes by " +
-                       std::to_string(outcome.Total - set.Budget.value_or(0)) + "; largest:";
-    for (std::size_t i = 0; i < largest.size(); ++i)
-        text += (i ? ", " : " ") + largest[i].Name + " " + std::to_string(largest[i].Length);
-    return text;
+    std::vector<std::pair<std::string, std::uint64_t>> named;
+    for (const TBankEntry& entry : largest) named.emplace_back(entry.Name, entry.Length);
+    return OverBudgetText(EscapeControls(set.BankPath.empty() ? set.Path : set.BankPath), outcome.Total,
+                          set.Budget.value_or(0), named);
 }

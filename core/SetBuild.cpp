@@ -110,11 +110,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
 }
 
 std::string SetBuildSummary(const TSoundSet& set, const TSetBuildOutcome& outcome) {
-    std::string line = std::to_string(outcome.Converted) + " converted, " + std::to_string(outcome.UpToDate) +
-                       " up to date, " + std::to_string(outcome.Failed) + " failed";
-    if (outcome.BankBuilt && outcome.Bank.Failures.empty()) {
-        line += "; " + std::to_string(outcome.Bank.Total) + " bytes";
-        if (set.Budget) line += " of " + std::to_string(*set.Budget);
-    }
-    return line;
+    const bool built = outcome.BankBuilt && outcome.Bank.Failures.empty();
+    return SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
+                               built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
 }

@@ -32,7 +32,7 @@ TFailure LoadFailure(TLoadError error, TSourceReader& source, const TWaveHeader&
         MakeFailure(error == TLoadError::NotPcm ? TFailureKind::NotPcm : TFailureKind::BadWidth, path, header.FormatTag);
     if (SoundFormatName(source)) {
         if (failure.Kind == TFailureKind::BadWidth)
-            failure.Text += " It has " + std::to_string(header.BitsPerSample) + ".";
+            failure.Text += " " + ItHasBitsText(header.BitsPerSample);
         failure.Text += std::string(" ") + kPreparationHint;
     }
     return failure;

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "core/Messages.h"
 #include "core/OutputNaming.h"
 #include "core/RunChecks.h"
 #include "ui/About.h"
@@ -228,10 +229,7 @@ bool TForm1::SharedOutputsAccepted() {
     std::vector<std::string> lines;
     Guarded([&] { lines = SharedOutputLines(CheckedEntryJobs(Settings, Playlist)); });
     if (lines.empty()) return true;
-    QString text = QStringLiteral("These entries write outputs of the same names; the later one's outputs replace the "
-                                  "earlier one's:\n");
-    for (const std::string& line : lines) text += QStringLiteral("\n") + Q(line);
-    return Services.AskToGoOn(this, text + QStringLiteral("\n\nGo on with the run?"));
+    return Services.AskToGoOn(this, Q(SharedOutputsQuestion(lines)));
 }
 
 void TForm1::StopButtonClick() {

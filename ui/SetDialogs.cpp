@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "audio/PrepareOptions.h"
+#include "core/Messages.h"
 
 namespace {
 
@@ -85,11 +86,11 @@ std::optional<TSoundSet> TSetPropertiesDialog::Head(const TSoundSet& before, QSt
     bool ok = false;
     const qulonglong align = Align->text().trimmed().toULongLong(&ok);
     if (head.OutputDir.empty()) {
-        *problem = QStringLiteral("The output folder must not be empty.");
+        *problem = QString::fromUtf8(kSetDialogNoOutputDirText);
         return std::nullopt;
     }
     if (!ok || align == 0) {
-        *problem = QStringLiteral("The alignment must be a whole number of bytes, at least 1.");
+        *problem = QString::fromUtf8(kSetDialogAlignText);
         return std::nullopt;
     }
     head.Align = align;
@@ -97,7 +98,7 @@ std::optional<TSoundSet> TSetPropertiesDialog::Head(const TSoundSet& before, QSt
     if (!Budget->text().trimmed().isEmpty()) {
         const qulonglong budget = Budget->text().trimmed().toULongLong(&ok);
         if (!ok) {
-            *problem = QStringLiteral("The budget must be a whole number of bytes, or empty.");
+            *problem = QString::fromUtf8(kSetDialogBudgetText);
             return std::nullopt;
         }
         head.Budget = budget;

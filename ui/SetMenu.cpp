@@ -16,6 +16,7 @@
 #include "base/Paths.h"
 #include "core/SetBank.h"
 #include "core/EntryFigures.h"
+#include "core/Messages.h"
 #include "core/SetPlan.h"
 #include "ui/Controls.h"
 #include "ui/ListeningController.h"
@@ -255,7 +256,7 @@ void TForm1::StartSetBuild() {
     Button2->setEnabled(false);
     StopButton->setEnabled(true);
     CGauge1->SetProgress(0);
-    StatusPanel3->setText(QStringLiteral("building %1").arg(SetDisplayName()));
+    StatusPanel3->setText(Q(SetBuildingLine(SetDisplayName().toStdString())));
     ListeningControl->SetPaused(true); // the build has the processor
     SetBuilder->Start(parse.Set, std::move(plan));
 }
@@ -291,7 +292,7 @@ void TForm1::SetBuildFinished() {
     for (const std::string& line : outcome.Problems) report << Q(line);
     for (const std::string& line : outcome.Bank.Failures) report << Q(line);
     if (outcome.Bank.OverBudget) report << Q(OverBudgetMessage(SetBuildHead, outcome.Bank));
-    StatusPanel3->setText(outcome.Cancelled ? QStringLiteral("set build stopped")
+    StatusPanel3->setText(outcome.Cancelled ? QString::fromUtf8(kSetBuildStoppedLine)
                                             : Q(SetBuildSummary(SetBuildHead, outcome)));
     Button2->setEnabled(true);
     StopButton->setEnabled(false);

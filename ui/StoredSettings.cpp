@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "core/Messages.h"
 #include "ui/Controls.h"
 #include "ui/Main.h"
 #include "ui/MainSupport.h"
@@ -77,9 +78,7 @@ void TForm1::RestoreStoredSettings() {
         // A run into it would fail at its first file: back to the sources' folders, and say so.
         Settings.DestinationFolder.clear();
         Settings.FollowSourceFolder = true;
-        StatusPanel1->setText(QStringLiteral("The remembered destination folder %1 is gone: outputs go beside "
-                                             "each source")
-                                  .arg(Q(stored.DestinationFolder)));
+        StatusPanel1->setText(Q(DestinationGoneLine(stored.DestinationFolder)));
     }
     Settings.ListingEnabled = stored.ListingEnabled;
     Settings.PreviewEnabled = stored.PreviewEnabled && stored.Format == TOutputFormat::Adpcm;

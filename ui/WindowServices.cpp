@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "core/Messages.h"
+
 namespace {
 
 // A folder picker that lets the user type a folder that does not exist yet and
@@ -30,7 +32,7 @@ protected:
         if (!chosen.isEmpty() && !QFileInfo(chosen.first()).exists()) {
             const auto answer =
                 QMessageBox::question(this, QString::fromUtf8(kApplicationTitle),
-                                      QStringLiteral("The specified directory does not exist. Create it?"),
+                                      QString::fromUtf8(kCreateFolderQuestion),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes) return;
             QDir().mkpath(chosen.first());
@@ -82,7 +84,7 @@ std::optional<QString> TDesktopServices::PickSetFile(QWidget* owner, bool forSav
 
 TWindowServices::TUnsavedAnswer TDesktopServices::AskUnsaved(QWidget* owner, const QString& setName) {
     const auto answer = QMessageBox::question(
-        owner, QString::fromUtf8(kApplicationTitle), QStringLiteral("Save the changes to %1?").arg(setName),
+        owner, QString::fromUtf8(kApplicationTitle), QString::fromStdString(SaveChangesQuestion(setName.toStdString())),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     return answer == QMessageBox::Save      ? TUnsavedAnswer::Save
            : answer == QMessageBox::Discard ? TUnsavedAnswer::Discard
