@@ -116,7 +116,7 @@ public:
         if (!ChipBuilder) return;
         Chip.Summary = ChipBuilder->Summary();
         Chip.TotalFrames = Chip.Summary.Frames;
-        outcome.Chip = Chip;
+        outcome.Chip = std::move(Chip);
         outcome.Difference = DifferenceBuilder->Summary();
         outcome.Stats = Error.Result();
     }

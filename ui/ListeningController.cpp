@@ -148,8 +148,8 @@ void TListeningController::Launch(const TListeningRequest& request, std::shared_
             });
             return;
         }
-        auto source = outcome.Source ? MakeWaveSignal(*outcome.Source, scale) : knownSource;
-        auto played = MakeWaveSignal(outcome.Chip, scale);
+        auto source = outcome.Source ? MakeWaveSignal(std::move(*outcome.Source), scale) : knownSource;
+        auto played = MakeWaveSignal(std::move(outcome.Chip), scale);
         auto difference = MakeWaveDifference(source, played, &outcome.Difference);
         const TListeningFigures figures =
             ListeningFiguresOf(outcome.Stats, outcome.BinarySize, source->Frames(), source->SampleRate);

@@ -15,27 +15,27 @@ std::shared_ptr<const TWaveSignal> MakeWaveSignal(std::vector<std::int32_t> samp
     return signal;
 }
 
-std::shared_ptr<const TWaveSignal> MakeWaveSignal(const TListeningLane& lane, int fullScale) {
+std::shared_ptr<const TWaveSignal> MakeWaveSignal(TListeningLane lane, int fullScale) {
     auto signal = std::make_shared<TWaveSignal>();
     signal->Samples = lane.Samples;
     signal->Channels = std::max(lane.Channels, 1);
     signal->SampleRate = lane.SampleRate;
     signal->FullScale = std::max(fullScale, 1);
-    signal->Summary = lane.Summary;
+    signal->Summary = std::move(lane.Summary);
     signal->TotalFrames = lane.TotalFrames;
     return signal;
 }
 
 std::shared_ptr<const TWaveDifference> MakeWaveDifference(std::shared_ptr<const TWaveSignal> source,
                                                           std::shared_ptr<const TWaveSignal> result,
-                                                          const TWaveSummary* summary) {
+                                                          TWaveSummary* summary) {
     if (!source || !result || source->Channels != result->Channels || source->FullScale != result->FullScale)
         return nullptr;
     auto difference = std::make_shared<TWaveDifference>();
     difference->Source = std::move(source);
     difference->Result = std::move(result);
     if (summary) {
-        difference->Summary = *summary;
+        difference->Summary = std::move(*summary);
     } else {
         // A block of frames at a time from both.
         const auto channels = static_cast<std::size_t>(difference->Source->Channels);

@@ -44,9 +44,9 @@ struct TWaveDifference {
 std::shared_ptr<const TWaveSignal> MakeWaveSignal(std::vector<std::int32_t> samples, int channels, int sampleRate,
                                                   int fullScale);
 // A lane the listening pump made, as it stands.
-std::shared_ptr<const TWaveSignal> MakeWaveSignal(const TListeningLane& lane, int fullScale);
-// Null when the two differ in channel count or scale. Without a summary, it
-// is built reading both signals.
+std::shared_ptr<const TWaveSignal> MakeWaveSignal(TListeningLane lane, int fullScale);
+// Null when the two differ in channel count or scale. Without a summary (the
+// pump's, taken over), it is built reading both signals.
 std::shared_ptr<const TWaveDifference> MakeWaveDifference(std::shared_ptr<const TWaveSignal> source,
                                                           std::shared_ptr<const TWaveSignal> result,
-                                                          const TWaveSummary* summary = nullptr);
+                                                          TWaveSummary* summary = nullptr);
