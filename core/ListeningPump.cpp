@@ -142,17 +142,16 @@ private:
 TListeningOutcome RunListeningPump(const TConversionJob& job, const TListeningLane* knownSource,
                                    const TListeningPumpHooks& hooks) {
     TListeningOutcome outcome;
-    std::optional<TListeningLane> read;
     // A prepared source is known only once prepared: the coder's samples make its lane.
     if (!knownSource && !job.Prepare.Enabled) {
-        read = ReadSourceLane(job, hooks);
+        std::optional<TListeningLane> read = ReadSourceLane(job, hooks);
         if (IsCancelled(job)) {
             outcome.Cancelled = true;
             return outcome;
         }
         if (read) {
-            outcome.Source = read;
-            knownSource = &*read;
+            outcome.Source = std::move(read);
+            knownSource = &*outcome.Source;
         }
     }
     TConversionJob coding = job;
