@@ -322,7 +322,7 @@ void PrintWorkerSteps(const TForm1& form, int channels, int repetitions) {
             end();
             begin();
             auto work = MakeWaveSignal(std::move(result.WorkSamples), channels, kRate, scale);
-            result.PlayedSamples.resize(std::min(result.PlayedSamples.size(), work->Samples.size()));
+            result.PlayedSamples.resize(std::min(result.PlayedSamples.size(), work->Samples->Count()));
             auto played = MakeWaveSignal(std::move(result.PlayedSamples), channels, kRate, scale);
             end();
             begin();

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ struct TOutputNames {
     std::string Preview;
 };
 
+// Sees the samples of a conversion as they are coded, on the converting
+// thread: the samples the coder takes and what the chip plays of them, both in
+// order and as signed values of the resolution (as WorkSamples and
+// PlayedSamples hold them), without the file being held whole.
+class TSampleObserver {
+public:
+    virtual ~TSampleObserver() = default;
+    // Before the first block: how many samples will come, in frames of how
+    // many channels at what rate (a raw source: one channel at its fixed rate).
+    virtual void Begin(std::size_t samples, int channels, std::uint32_t sampleRate) = 0;
+    virtual void Work(std::span<const std::int32_t> samples) = 0;
+    virtual void Played(std::span<const std::int32_t> samples) = 0;
+};
+
 // Everything needed to convert one file, settled when the job is planned
 // (PlanJob): the output paths are final, the settings are no longer consulted.
 struct TConversionJob {
@@ -46,6 +61,8 @@ struct TConversionJob {
     TPrepareOptions Prepare;
     // The result carries the work samples and what the chip plays.
     bool KeepSamples = false;
+    // Told of every block as it is coded; not owned.
+    TSampleObserver* Observer = nullptr;
     // The result carries Stats: the chip's output against the work samples.
     bool MeasureError = false;
     // Codes in memory and writes no file (the window's listening panel).

@@ -40,6 +40,8 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     std::uint64_t binarySize = 0;
     TSignalAccumulator error;
     std::vector<TSample> block(kBlockSamples);
+    std::vector<std::int32_t> observed; // a block as the observer takes it
+    if (job.Observer) job.Observer->Begin(samples.Count(), heads.Preview.Channels, heads.Preview.SampleRate);
     std::vector<TSample> unmatched; // work samples from the unmeasured ones on, and a few before
     std::size_t first = 0;          // the index of unmatched[0] in the file
     std::size_t measurable = 0;     // work samples read
@@ -66,6 +68,11 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         for (std::size_t at = 0; at < played.size(); at += kBlockSamples) {
             const auto piece = std::span(played).subspan(at, std::min(kBlockSamples, played.size() - at));
             for (const auto& sink : sinks) sink->AddPlayed(piece, result);
+            if (job.Observer) {
+                observed.resize(piece.size());
+                std::transform(piece.begin(), piece.end(), observed.begin(), [](auto v) { return PlayedValue(v); });
+                job.Observer->Played(observed);
+            }
             for (const auto value : piece) {
                 if (job.KeepSamples) result.PlayedSamples.push_back(PlayedValue(value));
                 if (job.MeasureError && measured < measurable) {
@@ -88,6 +95,10 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         if constexpr (!requires { coder.WorkAt(std::size_t{0}); })
             if (job.MeasureError) unmatched.insert(unmatched.end(), block.begin(), block.begin() + got);
         if (job.KeepSamples) result.WorkSamples.insert(result.WorkSamples.end(), block.begin(), block.begin() + got);
+        if (job.Observer) {
+            observed.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+            job.Observer->Work(observed);
+        }
         coder.Push(std::span<const TSample>(block.data(), got));
         drain();
     }

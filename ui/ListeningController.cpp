@@ -3,9 +3,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "audio/WaveHeader.h"
-#include "core/ConvertFile.h"
-#include "core/SourceSamples.h"
+#include "core/ListeningPump.h"
 #include "ui/ListeningFigures.h"
 #include "ui/ListeningPanel.h"
 
@@ -98,10 +96,12 @@ void TListeningController::Apply(const TListeningRequest& request) {
         Panel->ClearResult();
     Panel->SetComputing(0);
     Pending = true;
-    Launch(request, newSource && !request.Job.Prepare.Enabled);
+    // The source lane is read again only when it changed or was not read to its end.
+    std::shared_ptr<const TWaveSignal> known = newSource ? nullptr : Panel->View()->Source();
+    Launch(request, known && known->Complete() ? known : nullptr);
 }
 
-void TListeningController::Launch(const TListeningRequest& request, bool loadSource) {
+void TListeningController::Launch(const TListeningRequest& request, std::shared_ptr<const TWaveSignal> knownSource) {
     const std::uint64_t generation = Generation;
     Cancel = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancel = Cancel;
@@ -124,27 +124,23 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
         sinceShown.start();
         post([this, percent] { Panel->SetComputing(percent); });
     };
-    QThread* worker = QThread::create([this, job, cancel, loadSource, entryId, post]() mutable {
+    QThread* worker = QThread::create([this, job, cancel, knownSource, entryId, post]() mutable {
         (void)cancel; // keeps the flag alive while the job points at it
-        if (loadSource) {
-            TSourceSamples loaded = LoadSourceSamples(job.SourcePath, job.Resolution);
-            if (!loaded.Failure && !loaded.Values.empty()) {
-                const bool raw = !IsWaveHeader(loaded.Header);
-                const int channels = raw ? 1 : std::max<int>(1, loaded.Header.Channels);
-                const int rate =
-                    raw ? static_cast<int>(kRawSourceSampleRate) : static_cast<int>(loaded.Header.SampleRate);
-                auto source = MakeWaveSignal(std::move(loaded.Values), channels, rate, FullScaleOf(job.Resolution));
-                post([this, source] {
-                    if (!Panel->View()->Source()) Panel->SetSource(source);
-                });
-            }
-        }
-        if (cancel->load()) return;
-        TConversionResult result = CodeInMemory(job);
-        if (result.Cancelled || cancel->load()) return;
-        if (result.Failed() || result.WorkSamples.empty()) {
-            const QString text = result.Failures.empty() ? QStringLiteral("Nothing to play.")
-                                                         : QString::fromStdString(result.Failures.front().Text);
+        const int scale = FullScaleOf(job.Resolution);
+        std::optional<TListeningLane> known;
+        if (knownSource)
+            known = TListeningLane{knownSource->Samples, knownSource->Summary, knownSource->TotalFrames,
+                                   knownSource->Channels, knownSource->SampleRate};
+        TListeningPumpHooks hooks;
+        hooks.SourceGrew = [this, post, scale](const TListeningLane& lane) {
+            auto source = MakeWaveSignal(lane, scale);
+            post([this, source] { Panel->GrowSource(source); });
+        };
+        TListeningOutcome outcome = RunListeningPump(job, known ? &*known : nullptr, hooks);
+        if (outcome.Cancelled || cancel->load()) return;
+        if (outcome.Failure || outcome.Chip.Summary.Frames == 0) {
+            const QString text = outcome.Failure ? QString::fromStdString(outcome.Failure->Text)
+                                                 : QStringLiteral("Nothing to play.");
             post([this, text] {
                 Pending = false;
                 Panel->SetComputing(-1);
@@ -152,29 +148,17 @@ void TListeningController::Launch(const TListeningRequest& request, bool loadSou
             });
             return;
         }
-        const int channels = std::max<int>(1, result.Channels);
-        const TListeningFigures figures = ComputeListeningFigures(
-            result.WorkSamples, result.PlayedSamples, result.BinarySize, static_cast<int>(result.SampleRate), channels);
+        auto source = outcome.Source ? MakeWaveSignal(std::move(*outcome.Source), scale) : knownSource;
+        auto played = MakeWaveSignal(std::move(outcome.Chip), scale);
+        auto difference = MakeWaveDifference(source, played, &outcome.Difference);
+        const TListeningFigures figures =
+            ListeningFiguresOf(outcome.Stats, outcome.BinarySize, source->Frames(), source->SampleRate);
         const QString text = QString::fromStdString(FormatListeningFigures(figures));
-        const int scale = FullScaleOf(job.Resolution);
-        auto source =
-            MakeWaveSignal(std::move(result.WorkSamples), channels, static_cast<int>(result.SampleRate), scale);
-        // What the chip plays may run on by the end marker's codes; the lanes
-        // compare the frames both have.
-        result.PlayedSamples.resize(std::min(result.PlayedSamples.size(), source->Samples.size()));
-        auto played =
-            MakeWaveSignal(std::move(result.PlayedSamples), channels, static_cast<int>(result.SampleRate), scale);
-        const quint64 bytes = result.BinarySize;
-        post([this, source, played, text, entryId, bytes] {
+        const quint64 bytes = outcome.BinarySize;
+        post([this, source, played, difference, text, entryId, bytes] {
             Pending = false;
-            auto shown = Panel->View()->Source();
-            // Keep the source already shown when it is the same signal, so the view stays put.
-            if (!shown || shown->Samples != source->Samples || shown->SampleRate != source->SampleRate ||
-                shown->Channels != source->Channels || shown->FullScale != source->FullScale) {
-                Panel->SetSource(source);
-                shown = source;
-            }
-            Panel->SetResult(played, MakeWaveDifference(shown, played), text);
+            if (Panel->View()->Source() != source) Panel->GrowSource(source);
+            Panel->SetResult(played, difference, text);
             emit ResultShown(entryId, bytes);
         });
     });

@@ -13,6 +13,7 @@
 
 class QThread;
 class TListeningPanel;
+struct TWaveSignal;
 
 // What the listening panel is to show: an entry coded as a job. Two requests
 // alike need no new computation.
@@ -21,9 +22,10 @@ struct TListeningRequest {
     TConversionJob Job;
 };
 
-// Feeds the listening panel: loads the selected entry's source and codes it
-// in memory with the current settings on a worker thread, then shows both
-// with their figures. A newer request cancels the computation under way.
+// Feeds the listening panel on a worker thread, through the listening pump:
+// the selected entry's source lane is shown as it is read, then the chip's
+// lane, their difference and the figures once coded in memory with the
+// current settings. A newer request cancels the computation under way.
 class TListeningController : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +50,7 @@ signals:
 
 private:
     void Apply(const TListeningRequest& request);
-    void Launch(const TListeningRequest& request, bool loadSource);
+    void Launch(const TListeningRequest& request, std::shared_ptr<const TWaveSignal> knownSource);
     void CancelCurrent();
 
     TListeningPanel* Panel;

@@ -20,5 +20,9 @@ struct TListeningFigures {
 TListeningFigures ComputeListeningFigures(std::span<const std::int32_t> source, std::span<const std::int32_t> played,
                                           std::size_t outputBytes, int sampleRate, int channels);
 
+// The same from figures gathered while coding: frames is the source's length.
+TListeningFigures ListeningFiguresOf(const TSignalStats& stats, std::size_t outputBytes, std::size_t frames,
+                                     int sampleRate);
+
 // "SNR 23.41 dB, peak error 12, mean error 2.345 (1000 samples) · 517 bytes · 0.125 s"
 std::string FormatListeningFigures(const TListeningFigures& figures);

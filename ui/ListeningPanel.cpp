@@ -75,6 +75,17 @@ void TListeningPanel::SetSource(std::shared_ptr<const TWaveSignal> source) {
     ResumeHeld(TLane::Source);
 }
 
+void TListeningPanel::GrowSource(std::shared_ptr<const TWaveSignal> source) {
+    if (!WaveView->Source()) {
+        SetSource(std::move(source));
+        return;
+    }
+    // Whatever plays goes on: the source's store is the same, only more of it is known.
+    WaveView->SetSignals(std::move(source), WaveView->Result(), nullptr);
+    UpdateButtons();
+    ResumeHeld(TLane::Source);
+}
+
 void TListeningPanel::SetResult(std::shared_ptr<const TWaveSignal> result,
                                 std::shared_ptr<const TWaveDifference> difference, const QString& figures) {
     if (PlayingLaneValid && PlayingLane == TLane::Result) StopPlayback();
@@ -112,6 +123,8 @@ void TListeningPanel::ResumeHeld(TLane lane) {
     const std::shared_ptr<const TWaveSignal> signal = SignalOf(lane);
     if (!Held || Held->Lane != lane || !signal || signal->Frames() == 0) return;
     const auto frame = static_cast<qint64>(Held->Seconds * signal->SampleRate);
+    // A source still being read plays on once it is read that far.
+    if (!signal->Complete() && frame >= static_cast<qint64>(signal->Summary.Frames)) return;
     Held.reset();
     if (frame >= static_cast<qint64>(signal->Frames())) return; // the new signal ends before that moment
     Lane = lane;

@@ -23,6 +23,9 @@ public:
     // A new entry: shows its source, drops the result and the figures. A
     // lane held (see HoldPlayback) plays on once its signal is back.
     void SetSource(std::shared_ptr<const TWaveSignal> source);
+    // More of the source shown (it is read while shown), or the source that
+    // the result was made from; the first one is shown as SetSource does.
+    void GrowSource(std::shared_ptr<const TWaveSignal> source);
     // The chip's result for the current settings; difference may be null.
     void SetResult(std::shared_ptr<const TWaveSignal> result, std::shared_ptr<const TWaveDifference> difference,
                    const QString& figures);

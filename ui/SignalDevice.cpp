@@ -18,9 +18,17 @@ qint64 TSignalDevice::bytesAvailable() const {
     return static_cast<qint64>(std::ceil(left / Step)) * OutputChannels * 2 + QIODevice::bytesAvailable();
 }
 
-double TSignalDevice::SampleAt(std::size_t frame, int outputChannel) const {
+double TSignalDevice::SampleAt(std::size_t frame, int outputChannel) {
     const auto channels = static_cast<std::size_t>(Signal->Channels);
-    const std::int32_t* f = Signal->Samples.data() + frame * channels;
+    if (frame < WindowFirst || frame >= WindowFirst + WindowFrames) {
+        // A tenth of a second or so a read: the store may be a file.
+        constexpr std::size_t kWindowFrames = 4096;
+        WindowFirst = frame;
+        WindowFrames = std::min(kWindowFrames, Signal->Frames() - frame);
+        Window.resize(WindowFrames * channels);
+        Signal->ReadFrames(frame, Window);
+    }
+    const std::int32_t* f = Window.data() + (frame - WindowFirst) * channels;
     if (OutputChannels == 1 && channels > 1) {
         double sum = 0;
         for (std::size_t c = 0; c < channels; ++c) sum += f[c];

@@ -1,11 +1,12 @@
 #pragma once
 #include <QIODevice>
 #include <memory>
+#include <vector>
 
 #include "ui/WaveSignal.h"
 
-// Reads a signal as 16-bit little-endian frames for an audio output, without a
-// copy of the whole signal. When the output runs at another rate or channel
+// Reads a signal as 16-bit little-endian frames for an audio output, a window
+// of frames at a time from the signal's store. When the output runs at another rate or channel
 // count than the signal, frames are made by linear interpolation between the
 // two nearest source frames (good enough for listening; it is used only where
 // the device refuses the signal's own format) and channels are taken in turn
@@ -29,11 +30,14 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    double SampleAt(std::size_t frame, int outputChannel) const;
+    double SampleAt(std::size_t frame, int outputChannel);
 
     std::shared_ptr<const TWaveSignal> Signal;
     double Position = 0;
     double Step = 1; // source frames per output frame
     int OutputChannels = 1;
     qint64 Handed = 0;
+    std::vector<std::int32_t> Window; // frames [WindowFirst, WindowFirst + WindowFrames)
+    std::size_t WindowFirst = 0;
+    std::size_t WindowFrames = 0;
 };

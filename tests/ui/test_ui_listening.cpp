@@ -12,6 +12,8 @@
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
+#include "core/JobPlan.h"
+#include "core/ListeningPump.h"
 #include "core/SignalStats.h"
 #include "core/SourceSamples.h"
 #include "support/TestFiles.h"
@@ -198,6 +200,12 @@ private slots:
         QVERIFY(adp != written.end());
         QCOMPARE(ReadBytes(dir.File(*adp)).size(), stream.size());
         QVERIFY(text.endsWith(QStringLiteral(" \u00b7 %1 bytes \u00b7 0.625 s").arg(stream.size())));
+        // The panel's own, gathered while coding, read the same.
+        const TListeningOutcome outcome = RunListeningPump(PlanJob(TConversionSettings{}, path), nullptr, {});
+        QVERIFY(outcome.Source && !outcome.Failure);
+        QCOMPARE(QString::fromStdString(FormatListeningFigures(
+                     ListeningFiguresOf(outcome.Stats, outcome.BinarySize, outcome.Source->TotalFrames, 8000))),
+                 text);
     }
 };
 

@@ -11,6 +11,9 @@
 #include "codec/CodecTables.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "core/ConvertFile.h"
+#include "core/JobPlan.h"
+#include "core/ListeningPump.h"
 #include "support/TestFiles.h"
 #include "ui/ListeningController.h"
 #include "support/WholeEncoder.h"
@@ -101,6 +104,30 @@ private slots:
         TSignalDevice fromMiddle(stereo, 2, 8000, 2);
         fromMiddle.open(QIODevice::ReadOnly);
         QCOMPARE(ReadAll(fromMiddle), (std::vector<std::int16_t>{32767, 0}));
+    }
+
+    // A lane made by the pump is played from its scratch file a window at a
+    // time: what the output gets is what the decoder makes of the binary.
+    void aPumpedLaneStreamsWhatTheDecoderPlays() {
+        TTempDir dir;
+        std::vector<std::int16_t> tone(20001);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<std::int16_t>(std::lround(25000 * std::sin(0.01 * i * (1 + i / 4000.0))));
+        WriteBytes(dir.File("t.wav"), MakeWave16(1, 8000, tone));
+        const TConversionJob job = PlanJob(TConversionSettings{}, dir.File("t.wav"));
+        const TListeningOutcome outcome = RunListeningPump(job, nullptr, {});
+        QVERIFY(!outcome.Failure && outcome.Chip.Samples->OnDisk());
+        QVERIFY(!ConvertFile(job).Failed());
+        const TDecodedStream decoded = DecodeAdpcmStream(ReadBytes(job.BinaryPath()), 8);
+        const auto chip = MakeWaveSignal(outcome.Chip, 128);
+        for (const qint64 start : {qint64{0}, qint64{12345}}) {
+            TSignalDevice device(chip, start, 8000, 1);
+            device.open(QIODevice::ReadOnly);
+            const std::vector<std::int16_t> heard = ReadAll(device);
+            QCOMPARE(heard.size(), tone.size() - static_cast<std::size_t>(start));
+            for (std::size_t i = 0; i < heard.size(); ++i)
+                QCOMPARE(heard[i], static_cast<std::int16_t>(decoded.Samples[i + static_cast<std::size_t>(start)] * 256));
+        }
     }
 
     void playsThroughASoundServer() {

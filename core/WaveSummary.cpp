@@ -1,7 +1,8 @@
-#include "ui/WaveSummary.h"
+#include "core/WaveSummary.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -27,47 +28,28 @@ template <class Value> TMinMax SamplesMinMax(std::size_t first, std::size_t last
     return r;
 }
 
-// value(i) gives interleaved sample i; the finest level is the only full scan.
-template <std::size_t Channels, class Value>
-void BuildFinest(std::size_t frames, std::size_t channels, const Value& value, std::vector<TMinMax>& out) {
-    constexpr std::size_t block = TWaveSummary::kFinestBlock;
-    const std::size_t fullBlocks = frames / block;
-    out.resize((frames + block - 1) / block);
-    for (std::size_t b = 0; b < fullBlocks; ++b) {
-        if constexpr (Channels > 0)
-            out[b] = BlockMinMaxFixed<block * Channels>(b * block * Channels, value);
-        else
-            out[b] = SamplesMinMax(b * block * channels, (b + 1) * block * channels, value);
-    }
-    if (fullBlocks < out.size()) out.back() = SamplesMinMax(fullBlocks * block * channels, frames * channels, value);
+// Whole blocks span every channel alike, so a block's range is that of its
+// samples; the scan goes a fixed 32 samples at a time.
+TMinMax WholeBlockMinMax(const std::int32_t* data, std::size_t samples) {
+    TMinMax r;
+    for (std::size_t at = 0; at < samples; at += 32) r.Add(BlockMinMaxFixed<32>(at, [data](std::size_t i) { return data[i]; }));
+    return r;
 }
 
-template <class Value> TWaveSummary BuildSummary(std::size_t frames, int channels, const Value& value) {
-    TWaveSummary summary;
-    summary.Frames = frames;
-    if (frames == 0 || channels < 1) {
-        summary.Frames = 0;
-        return summary;
-    }
-    summary.Levels.emplace_back();
-    const auto ch = static_cast<std::size_t>(channels);
-    if (ch == 1)
-        BuildFinest<1>(frames, ch, value, summary.Levels.back());
-    else if (ch == 2)
-        BuildFinest<2>(frames, ch, value, summary.Levels.back());
-    else
-        BuildFinest<0>(frames, ch, value, summary.Levels.back());
+std::vector<std::vector<TMinMax>> CoarserLevels(std::vector<TMinMax> finest) {
+    std::vector<std::vector<TMinMax>> levels;
+    levels.push_back(std::move(finest));
     constexpr std::size_t factor = TWaveSummary::kLevelFactor;
-    while (summary.Levels.back().size() > 1) {
-        const std::vector<TMinMax>& finer = summary.Levels.back();
+    while (levels.back().size() > 1) {
+        const std::vector<TMinMax>& finer = levels.back();
         std::vector<TMinMax> coarser((finer.size() + factor - 1) / factor);
         for (std::size_t j = 0; j < coarser.size(); ++j) {
             const std::size_t end = std::min(finer.size(), (j + 1) * factor);
             for (std::size_t i = j * factor; i < end; ++i) coarser[j].Add(finer[i]);
         }
-        summary.Levels.push_back(std::move(coarser));
+        levels.push_back(std::move(coarser));
     }
-    return summary;
+    return levels;
 }
 
 template <class T> TRawScan MakeRawScan(std::span<const T> samples, int channels) {
@@ -98,30 +80,83 @@ TMinMax RangeAt(const TWaveSummary& summary, const TRawScan& raw, std::size_t fi
 } // namespace
 
 std::size_t TWaveSummary::BlockFrames(std::size_t level) const {
-    std::size_t size = kFinestBlock;
+    std::size_t size = FinestBlock;
     for (std::size_t k = 0; k < level; ++k) size *= kLevelFactor;
     return size;
 }
 
+TWaveSummaryBuilder::TWaveSummaryBuilder(int channels, std::size_t expectedFrames)
+    : Channels(static_cast<std::size_t>(std::max(channels, 1))), Block(TWaveSummary::kFinestBlock) {
+    while (expectedFrames / Block > TWaveSummary::kMaxFinestEntries) Block *= TWaveSummary::kLevelFactor;
+}
+
+void TWaveSummaryBuilder::Add(std::span<const std::int32_t> interleaved) {
+    const std::size_t blockSamples = Block * Channels;
+    const std::int32_t* data = interleaved.data();
+    const std::size_t size = interleaved.size();
+    const auto value = [data](std::size_t i) { return data[i]; };
+    std::size_t at = 0;
+    if (const std::size_t inBlock = Samples % blockSamples; inBlock > 0) {
+        at = std::min(blockSamples - inBlock, size);
+        Open.Add(SamplesMinMax(0, at, value));
+        Samples += at;
+        if (Samples % blockSamples == 0) Finest.push_back(std::exchange(Open, TMinMax{}));
+    }
+    for (; size - at >= blockSamples; at += blockSamples, Samples += blockSamples)
+        Finest.push_back(WholeBlockMinMax(data + at, blockSamples));
+    if (at < size) {
+        Open = SamplesMinMax(at, size, value);
+        Samples += size - at;
+    }
+}
+
+TWaveSummary TWaveSummaryBuilder::Summary() const {
+    TWaveSummary summary;
+    summary.FinestBlock = Block;
+    summary.Frames = Frames();
+    if (summary.Frames == 0) return summary;
+    std::vector<TMinMax> finest;
+    finest.reserve(Finest.size() + 1);
+    finest = Finest;
+    if (Samples % (Block * Channels) != 0) finest.push_back(Open);
+    summary.Levels = CoarserLevels(std::move(finest));
+    return summary;
+}
+
 TWaveSummary BuildWaveSummary(std::span<const std::int16_t> interleaved, int channels) {
     const std::size_t frames = channels > 0 ? interleaved.size() / static_cast<std::size_t>(channels) : 0;
-    const std::int16_t* data = interleaved.data();
-    return BuildSummary(frames, channels, [data](std::size_t i) { return std::int32_t{data[i]}; });
+    TWaveSummaryBuilder builder(channels, frames);
+    std::vector<std::int32_t> piece;
+    for (std::size_t at = 0; at < frames * static_cast<std::size_t>(channels); at += 1 << 16) {
+        const auto part = interleaved.subspan(at, std::min<std::size_t>(1 << 16, frames * channels - at));
+        piece.assign(part.begin(), part.end());
+        builder.Add(piece);
+    }
+    return builder.Summary();
 }
 
 TWaveSummary BuildWaveSummary(std::span<const std::int32_t> interleaved, int channels) {
-    const std::size_t frames = channels > 0 ? interleaved.size() / static_cast<std::size_t>(channels) : 0;
-    const std::int32_t* data = interleaved.data();
-    return BuildSummary(frames, channels, [data](std::size_t i) { return data[i]; });
+    if (channels < 1) return {};
+    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
+    TWaveSummaryBuilder builder(channels, frames);
+    builder.Add(interleaved.first(frames * static_cast<std::size_t>(channels)));
+    return builder.Summary();
 }
 
 TWaveSummary BuildDifferenceSummary(std::span<const std::int32_t> source, std::span<const std::int32_t> result,
                                     int channels) {
-    const std::size_t samples = std::min(source.size(), result.size());
-    const std::size_t frames = channels > 0 ? samples / static_cast<std::size_t>(channels) : 0;
-    const std::int32_t* s = source.data();
-    const std::int32_t* r = result.data();
-    return BuildSummary(frames, channels, [s, r](std::size_t i) { return r[i] - s[i]; });
+    if (channels < 1) return {};
+    const auto ch = static_cast<std::size_t>(channels);
+    const std::size_t frames = std::min(source.size(), result.size()) / ch;
+    TWaveSummaryBuilder builder(channels, frames);
+    std::vector<std::int32_t> piece;
+    for (std::size_t at = 0; at < frames * ch; at += 1 << 16) {
+        const std::size_t n = std::min<std::size_t>(1 << 16, frames * ch - at);
+        piece.resize(n);
+        for (std::size_t i = 0; i < n; ++i) piece[i] = result[at + i] - source[at + i];
+        builder.Add(piece);
+    }
+    return builder.Summary();
 }
 
 TRawScan RawScanOf(std::span<const std::int16_t> interleaved, int channels) {

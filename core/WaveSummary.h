@@ -18,17 +18,42 @@ struct TMinMax {
     }
 };
 
-// Min/max per block of frames at several block sizes, built once with a full
-// scan. A frame's value range covers all its channels: a lane shows a whole
-// signal, and a click on either channel must stay visible.
+// Min/max per block of frames at several block sizes. A frame's value range
+// covers all its channels: a lane shows a whole signal, and a click on either
+// channel must stay visible.
 struct TWaveSummary {
-    static constexpr std::size_t kFinestBlock = 32; // frames per entry of level 0
+    static constexpr std::size_t kFinestBlock = 32; // frames per entry of level 0, unless the signal is long
     static constexpr std::size_t kLevelFactor = 4;  // blocks of level k+1 / level k
+    // Level 0 of a long signal has at most this many entries (its blocks are
+    // longer), so that three lanes of an hour stay a few megabytes each.
+    static constexpr std::size_t kMaxFinestEntries = std::size_t{1} << 21;
 
-    std::size_t Frames = 0;
-    std::vector<std::vector<TMinMax>> Levels; // Levels[k]: kFinestBlock * kLevelFactor^k frames
+    std::size_t Frames = 0; // frames summarised
+    std::size_t FinestBlock = kFinestBlock;
+    std::vector<std::vector<TMinMax>> Levels; // Levels[k]: FinestBlock * kLevelFactor^k frames
 
     std::size_t BlockFrames(std::size_t level) const;
+};
+
+// Builds a summary from frames handed over a block of any size at a time.
+// expectedFrames (the signal's whole length) sets the finest block; a summary
+// of the frames given so far can be taken at any time.
+class TWaveSummaryBuilder {
+public:
+    TWaveSummaryBuilder(int channels, std::size_t expectedFrames);
+    // Interleaved samples following those given before; a frame may be split
+    // between two calls.
+    void Add(std::span<const std::int32_t> interleaved);
+    std::size_t Frames() const { return Samples / Channels; }
+    std::size_t FinestBlock() const { return Block; }
+    TWaveSummary Summary() const;
+
+private:
+    std::size_t Channels;
+    std::size_t Block;
+    std::vector<TMinMax> Finest; // whole blocks
+    TMinMax Open;                // the block being filled
+    std::size_t Samples = 0;
 };
 
 // Exact min/max of the raw frames [first, last) of the signal summarised;
