@@ -12,6 +12,9 @@
 std::string CantFindMessage(const std::string& path);
 std::string NoSamplesMessage(const std::string& path);
 std::string OutOfMemoryMessage(const std::string& path);
+// An output that could not be created, or not written completely.
+std::string CantCreateMessage(const std::string& path);
+std::string WriteFailedMessage(const std::string& path);
 inline constexpr const char* kEmptyPlaylistMessage = "Please Drag a sound file to the \"File List\".";
 
 // An output that would be another output or the source: "its listing and
