@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/Prepare.h"
 #include "core/ConversionJob.h"
 
 // The texts a run shows; the window and the command line share them.
@@ -64,6 +65,16 @@ std::string ItHasBitsText(unsigned bits);
 std::string NeedsPreparationMessage(const std::string& path, const std::string& format);
 
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag = 0);
+
+// The preparation's problems (core/PrepareMessages.cpp).
+// The sentence for options that cannot be used.
+std::string PrepareOptionsText(const TPrepareOptionsProblem& problem);
+// A failed preparation of the file at path, as one line naming it.
+std::string PrepareFailureMessage(const TPrepareFailure& failure, const std::string& path);
+// Samples beyond full scale that saturated.
+std::string ClippedWarning(const std::string& path, std::uint64_t clipped);
+// Every warning of a preparation, one line each: the reader's, then the clipping.
+std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const std::string& path);
 
 // The window's own questions and lines (labels and tooltips stay with their
 // controls).
