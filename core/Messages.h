@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/Prepare.h"
+#include "audio/WaveHeader.h"
 #include "core/ConversionJob.h"
 
 // The texts a run shows; the window and the command line share them.
@@ -58,6 +59,16 @@ std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOut
 // the command line.
 inline constexpr const char* kPreparationHint =
     "Tick \"Preparation\" in the window or give --prepare on the command line to convert it.";
+// The refusal of a width the coder does not take.
+inline constexpr const char* kBitsMessage = "The bits per sample must be 16 or 8 bits.";
+// A RIFF/WAVE file that is not PCM.
+std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag);
+// A stream source that goes on beyond limit bytes.
+std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit);
+// The status bar's two texts for a source: a wave's rate, width and channels,
+// or the upper-cased type of anything else.
+TSourceDescription DescribeSource(const std::string& sourceName, const std::string& sourceType,
+                                  const TWaveHeader& header, const std::string& sourcePath);
 // After the refusal of a width, for coded sound: "It has 12."
 std::string ItHasBitsText(unsigned bits);
 // The refusal of coded sound read without preparation; format as the

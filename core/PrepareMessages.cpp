@@ -1,7 +1,8 @@
-// The words for what the preparation and the sound-file reader report.
+// The words for what the preparation and the readers of a source report.
 #include <cctype>
 #include <cstdio>
 
+#include "audio/FormatTags.h"
 #include "core/Messages.h"
 
 namespace {
@@ -62,4 +63,40 @@ std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const s
     std::vector<std::string> lines = prepared.Warnings;
     if (prepared.Clipped > 0) lines.push_back(ClippedWarning(path, prepared.Clipped));
     return lines;
+}
+
+std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag) {
+    // An extensible header whose sub-format is not PCM says so in its name.
+    const std::string name =
+        std::string(FormatTagName(formatTag)) + (formatTag == kFormatTagExtensible ? ", not PCM" : "");
+    return "Can't convert \"" + path + "\": its sound format is " + name + " (format tag " + std::to_string(formatTag) +
+           "), not PCM.";
+}
+
+std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit) {
+    return "Can't convert \"" + path + "\": the stream goes on beyond " + std::to_string(limit) +
+           " bytes, more than any source of a stream for the chip can hold.";
+}
+
+TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::string& sourceType,
+                                  const TWaveHeader& header, const std::string& /*sourcePath*/) {
+    TSourceDescription description;
+    if (IsWaveHeader(header)) {
+        description.FormatText = "Sound Format: PCM WAVE";
+        std::string channels;
+        if (header.Channels == 1)
+            channels = "Mono";
+        else if (header.Channels == 2)
+            channels = "Stereo";
+        else
+            channels = std::to_string(header.Channels);
+        description.DetailText =
+            std::to_string(header.SampleRate) + " ?" + std::to_string(header.BitsPerSample) + "-bits ?" + channels;
+    } else {
+        std::string type = sourceType;
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        description.FormatText = "File Type:" + type;
+        description.DetailText = "Unknow";
+    }
+    return description;
 }
