@@ -10,12 +10,8 @@
 
 namespace {
 
-TSoundFileError MakeError(TSoundFileErrorKind kind, const std::string& path, const std::string& reason) {
-    return {kind, "Can't read \"" + path + "\": " + reason + "."};
-}
-
 TSoundFileError NotBuilt(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::CantOpen, path, "this build has no sound-file library");
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::NotBuilt, path};
 }
 
 } // namespace
@@ -45,11 +41,11 @@ std::optional<std::string> TSoundFileBlockReader::LossWarning() const { return s
 std::vector<std::string> TSoundFileBlockReader::Warnings() const { return {}; }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+    return {TSoundFileErrorKind::Unsupported, TSoundFileReason::TooManySamples, path};
 }
 
 TSoundFileError NoSamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+    return {TSoundFileErrorKind::NoSamples, TSoundFileReason::NoSamples, path};
 }
 
 // Without the library no coded format is recognised: such a file is refused

@@ -37,14 +37,15 @@ std::string OneLine(const char* reason) {
     return out.empty() ? "unknown error" : out;
 }
 
-TSoundFileError MakeError(TSoundFileErrorKind kind, const std::string& path, const std::string& reason) {
-    return {kind, "Can't read \"" + path + "\": " + reason + "."};
+TSoundFileError CantOpenFile(const std::string& path) {
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::CantOpenFile, path};
 }
 
 // Why the library could not open the file, in terms of the file where we can.
-std::string OpenFailureReason(const std::string& path) {
-    if (const std::optional<std::string> rate = WaveSampleRateProblem(path)) return *rate;
-    return OneLine(sf_strerror(nullptr));
+TSoundFileError OpenFailure(const std::string& path) {
+    if (const std::optional<std::uint32_t> rate = UnusableWaveSampleRate(path))
+        return {TSoundFileErrorKind::CantOpen, TSoundFileReason::HeaderRate, path, {}, 0, *rate};
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::Library, path, OneLine(sf_strerror(nullptr))};
 }
 
 // The library reads through these from a TSourceReader, so that a pipe's
@@ -145,7 +146,7 @@ std::size_t SoundFileBlockFrames(std::uint16_t channels) {
 TSoundFileBlockReader::TSoundFileBlockReader(const std::string& path) : Path(path) {
     Owned = OpenSourceFile(path);
     if (!Owned) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, path, "it cannot be opened, or it is a folder");
+        Error = CantOpenFile(path);
         return;
     }
     Open(*Owned);
@@ -169,13 +170,12 @@ void TSoundFileBlockReader::Open(TSourceReader& source) {
         AddChatter(chatter.Text());
     }
     if (!file) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, Path, OpenFailureReason(Path));
+        Error = OpenFailure(Path);
         return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
-        Error = MakeError(TSoundFileErrorKind::Unsupported, Path,
-                          std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
-                              " Hz can't be prepared");
+        Error = TSoundFileError{TSoundFileErrorKind::Unsupported, TSoundFileReason::Layout, Path, {}, info.channels,
+                                info.samplerate};
         return;
     }
     // Integer sources come scaled to +-1.0; float sources are taken as they are.
@@ -222,7 +222,7 @@ std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
     if (error != SF_ERR_NO_ERROR) {
         const std::string reason = OneLine(sf_strerror(File.get()));
         if (Done == 0)
-            Error = MakeError(TSoundFileErrorKind::ReadFailed, Path, reason);
+            Error = TSoundFileError{TSoundFileErrorKind::ReadFailed, TSoundFileReason::Library, Path, reason};
         else
             StopReason = reason;
     } else if (count < frames && Done == 0) {
@@ -258,11 +258,11 @@ std::vector<std::string> TSoundFileBlockReader::Warnings() const {
 }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+    return {TSoundFileErrorKind::Unsupported, TSoundFileReason::TooManySamples, path};
 }
 
 TSoundFileError NoSamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+    return {TSoundFileErrorKind::NoSamples, TSoundFileReason::NoSamples, path};
 }
 
 std::optional<std::string> SoundFormatName(TSourceReader& source) {
@@ -290,7 +290,7 @@ TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string
         file.reset(OpenVirtual(source, position, state, info));
     }
     if (!file) {
-        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(path));
+        out.Error = OpenFailure(path);
         return out;
     }
     out.Lines = {
@@ -308,7 +308,7 @@ TSoundFileDescription DescribeSoundFile(const std::string& path) {
     std::unique_ptr<TFileSource> source = OpenSourceFile(path);
     if (!source) {
         TSoundFileDescription out;
-        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, "it cannot be opened, or it is a folder");
+        out.Error = CantOpenFile(path);
         return out;
     }
     return DescribeSoundFile(*source, path);

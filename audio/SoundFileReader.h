@@ -11,7 +11,7 @@
 // Sound files of any format the sound-file library reads (WAV of any width,
 // float and extensible, AIFF, FLAC, Ogg Vorbis and Opus, MP3), for the
 // preparation step only. Nothing here prints: failures come back as values
-// with a one-line message that names the file.
+// that core/Messages words.
 
 enum class TSoundFileErrorKind {
     CantOpen,    // missing, unreadable or of a format the library does not know
@@ -20,9 +20,24 @@ enum class TSoundFileErrorKind {
     Unsupported, // more channels or samples than a work buffer can hold
 };
 
+// What a failure's message says of its cause.
+enum class TSoundFileReason {
+    CantOpenFile,   // missing, unreadable, or a folder
+    NotBuilt,       // a build without the sound-file library
+    Library,        // the library's own reason, in LibraryText
+    HeaderRate,     // a wave header's Rate of 0 or beyond kLargestSoundFileRate
+    Layout,         // Channels channels at Rate Hz: none, too many, or no rate
+    TooManySamples, // beyond kMaxSoundFileSamples
+    NoSamples,
+};
+
 struct TSoundFileError {
     TSoundFileErrorKind Kind;
-    std::string Message; // e.g. Can't read "PATH": <the library's reason>.
+    TSoundFileReason Reason;
+    std::string Path;
+    std::string LibraryText = {}; // with Library: one line, no final full stop
+    std::int64_t Channels = 0;    // with Layout
+    std::int64_t Rate = 0;        // with Layout and HeaderRate
 };
 
 struct sf_private_tag; // the sound-file library's handle (SNDFILE)
@@ -98,9 +113,9 @@ std::size_t SoundFileBlockFrames(std::uint16_t channels);
 // prepared sound) with more samples could never be coded.
 inline constexpr std::uint64_t kMaxSoundFileSamples = 0x7FFFFFFF;
 
-// The message for a file that holds more samples than kMaxSoundFileSamples.
+// The failure of a file that holds more samples than kMaxSoundFileSamples.
 TSoundFileError TooManySamplesError(const std::string& path);
-// The message for a file that holds no frame.
+// The failure of a file that holds no frame.
 TSoundFileError NoSamplesError(const std::string& path);
 
 // The name of the sound format the library finds in source ("FLAC (Free

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         TSoundFileResult read = ReadSoundFile(argv[1], options.Mono);
         readTimes.push_back(CpuSeconds() - start);
         if (!read) {
-            std::fprintf(stderr, "%s\n", read.Error->Message.c_str());
+            std::fprintf(stderr, "%s\n", SoundFileErrorMessage(*read.Error).c_str());
             return 1;
         }
         start = CpuSeconds();

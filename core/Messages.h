@@ -82,6 +82,8 @@ TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t f
 std::string PrepareOptionsText(const TPrepareOptionsProblem& problem);
 // A failed preparation of the file at path, as one line naming it.
 std::string PrepareFailureMessage(const TPrepareFailure& failure, const std::string& path);
+// A sound file the sound-file reader could not read: Can't read "PATH": <why>.
+std::string SoundFileErrorMessage(const TSoundFileError& error);
 // Samples beyond full scale that saturated.
 std::string ClippedWarning(const std::string& path, std::uint64_t clipped);
 // Every warning of a preparation, one line each: the reader's, then the clipping.

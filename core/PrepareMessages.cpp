@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "audio/FormatTags.h"
+#include "audio/SampleRateProblem.h"
 #include "core/Messages.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::string PrepareFailureMessage(const TPrepareFailure& failure, const std::str
     const std::string head = "Can't prepare \"" + path + "\": ";
     switch (failure.Kind) {
     case TPrepareError::Unreadable:
-        if (failure.Reader) return failure.Reader->Message;
+        if (failure.Reader) return SoundFileErrorMessage(*failure.Reader);
         break;
     case TPrepareError::BadOptions: {
         std::string problem = failure.Options ? PrepareOptionsText(*failure.Options) : "Bad options.";
@@ -99,4 +100,34 @@ TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::
         description.DetailText = "Unknow";
     }
     return description;
+}
+
+namespace {
+
+std::string SoundFileReasonText(const TSoundFileError& error) {
+    switch (error.Reason) {
+    case TSoundFileReason::CantOpenFile:
+        return "it cannot be opened, or it is a folder";
+    case TSoundFileReason::NotBuilt:
+        return "this build has no sound-file library";
+    case TSoundFileReason::Library:
+        return error.LibraryText;
+    case TSoundFileReason::HeaderRate:
+        if (error.Rate == 0) return "the sample rate in its header is 0 Hz";
+        return "the sample rate in its header, " + std::to_string(error.Rate) + " Hz, is more than the " +
+               std::to_string(kLargestSoundFileRate) + " Hz a sound file may have";
+    case TSoundFileReason::Layout:
+        return std::to_string(error.Channels) + " channels at " + std::to_string(error.Rate) + " Hz can't be prepared";
+    case TSoundFileReason::TooManySamples:
+        return "it holds too many samples";
+    case TSoundFileReason::NoSamples:
+        return "it holds no samples";
+    }
+    return "unknown error";
+}
+
+} // namespace
+
+std::string SoundFileErrorMessage(const TSoundFileError& error) {
+    return "Can't read \"" + error.Path + "\": " + SoundFileReasonText(error) + ".";
 }
