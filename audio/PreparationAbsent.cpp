@@ -36,9 +36,7 @@ std::size_t TSoundFileBlockReader::BlockFrames() const { return SoundFileBlockFr
 
 std::size_t TSoundFileBlockReader::Read(float*, std::size_t) { return 0; }
 
-std::optional<std::string> TSoundFileBlockReader::LossWarning() const { return std::nullopt; }
-
-std::vector<std::string> TSoundFileBlockReader::Warnings() const { return {}; }
+TSoundFileWarnings TSoundFileBlockReader::Warnings() const { return {Path, std::nullopt, {}, 0}; }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
     return {TSoundFileErrorKind::Unsupported, TSoundFileReason::TooManySamples, path};

@@ -29,9 +29,7 @@ inline constexpr std::uint64_t kMaxPreparedSamples = (UINT32_MAX - 36) / 2;
 struct TPreparedWave {
     std::vector<std::uint8_t> Bytes; // meaningful only without Error
     std::optional<TPrepareFailure> Error;
-    // What was lost to damage and what the decoder said: one line each,
-    // naming the file.
-    std::vector<std::string> Warnings;
+    TSoundFileWarnings Warnings; // what was lost to damage, and what the decoder said
     std::uint64_t Clipped = 0; // samples beyond full scale that saturated
     explicit operator bool() const { return !Error; }
 };

@@ -20,7 +20,7 @@ struct TSndFileCloser {
 using TSndFilePtr = std::unique_ptr<SNDFILE, TSndFileCloser>;
 
 // The library's reason as one line without a final full stop, so that it can
-// stand inside our sentence.
+// stand inside our sentence; empty when it gives none.
 std::string OneLine(const char* reason) {
     std::string out;
     for (const char* p = reason ? reason : ""; *p; ++p) {
@@ -34,7 +34,7 @@ std::string OneLine(const char* reason) {
     while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
     // "System error : No such file" reads better without the blank before ':'.
     for (std::size_t at; (at = out.find(" : ")) != std::string::npos;) out.erase(at, 1);
-    return out.empty() ? "unknown error" : out;
+    return out; // empty: the library gave none
 }
 
 TSoundFileError CantOpenFile(const std::string& path) {
@@ -96,11 +96,6 @@ std::uint64_t KnownFrames(sf_count_t frames) {
     return frames > 0 && frames < (sf_count_t{1} << 62) ? static_cast<std::uint64_t>(frames) : 0;
 }
 
-std::string SecondsText(std::uint64_t frames, std::uint32_t rate) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", rate ? static_cast<double>(frames) / rate : 0.0);
-    return text;
-}
 
 std::string FormatName(int format) {
     SF_FORMAT_INFO fi{};
@@ -231,29 +226,13 @@ std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
     return count;
 }
 
-std::optional<std::string> TSoundFileBlockReader::LossWarning() const {
-    const std::string head = "\"" + Path + "\": ";
-    const std::string of = " of " + std::string(HintExact ? "" : "about ") + std::to_string(Hint);
-    if (StopReason) {
-        if (HintExact && Done >= Hint)
-            return head + "all " + std::to_string(Done) + " frames were decoded, but what follows them could not be (" +
-                   *StopReason + ")";
-        std::string text = head + "the decoder stopped after " + std::to_string(Done) + " frames (" +
-                           SecondsText(Done, Rate) + ")";
-        if (Hint > Done) text += of + " (" + SecondsText(Hint - Done, Rate) + " lost)";
-        return text + ": " + *StopReason + "; only what came before was converted";
-    }
-    if (HintExact && Hint > Done)
-        return head + "only " + std::to_string(Done) + of + " frames could be decoded (" +
-               SecondsText(Hint - Done, Rate) + " lost)";
-    return std::nullopt;
-}
-
-std::vector<std::string> TSoundFileBlockReader::Warnings() const {
-    std::vector<std::string> out;
-    if (std::optional<std::string> loss = LossWarning()) out.push_back(*loss);
-    if (const std::string said = ChatterLine(Chatter); !said.empty())
-        out.push_back("\"" + Path + "\": the decoder said: " + said);
+TSoundFileWarnings TSoundFileBlockReader::Warnings() const {
+    TSoundFileWarnings out;
+    out.Path = Path;
+    if (StopReason || (HintExact && Hint > Done)) out.Loss = TSoundFileLoss{Done, Hint, HintExact, Rate, StopReason};
+    const TChatterLines said = SplitChatter(Chatter);
+    out.DecoderFirstLine = said.First;
+    out.DecoderLines = said.Count;
     return out;
 }
 

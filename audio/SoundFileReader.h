@@ -40,15 +40,34 @@ struct TSoundFileError {
     std::int64_t Rate = 0;        // with Layout and HeaderRate
 };
 
+// How much of a damaged file was lost: where the decoder stopped against the
+// header's count.
+struct TSoundFileLoss {
+    std::uint64_t Done = 0; // frames decoded
+    std::uint64_t Hint = 0; // the header's count, an estimate unless HintExact
+    bool HintExact = false;
+    std::uint32_t Rate = 0;
+    std::optional<std::string> StopReason; // the decoder's error after the frames, one line (may be empty)
+};
+
+// What reading a file gave besides its frames; core/Messages words it, one
+// line each that names the file.
+struct TSoundFileWarnings {
+    std::string Path;
+    std::optional<TSoundFileLoss> Loss;
+    std::string DecoderFirstLine; // what the decoders printed: the first line,
+    std::size_t DecoderLines = 0; // and how many lines in all
+};
+
 struct sf_private_tag; // the sound-file library's handle (SNDFILE)
 
 // A sound file read from its start to its end in blocks of interleaved float
 // frames (full scale = 1.0), so that a caller holds only what it keeps.
 //
 // A damaged file gives what decodes: once the decoder stops on an error after
-// some frames, reading ends there and LossWarning() says how much was lost;
+// some frames, reading ends there and Warnings() says how much was lost;
 // only a file that gives nothing fails. What the decoders print on stderr is
-// captured and comes back as one warning that names the file.
+// captured and comes back with it.
 class TSoundFileBlockReader {
 public:
     // Opens the file (UTF-8 path); Failure() tells whether that worked.
@@ -74,9 +93,8 @@ public:
     // into; fewer only at the end of the file or where the decoder stopped.
     std::size_t Read(float* into, std::size_t frames);
     std::uint64_t FramesRead() const { return Done; }
-    // After the end: what was lost, or nothing; and the decoder's chatter.
-    std::optional<std::string> LossWarning() const;
-    std::vector<std::string> Warnings() const;
+    // After the end: what was lost, and the decoder's chatter.
+    TSoundFileWarnings Warnings() const;
 
 private:
     struct TCloser {

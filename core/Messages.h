@@ -86,6 +86,8 @@ std::string PrepareFailureMessage(const TPrepareFailure& failure, const std::str
 std::string SoundFileErrorMessage(const TSoundFileError& error);
 // Samples beyond full scale that saturated.
 std::string ClippedWarning(const std::string& path, std::uint64_t clipped);
+// What a sound file lost to damage and what its decoder said, one line each.
+std::vector<std::string> SoundFileWarningLines(const TSoundFileWarnings& warnings);
 // Every warning of a preparation, one line each: the reader's, then the clipping.
 std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const std::string& path);
 

@@ -8,6 +8,31 @@
 
 namespace {
 
+std::string LibraryReason(const std::string& text) { return text.empty() ? "unknown error" : text; }
+
+std::string SecondsText(std::uint64_t frames, std::uint32_t rate) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", rate ? static_cast<double>(frames) / rate : 0.0);
+    return text;
+}
+
+std::string LossLine(const std::string& path, const TSoundFileLoss& loss) {
+    const std::string head = "\"" + path + "\": ";
+    const std::string of = " of " + std::string(loss.HintExact ? "" : "about ") + std::to_string(loss.Hint);
+    if (loss.StopReason) {
+        const std::string reason = LibraryReason(*loss.StopReason);
+        if (loss.HintExact && loss.Done >= loss.Hint)
+            return head + "all " + std::to_string(loss.Done) +
+                   " frames were decoded, but what follows them could not be (" + reason + ")";
+        std::string text = head + "the decoder stopped after " + std::to_string(loss.Done) + " frames (" +
+                           SecondsText(loss.Done, loss.Rate) + ")";
+        if (loss.Hint > loss.Done) text += of + " (" + SecondsText(loss.Hint - loss.Done, loss.Rate) + " lost)";
+        return text + ": " + reason + "; only what came before was converted";
+    }
+    return head + "only " + std::to_string(loss.Done) + of + " frames could be decoded (" +
+           SecondsText(loss.Hint - loss.Done, loss.Rate) + " lost)";
+}
+
 std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -60,8 +85,21 @@ std::string ClippedWarning(const std::string& path, std::uint64_t clipped) {
            " beyond full scale and " + (clipped == 1 ? "was" : "were") + " clipped";
 }
 
+std::vector<std::string> SoundFileWarningLines(const TSoundFileWarnings& warnings) {
+    std::vector<std::string> lines;
+    if (warnings.Loss) lines.push_back(LossLine(warnings.Path, *warnings.Loss));
+    if (warnings.DecoderLines > 0) {
+        std::string said = warnings.DecoderFirstLine;
+        if (warnings.DecoderLines > 1)
+            said += " (and " + std::to_string(warnings.DecoderLines - 1) + " more line" +
+                    (warnings.DecoderLines == 2 ? ")" : "s)");
+        lines.push_back("\"" + warnings.Path + "\": the decoder said: " + said);
+    }
+    return lines;
+}
+
 std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const std::string& path) {
-    std::vector<std::string> lines = prepared.Warnings;
+    std::vector<std::string> lines = SoundFileWarningLines(prepared.Warnings);
     if (prepared.Clipped > 0) lines.push_back(ClippedWarning(path, prepared.Clipped));
     return lines;
 }
@@ -111,7 +149,7 @@ std::string SoundFileReasonText(const TSoundFileError& error) {
     case TSoundFileReason::NotBuilt:
         return "this build has no sound-file library";
     case TSoundFileReason::Library:
-        return error.LibraryText;
+        return LibraryReason(error.LibraryText);
     case TSoundFileReason::HeaderRate:
         if (error.Rate == 0) return "the sample rate in its header is 0 Hz";
         return "the sample rate in its header, " + std::to_string(error.Rate) + " Hz, is more than the " +

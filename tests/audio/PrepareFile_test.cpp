@@ -177,7 +177,7 @@ TEST(PrepareFile, FailuresNameTheFile) {
         ASSERT_EQ(read.Warnings.size(), 1u);
         const TPreparedWave r = PrepareSoundFile(flac, trim, 8);
         ASSERT_TRUE(r) << PrepareFailureMessage(*r.Error, "");
-        EXPECT_EQ(r.Warnings, read.Warnings);
+        EXPECT_EQ(PreparedWarnings(r, flac), read.Warnings);
         EXPECT_EQ(r.Bytes, PreparedWaveBytes(PrepareSound(read.Sound, trim, 8).Sound));
     }
     for (const TCase& c : cases) {

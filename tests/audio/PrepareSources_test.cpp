@@ -87,7 +87,7 @@ TEST_F(PrepareSourcesTest, WavesOfAnyLayoutThePlainReadingTakes) {
         const TPreparedWave prepared = PrepareSoundFile(*source, path, Enabled(), 16);
         ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
         EXPECT_EQ(prepared.Bytes, expected.Bytes);
-        EXPECT_TRUE(prepared.Warnings.empty());
+        EXPECT_TRUE(PreparedWarnings(prepared, path).empty());
     }
     // A wave that really holds no data still holds none.
     const std::string empty = Write("empty.wav", CanonicalHeaderBytes(1, 1, 8000, 16, 0));
@@ -261,13 +261,14 @@ TEST_F(PrepareSourcesTest, DamagedCodedFilesGiveWhatDecodes) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
         EXPECT_GT(prepared.Bytes.size(), 44u + 2 * 40000);
-        ASSERT_EQ(prepared.Warnings.size(), c.Chatter ? 2u : 1u);
+        const std::vector<std::string> warnings = PreparedWarnings(prepared, path);
+        ASSERT_EQ(warnings.size(), c.Chatter ? 2u : 1u);
         const std::string head = "\"" + path + "\": ";
-        EXPECT_EQ(prepared.Warnings[0].rfind(head + c.Warning, 0), 0u) << prepared.Warnings[0];
+        EXPECT_EQ(warnings[0].rfind(head + c.Warning, 0), 0u) << warnings[0];
         if (c.Chatter) {
-            EXPECT_EQ(prepared.Warnings[1].rfind(head + "the decoder said: ", 0), 0u);
+            EXPECT_EQ(warnings[1].rfind(head + "the decoder said: ", 0), 0u);
         }
-        for (const std::string& w : prepared.Warnings) EXPECT_EQ(w.find('\n'), std::string::npos);
+        for (const std::string& w : warnings) EXPECT_EQ(w.find('\n'), std::string::npos);
     }
     for (const TBytes& nothing : {TBytes{}, TBytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}}) {
         const std::string path = Write("nothing.mp3", nothing);

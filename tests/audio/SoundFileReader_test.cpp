@@ -128,7 +128,7 @@ TEST_F(SoundFileReaderTest, PreparingA16BitWaveWithNoStepGivesTheSameFile) {
         options.Enabled = true;
         for (const int kept : {8, 9}) {
             const TPreparedWave p = PrepareSoundFile(path, options, kept);
-            ASSERT_TRUE(p) << *p.Error;
+            ASSERT_TRUE(p) << PrepareFailureMessage(*p.Error, path);
             EXPECT_EQ(p.Bytes, wave) << channels << " channels, " << kept << " bits";
         }
     }
