@@ -58,9 +58,8 @@ TDecoderChatter::~TDecoderChatter() {
     CaptureLock().unlock();
 }
 
-std::string ChatterLine(const std::string& chatter) {
-    std::string first;
-    std::size_t lines = 0;
+TChatterLines SplitChatter(const std::string& chatter) {
+    TChatterLines out;
     std::size_t at = 0;
     while (at < chatter.size()) {
         std::size_t end = chatter.find('\n', at);
@@ -68,11 +67,10 @@ std::string ChatterLine(const std::string& chatter) {
         std::string line = chatter.substr(at, end - at);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
         if (!line.empty()) {
-            if (lines == 0) first = line;
-            ++lines;
+            if (out.Count == 0) out.First = line;
+            ++out.Count;
         }
         at = end + 1;
     }
-    if (lines <= 1) return first;
-    return first + " (and " + std::to_string(lines - 1) + " more line" + (lines == 2 ? ")" : "s)");
+    return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -22,5 +23,9 @@ private:
     int SavedStderr = -1;
 };
 
-// Chatter as one line: its first line, and how many more there were.
-std::string ChatterLine(const std::string& chatter);
+// Chatter's first line that holds anything, and how many such lines it has.
+struct TChatterLines {
+    std::string First;
+    std::size_t Count = 0;
+};
+TChatterLines SplitChatter(const std::string& chatter);

@@ -10,12 +10,8 @@
 
 namespace {
 
-TSoundFileError MakeError(TSoundFileErrorKind kind, const std::string& path, const std::string& reason) {
-    return {kind, "Can't read \"" + path + "\": " + reason + "."};
-}
-
 TSoundFileError NotBuilt(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::CantOpen, path, "this build has no sound-file library");
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::NotBuilt, path};
 }
 
 } // namespace
@@ -40,16 +36,14 @@ std::size_t TSoundFileBlockReader::BlockFrames() const { return SoundFileBlockFr
 
 std::size_t TSoundFileBlockReader::Read(float*, std::size_t) { return 0; }
 
-std::optional<std::string> TSoundFileBlockReader::LossWarning() const { return std::nullopt; }
-
-std::vector<std::string> TSoundFileBlockReader::Warnings() const { return {}; }
+TSoundFileWarnings TSoundFileBlockReader::Warnings() const { return {Path, std::nullopt, {}, 0}; }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+    return {TSoundFileErrorKind::Unsupported, TSoundFileReason::TooManySamples, path};
 }
 
 TSoundFileError NoSamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+    return {TSoundFileErrorKind::NoSamples, TSoundFileReason::NoSamples, path};
 }
 
 // Without the library no coded format is recognised: such a file is refused

@@ -1,7 +1,6 @@
 #include "audio/Prepare.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <span>
 #include <utility>
@@ -145,26 +144,3 @@ std::uint64_t WriteInt16Le(std::span<const float> samples, int keptBits, bool di
 }
 
 double DbfsToAmplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }
-
-std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options) {
-    const std::string head = "Can't prepare \"" + path + "\": ";
-    switch (error) {
-    case TPrepareError::BadOptions: {
-        std::string problem = PrepareOptionsProblem(options).value_or("Bad options.");
-        problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0]))); // inside our sentence
-        return head + problem;
-    }
-    case TPrepareError::NothingAboveTrim:
-        return head + "nothing in it lies above the trim threshold.";
-    case TPrepareError::TooLong:
-        return head + "it gives more samples than a wave file can hold.";
-    case TPrepareError::ResampleFailed:
-        return head + "the resampler refused it.";
-    }
-    return head + "unknown error.";
-}
-
-std::string ClippedWarning(const std::string& path, std::uint64_t clipped) {
-    return "\"" + path + "\": " + std::to_string(clipped) + (clipped == 1 ? " sample lay" : " samples lay") +
-           " beyond full scale and " + (clipped == 1 ? "was" : "were") + " clipped";
-}

@@ -8,10 +8,18 @@
 #include "audio/SoundFileReader.h"
 
 enum class TPrepareError {
+    Unreadable,       // the sound-file reader's failure says why
     BadOptions,       // PrepareOptionsProblem has the reason
     NothingAboveTrim, // every frame lies below the trim threshold
     TooLong,          // more samples than a 16-bit wave can hold
     ResampleFailed,
+};
+
+// A failed preparation; core/Messages says it in words.
+struct TPrepareFailure {
+    TPrepareError Kind;
+    std::optional<TSoundFileError> Reader = {};         // with Unreadable
+    std::optional<TPrepareOptionsProblem> Options = {}; // with BadOptions
 };
 
 // The most samples a canonical 16-bit wave's 32-bit sizes can describe.
@@ -19,11 +27,10 @@ inline constexpr std::uint64_t kMaxPreparedSamples = (UINT32_MAX - 36) / 2;
 
 // The prepared sound of a file as a canonical 44-byte-header 16-bit PCM wave.
 struct TPreparedWave {
-    std::vector<std::uint8_t> Bytes;  // meaningful only without Error
-    std::optional<std::string> Error; // one line that names the file
-    // What was lost to damage or clipping, and what the decoder said: one line
-    // each, naming the file.
-    std::vector<std::string> Warnings;
+    std::vector<std::uint8_t> Bytes; // meaningful only without Error
+    std::optional<TPrepareFailure> Error;
+    TSoundFileWarnings Warnings; // what was lost to damage, and what the decoder said
+    std::uint64_t Clipped = 0; // samples beyond full scale that saturated
     explicit operator bool() const { return !Error; }
 };
 
@@ -38,18 +45,11 @@ struct TPreparedWave {
 // only the sound at the target rate is ever held. With resampling, the DC
 // removal takes the source's mean off after the rate change (the resampler is
 // linear), which gives the mean removed first up to the resampler's rounding.
-// The error is the reader's message or PrepareErrorMessage's.
 TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits);
 // The same from bytes already open (a file, the bytes of a pipe, memory);
 // path names them in messages.
 TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
                                int keptBits);
-
-// The warning for samples beyond full scale that saturated.
-std::string ClippedWarning(const std::string& path, std::uint64_t clipped);
-
-// A one-line message for a failed preparation of the file at path.
-std::string PrepareErrorMessage(TPrepareError error, const std::string& path, const TPrepareOptions& options);
 
 // Magnitude of a level in dBFS (0 dBFS = 1.0).
 double DbfsToAmplitude(double dbfs);

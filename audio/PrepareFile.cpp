@@ -10,6 +10,8 @@
 
 namespace {
 
+TPrepareFailure Unreadable(const TSoundFileError& error) { return {TPrepareError::Unreadable, error}; }
+
 // The sound as the steps after the rate change take it, and what the DC
 // removal needs of the source.
 struct TGathered {
@@ -68,7 +70,7 @@ bool ResampleEachChannel(std::vector<float>& samples, std::uint16_t channels, st
 
 // Reads the file block by block: each block made finite and mixed down, then
 // kept as it is or fed to the resampler, whose output is kept.
-std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t sourceBytes,
+std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, std::uint64_t sourceBytes,
                                   const std::string& path, const TPrepareOptions& options, TGathered& out) {
     const std::size_t blockFrames = reader.BlockFrames();
     const std::size_t sourceChannels = reader.Channels();
@@ -86,7 +88,7 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t s
     std::optional<TStreamResampler> resampler;
     if (resampling) {
         resampler.emplace(out.Channels, reader.SampleRate(), out.Rate);
-        if (!resampler->Ok()) return PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
+        if (!resampler->Ok()) return TPrepareFailure{TPrepareError::ResampleFailed};
         const std::uint64_t added =
             std::max(TStreamResampler::RoomFor(blockFrames, reader.SampleRate(), out.Rate), TStreamResampler::kFlushRoom);
         Reserve(samples, ResampledFrames(reader.FramesHint(), reader.SampleRate(), out.Rate), added, channels,
@@ -99,7 +101,7 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t s
     std::vector<float> chunk(direct ? 0 : blockFrames * sourceChannels);
     for (;;) {
         const std::size_t at = samples.size();
-        if (direct && at + blockFrames * channels > kMaxSoundFileSamples) return TooManySamplesError(path).Message;
+        if (direct && at + blockFrames * channels > kMaxSoundFileSamples) return Unreadable(TooManySamplesError(path));
         if (direct) samples.resize(at + blockFrames * channels);
         float* block = direct ? samples.data() + at : chunk.data();
         const std::size_t frames = reader.Read(block, blockFrames);
@@ -107,7 +109,7 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t s
         // short sound taken to a far higher rate is long only when it is.
         if (resampling &&
             at + TStreamResampler::RoomFor(frames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
-            return TooManySamplesError(path).Message;
+            return Unreadable(TooManySamplesError(path));
         MakeFinite(std::span(block, frames * sourceChannels));
         out.SourceFrames += frames;
         float* kept = block;
@@ -122,17 +124,17 @@ std::optional<std::string> Gather(TSoundFileBlockReader& reader, std::uint64_t s
         if (direct) samples.resize(at + frames * channels);
         if (frames < blockFrames) break;
     }
-    if (reader.Failure()) return reader.Failure()->Message;
-    if (out.SourceFrames == 0) return NoSamplesError(path).Message;
+    if (reader.Failure()) return Unreadable(*reader.Failure());
+    if (out.SourceFrames == 0) return Unreadable(NoSamplesError(path));
     if (resampling && ResampledFrames(out.SourceFrames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
-        return TooManySamplesError(path).Message;
+        return Unreadable(TooManySamplesError(path));
     if (resampling && !resampler->Finish(samples))
-        return PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
+        return TPrepareFailure{TPrepareError::ResampleFailed};
     if (eachChannel) {
         if (ResampledFrames(out.SourceFrames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
-            return TooManySamplesError(path).Message;
+            return Unreadable(TooManySamplesError(path));
         if (!ResampleEachChannel(samples, out.Channels, reader.SampleRate(), out.Rate))
-            return PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
+            return TPrepareFailure{TPrepareError::ResampleFailed};
     }
     return std::nullopt;
 }
@@ -178,8 +180,8 @@ bool RemoveDcAfterResampling(TGathered& sound, std::uint32_t sourceRate) {
 TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
                                int keptBits) {
     TPreparedWave result;
-    if (PrepareOptionsProblem(options)) {
-        result.Error = PrepareErrorMessage(TPrepareError::BadOptions, path, options);
+    if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(options)) {
+        result.Error = TPrepareFailure{TPrepareError::BadOptions, std::nullopt, problem};
         return result;
     }
     // A wave the wave reader makes sense of is handed over as the canonical
@@ -188,7 +190,7 @@ TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, c
     TSourceReader& bytes = canonical ? static_cast<TSourceReader&>(*canonical) : source;
     TSoundFileBlockReader reader(bytes, path);
     if (reader.Failure()) {
-        result.Error = reader.Failure()->Message;
+        result.Error = Unreadable(*reader.Failure());
         return result;
     }
     TGathered sound;
@@ -200,7 +202,7 @@ TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, c
         if (sound.Rate == reader.SampleRate()) {
             SubtractMeans(sound.Samples, sound.Channels, sound.Sums, sound.SourceFrames);
         } else if (!RemoveDcAfterResampling(sound, reader.SampleRate())) {
-            result.Error = PrepareErrorMessage(TPrepareError::ResampleFailed, path, options);
+            result.Error = TPrepareFailure{TPrepareError::ResampleFailed};
             return result;
         }
     }
@@ -208,13 +210,12 @@ TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, c
     std::optional<TPrepareError> error = LevelAndTrim(sound.Samples, sound.Channels, options, kept);
     if (!error && kept.Count() > kMaxPreparedSamples) error = TPrepareError::TooLong;
     if (error) {
-        result.Error = PrepareErrorMessage(*error, path, options);
+        result.Error = TPrepareFailure{*error};
         return result;
     }
     result.Bytes = EmptyPreparedWave(sound.Channels, sound.Rate, kept.Count());
-    const std::uint64_t clipped = WriteInt16Le(std::span(sound.Samples).subspan(kept.First, kept.Count()), keptBits,
+    result.Clipped = WriteInt16Le(std::span(sound.Samples).subspan(kept.First, kept.Count()), keptBits,
                                                options.Dither, result.Bytes.data() + 44);
-    if (clipped > 0) result.Warnings.push_back(ClippedWarning(path, clipped));
     return result;
 }
 
@@ -222,7 +223,7 @@ TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& o
     std::unique_ptr<TFileSource> source = OpenSourceFile(path);
     if (!source) {
         TPreparedWave result;
-        result.Error = TSoundFileBlockReader(path).Failure().value_or(NoSamplesError(path)).Message;
+        result.Error = Unreadable(TSoundFileBlockReader(path).Failure().value_or(NoSamplesError(path)));
         return result;
     }
     return PrepareSoundFile(*source, path, options, keptBits);

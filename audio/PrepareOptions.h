@@ -42,5 +42,21 @@ inline constexpr bool kPreparationBuilt = true;
 inline constexpr std::uint32_t kMinPrepareRateHz = 1000;
 inline constexpr std::uint32_t kMaxPrepareRateHz = 384000;
 
-// A one-line reason why the options cannot be used, or nothing when they can.
-std::optional<std::string> PrepareOptionsProblem(const TPrepareOptions& options);
+// Beyond this a gain turns any sound into silence or into a square wave.
+inline constexpr double kMaxPrepareGainDb = 100.0;
+
+// Why the options cannot be used, with the value refused (core/Messages says it).
+enum class TPrepareOptionsProblemKind {
+    RateOutOfRange,    // outside kMinPrepareRateHz..kMaxPrepareRateHz
+    NormalizeWithGain, // both given
+    BadNormalizeLevel, // not a number up to 0 dBFS
+    BadGain,           // not a number within kMaxPrepareGainDb
+    BadTrimLevel,      // not a number up to 0 dBFS
+};
+struct TPrepareOptionsProblem {
+    TPrepareOptionsProblemKind Kind;
+    double Value = 0; // the level or gain refused
+};
+
+// The first reason why the options cannot be used, or nothing when they can.
+std::optional<TPrepareOptionsProblem> PrepareOptionsProblem(const TPrepareOptions& options);

@@ -49,4 +49,3 @@ private:
 TLoadError LoadSamples(TSourceReader& source, const TSourceLayout& layout, TWaveHeader& header, int resolution,
                        TWorkSamples& out);
 
-inline constexpr const char* kBitsMessage = "The bits per sample must be 16 or 8 bits.";

@@ -20,7 +20,7 @@ struct TSndFileCloser {
 using TSndFilePtr = std::unique_ptr<SNDFILE, TSndFileCloser>;
 
 // The library's reason as one line without a final full stop, so that it can
-// stand inside our sentence.
+// stand inside our sentence; empty when it gives none.
 std::string OneLine(const char* reason) {
     std::string out;
     for (const char* p = reason ? reason : ""; *p; ++p) {
@@ -34,17 +34,18 @@ std::string OneLine(const char* reason) {
     while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
     // "System error : No such file" reads better without the blank before ':'.
     for (std::size_t at; (at = out.find(" : ")) != std::string::npos;) out.erase(at, 1);
-    return out.empty() ? "unknown error" : out;
+    return out; // empty: the library gave none
 }
 
-TSoundFileError MakeError(TSoundFileErrorKind kind, const std::string& path, const std::string& reason) {
-    return {kind, "Can't read \"" + path + "\": " + reason + "."};
+TSoundFileError CantOpenFile(const std::string& path) {
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::CantOpenFile, path};
 }
 
 // Why the library could not open the file, in terms of the file where we can.
-std::string OpenFailureReason(const std::string& path) {
-    if (const std::optional<std::string> rate = WaveSampleRateProblem(path)) return *rate;
-    return OneLine(sf_strerror(nullptr));
+TSoundFileError OpenFailure(const std::string& path) {
+    if (const std::optional<std::uint32_t> rate = UnusableWaveSampleRate(path))
+        return {TSoundFileErrorKind::CantOpen, TSoundFileReason::HeaderRate, path, {}, 0, *rate};
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::Library, path, OneLine(sf_strerror(nullptr))};
 }
 
 // The library reads through these from a TSourceReader, so that a pipe's
@@ -95,11 +96,6 @@ std::uint64_t KnownFrames(sf_count_t frames) {
     return frames > 0 && frames < (sf_count_t{1} << 62) ? static_cast<std::uint64_t>(frames) : 0;
 }
 
-std::string SecondsText(std::uint64_t frames, std::uint32_t rate) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", rate ? static_cast<double>(frames) / rate : 0.0);
-    return text;
-}
 
 std::string FormatName(int format) {
     SF_FORMAT_INFO fi{};
@@ -145,7 +141,7 @@ std::size_t SoundFileBlockFrames(std::uint16_t channels) {
 TSoundFileBlockReader::TSoundFileBlockReader(const std::string& path) : Path(path) {
     Owned = OpenSourceFile(path);
     if (!Owned) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, path, "it cannot be opened, or it is a folder");
+        Error = CantOpenFile(path);
         return;
     }
     Open(*Owned);
@@ -169,13 +165,12 @@ void TSoundFileBlockReader::Open(TSourceReader& source) {
         AddChatter(chatter.Text());
     }
     if (!file) {
-        Error = MakeError(TSoundFileErrorKind::CantOpen, Path, OpenFailureReason(Path));
+        Error = OpenFailure(Path);
         return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
-        Error = MakeError(TSoundFileErrorKind::Unsupported, Path,
-                          std::to_string(info.channels) + " channels at " + std::to_string(info.samplerate) +
-                              " Hz can't be prepared");
+        Error = TSoundFileError{TSoundFileErrorKind::Unsupported, TSoundFileReason::Layout, Path, {}, info.channels,
+                                info.samplerate};
         return;
     }
     // Integer sources come scaled to +-1.0; float sources are taken as they are.
@@ -222,7 +217,7 @@ std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
     if (error != SF_ERR_NO_ERROR) {
         const std::string reason = OneLine(sf_strerror(File.get()));
         if (Done == 0)
-            Error = MakeError(TSoundFileErrorKind::ReadFailed, Path, reason);
+            Error = TSoundFileError{TSoundFileErrorKind::ReadFailed, TSoundFileReason::Library, Path, reason};
         else
             StopReason = reason;
     } else if (count < frames && Done == 0) {
@@ -231,38 +226,22 @@ std::size_t TSoundFileBlockReader::Read(float* into, std::size_t frames) {
     return count;
 }
 
-std::optional<std::string> TSoundFileBlockReader::LossWarning() const {
-    const std::string head = "\"" + Path + "\": ";
-    const std::string of = " of " + std::string(HintExact ? "" : "about ") + std::to_string(Hint);
-    if (StopReason) {
-        if (HintExact && Done >= Hint)
-            return head + "all " + std::to_string(Done) + " frames were decoded, but what follows them could not be (" +
-                   *StopReason + ")";
-        std::string text = head + "the decoder stopped after " + std::to_string(Done) + " frames (" +
-                           SecondsText(Done, Rate) + ")";
-        if (Hint > Done) text += of + " (" + SecondsText(Hint - Done, Rate) + " lost)";
-        return text + ": " + *StopReason + "; only what came before was converted";
-    }
-    if (HintExact && Hint > Done)
-        return head + "only " + std::to_string(Done) + of + " frames could be decoded (" +
-               SecondsText(Hint - Done, Rate) + " lost)";
-    return std::nullopt;
-}
-
-std::vector<std::string> TSoundFileBlockReader::Warnings() const {
-    std::vector<std::string> out;
-    if (std::optional<std::string> loss = LossWarning()) out.push_back(*loss);
-    if (const std::string said = ChatterLine(Chatter); !said.empty())
-        out.push_back("\"" + Path + "\": the decoder said: " + said);
+TSoundFileWarnings TSoundFileBlockReader::Warnings() const {
+    TSoundFileWarnings out;
+    out.Path = Path;
+    if (StopReason || (HintExact && Hint > Done)) out.Loss = TSoundFileLoss{Done, Hint, HintExact, Rate, StopReason};
+    const TChatterLines said = SplitChatter(Chatter);
+    out.DecoderFirstLine = said.First;
+    out.DecoderLines = said.Count;
     return out;
 }
 
 TSoundFileError TooManySamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::Unsupported, path, "it holds too many samples");
+    return {TSoundFileErrorKind::Unsupported, TSoundFileReason::TooManySamples, path};
 }
 
 TSoundFileError NoSamplesError(const std::string& path) {
-    return MakeError(TSoundFileErrorKind::NoSamples, path, "it holds no samples");
+    return {TSoundFileErrorKind::NoSamples, TSoundFileReason::NoSamples, path};
 }
 
 std::optional<std::string> SoundFormatName(TSourceReader& source) {
@@ -290,7 +269,7 @@ TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string
         file.reset(OpenVirtual(source, position, state, info));
     }
     if (!file) {
-        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, OpenFailureReason(path));
+        out.Error = OpenFailure(path);
         return out;
     }
     out.Lines = {
@@ -308,7 +287,7 @@ TSoundFileDescription DescribeSoundFile(const std::string& path) {
     std::unique_ptr<TFileSource> source = OpenSourceFile(path);
     if (!source) {
         TSoundFileDescription out;
-        out.Error = MakeError(TSoundFileErrorKind::CantOpen, path, "it cannot be opened, or it is a folder");
+        out.Error = CantOpenFile(path);
         return out;
     }
     return DescribeSoundFile(*source, path);

@@ -11,7 +11,7 @@
 // Sound files of any format the sound-file library reads (WAV of any width,
 // float and extensible, AIFF, FLAC, Ogg Vorbis and Opus, MP3), for the
 // preparation step only. Nothing here prints: failures come back as values
-// with a one-line message that names the file.
+// that core/Messages words.
 
 enum class TSoundFileErrorKind {
     CantOpen,    // missing, unreadable or of a format the library does not know
@@ -20,9 +20,43 @@ enum class TSoundFileErrorKind {
     Unsupported, // more channels or samples than a work buffer can hold
 };
 
+// What a failure's message says of its cause.
+enum class TSoundFileReason {
+    CantOpenFile,   // missing, unreadable, or a folder
+    NotBuilt,       // a build without the sound-file library
+    Library,        // the library's own reason, in LibraryText
+    HeaderRate,     // a wave header's Rate of 0 or beyond kLargestSoundFileRate
+    Layout,         // Channels channels at Rate Hz: none, too many, or no rate
+    TooManySamples, // beyond kMaxSoundFileSamples
+    NoSamples,
+};
+
 struct TSoundFileError {
     TSoundFileErrorKind Kind;
-    std::string Message; // e.g. Can't read "PATH": <the library's reason>.
+    TSoundFileReason Reason;
+    std::string Path;
+    std::string LibraryText = {}; // with Library: one line, no final full stop
+    std::int64_t Channels = 0;    // with Layout
+    std::int64_t Rate = 0;        // with Layout and HeaderRate
+};
+
+// How much of a damaged file was lost: where the decoder stopped against the
+// header's count.
+struct TSoundFileLoss {
+    std::uint64_t Done = 0; // frames decoded
+    std::uint64_t Hint = 0; // the header's count, an estimate unless HintExact
+    bool HintExact = false;
+    std::uint32_t Rate = 0;
+    std::optional<std::string> StopReason; // the decoder's error after the frames, one line (may be empty)
+};
+
+// What reading a file gave besides its frames; core/Messages words it, one
+// line each that names the file.
+struct TSoundFileWarnings {
+    std::string Path;
+    std::optional<TSoundFileLoss> Loss;
+    std::string DecoderFirstLine; // what the decoders printed: the first line,
+    std::size_t DecoderLines = 0; // and how many lines in all
 };
 
 struct sf_private_tag; // the sound-file library's handle (SNDFILE)
@@ -31,9 +65,9 @@ struct sf_private_tag; // the sound-file library's handle (SNDFILE)
 // frames (full scale = 1.0), so that a caller holds only what it keeps.
 //
 // A damaged file gives what decodes: once the decoder stops on an error after
-// some frames, reading ends there and LossWarning() says how much was lost;
+// some frames, reading ends there and Warnings() says how much was lost;
 // only a file that gives nothing fails. What the decoders print on stderr is
-// captured and comes back as one warning that names the file.
+// captured and comes back with it.
 class TSoundFileBlockReader {
 public:
     // Opens the file (UTF-8 path); Failure() tells whether that worked.
@@ -59,9 +93,8 @@ public:
     // into; fewer only at the end of the file or where the decoder stopped.
     std::size_t Read(float* into, std::size_t frames);
     std::uint64_t FramesRead() const { return Done; }
-    // After the end: what was lost, or nothing; and the decoder's chatter.
-    std::optional<std::string> LossWarning() const;
-    std::vector<std::string> Warnings() const;
+    // After the end: what was lost, and the decoder's chatter.
+    TSoundFileWarnings Warnings() const;
 
 private:
     struct TCloser {
@@ -98,9 +131,9 @@ std::size_t SoundFileBlockFrames(std::uint16_t channels);
 // prepared sound) with more samples could never be coded.
 inline constexpr std::uint64_t kMaxSoundFileSamples = 0x7FFFFFFF;
 
-// The message for a file that holds more samples than kMaxSoundFileSamples.
+// The failure of a file that holds more samples than kMaxSoundFileSamples.
 TSoundFileError TooManySamplesError(const std::string& path);
-// The message for a file that holds no frame.
+// The failure of a file that holds no frame.
 TSoundFileError NoSamplesError(const std::string& path);
 
 // The name of the sound format the library finds in source ("FLAC (Free

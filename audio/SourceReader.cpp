@@ -104,8 +104,3 @@ bool CanOpenSource(const std::string& utf8Path) {
     if (!std::filesystem::is_regular_file(path, ec) && std::filesystem::exists(path, ec)) return true;
     return TFilePtr(OpenFileUtf8(utf8Path, "rb")) != nullptr;
 }
-
-std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit) {
-    return "Can't convert \"" + path + "\": the stream goes on beyond " + std::to_string(limit) +
-           " bytes, more than any source of a stream for the chip can hold.";
-}

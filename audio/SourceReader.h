@@ -74,9 +74,6 @@ inline constexpr std::uint64_t kMaxStreamedSourceBytes = (std::uint64_t{1} << 32
 std::unique_ptr<TFileSource> OpenSourceFile(const std::string& utf8Path,
                                             std::uint64_t streamLimit = kMaxStreamedSourceBytes);
 
-// The refusal of a stream cut short at its limit.
-std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit);
-
 // Whether the source can be opened, without reading from it (a pipe given as
 // a source must keep its bytes for the conversion).
 bool CanOpenSource(const std::string& utf8Path);

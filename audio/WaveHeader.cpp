@@ -1,7 +1,6 @@
 #include "audio/WaveHeader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "audio/FormatTags.h"
@@ -148,35 +147,4 @@ TSourceLayout ReadWaveHeader(TSourceReader& source, TWaveHeader& header) {
     if (IsWaveHeader(h)) CutDataSizeToFile(h, fileSize, layout.DataOffset);
     header = h;
     return layout;
-}
-
-TSourceDescription DescribeSource(const std::string& /*sourceName*/, const std::string& sourceType,
-                                  const TWaveHeader& header, const std::string& /*sourcePath*/) {
-    TSourceDescription description;
-    if (IsWaveHeader(header)) {
-        description.FormatText = "Sound Format: PCM WAVE";
-        std::string channels;
-        if (header.Channels == 1)
-            channels = "Mono";
-        else if (header.Channels == 2)
-            channels = "Stereo";
-        else
-            channels = std::to_string(header.Channels);
-        description.DetailText =
-            std::to_string(header.SampleRate) + " ?" + std::to_string(header.BitsPerSample) + "-bits ?" + channels;
-    } else {
-        std::string type = sourceType;
-        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        description.FormatText = "File Type:" + type;
-        description.DetailText = "Unknow";
-    }
-    return description;
-}
-
-std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag) {
-    // An extensible header whose sub-format is not PCM says so in its name.
-    const std::string name =
-        std::string(FormatTagName(formatTag)) + (formatTag == kFormatTagExtensible ? ", not PCM" : "");
-    return "Can't convert \"" + path + "\": its sound format is " + name + " (format tag " + std::to_string(formatTag) +
-           "), not PCM.";
 }

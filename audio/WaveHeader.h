@@ -5,7 +5,7 @@
 #include "audio/SourceReader.h"
 #include "base/WaveFormat.h"
 
-// The two status-bar texts that describe a source.
+// The two status-bar texts that describe a source (core/Messages makes them).
 struct TSourceDescription {
     std::string FormatText;
     std::string DetailText;
@@ -36,8 +36,3 @@ TEntrySource GetEntrySource(const std::string& sourceName, const std::string& so
 // cannot make sense of is not a wave header, and the caller decides.
 TSourceLayout ReadWaveHeader(TSourceReader& source, TWaveHeader& header);
 
-TSourceDescription DescribeSource(const std::string& sourceName, const std::string& sourceType,
-                                  const TWaveHeader& header, const std::string& sourcePath);
-
-// Text of the unsupported-format refusal (a RIFF/WAVE file that is not PCM).
-std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag);

@@ -53,12 +53,6 @@ std::string TemporaryPrefix(const std::string& fileName) { return ".zovirava-" +
 
 std::string OutputSetLockName(const std::string& binaryName) { return ".zovirava-" + NameHash(binaryName) + ".lock"; }
 
-std::string WriteFailedMessage(const std::string& path) {
-    return "Can't write file \"" + path + "\" completely (disk full or I/O error); it was not saved.";
-}
-
-std::string CantCreateMessage(const std::string& path) { return "Can't creat file \"" + path + "\"."; }
-
 namespace {
 
 // A name in the destination folder that no other writer uses. It carries a

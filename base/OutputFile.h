@@ -70,8 +70,3 @@ std::string OutputSetLockName(const std::string& binaryName);
 // longer holds: a process that is gone (killed, or a second Ctrl-C before the
 // cleanup existed). Temporaries of living processes stay. Not on Windows.
 void RemoveStaleTemporaries(const std::vector<std::string>& outputs);
-
-// The message for an output that could not be written completely.
-std::string WriteFailedMessage(const std::string& path);
-// The system's message for an output that could not be created.
-std::string CantCreateMessage(const std::string& path);

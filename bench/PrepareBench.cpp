@@ -23,6 +23,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
+#include "core/Messages.h"
 #include "support/WholeEncoder.h"
 #include "support/WholePrepare.h"
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         TPreparedWave prepared = PrepareSoundFile(argv[1], options, 8);
         streamedTimes.push_back(CpuSeconds() - start);
         if (!prepared) {
-            std::fprintf(stderr, "%s\n", prepared.Error->c_str());
+            std::fprintf(stderr, "%s\n", PrepareFailureMessage(*prepared.Error, argv[1]).c_str());
             return 1;
         }
         wave = std::move(prepared.Bytes);
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
         TSoundFileResult read = ReadSoundFile(argv[1], options.Mono);
         readTimes.push_back(CpuSeconds() - start);
         if (!read) {
-            std::fprintf(stderr, "%s\n", read.Error->Message.c_str());
+            std::fprintf(stderr, "%s\n", SoundFileErrorMessage(*read.Error).c_str());
             return 1;
         }
         start = CpuSeconds();

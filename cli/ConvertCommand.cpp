@@ -165,8 +165,8 @@ int RunConvertCommand(const TConvertOptions& options) {
     }
     const TConversionSettings settings = SettingsFor(options);
     if (settings.Preparation.Enabled) {
-        if (const std::optional<std::string> problem = PrepareOptionsProblem(settings.Preparation)) {
-            std::cerr << ConvertUsageLine(*problem) << '\n';
+        if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(settings.Preparation)) {
+            std::cerr << ConvertUsageLine(PrepareOptionsText(*problem)) << '\n';
             return 2;
         }
     }

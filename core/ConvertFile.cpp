@@ -33,11 +33,11 @@ std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& 
     const auto failed = [&](const std::string& text) {
         return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text};
     };
-    if (const std::optional<std::string> problem = PrepareOptionsProblem(job.Prepare))
-        return failed(CantPrepareMessage(job.SourcePath, *problem));
+    if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(job.Prepare))
+        return failed(CantPrepareMessage(job.SourcePath, PrepareOptionsText(*problem)));
     TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution);
-    if (!prepared) return failed(*prepared.Error);
-    warnings = std::move(prepared.Warnings);
+    if (!prepared) return failed(PrepareFailureMessage(*prepared.Error, job.SourcePath));
+    warnings = PreparedWarnings(prepared, job.SourcePath);
     waveBytes = std::move(prepared.Bytes);
     source.Reader = std::make_unique<TMemorySource>(waveBytes);
     source.Layout = ReadWaveHeader(*source.Reader, source.Header);

@@ -2,13 +2,18 @@
 
 #include "audio/SampleLoader.h"
 #include "audio/SourceReader.h"
-#include "base/OutputFile.h"
 
 std::string CantFindMessage(const std::string& path) { return "Can't find file \"" + path + "\"."; }
 
 std::string NoSamplesMessage(const std::string& path) { return "The file \"" + path + "\" holds no samples."; }
 
 std::string OutOfMemoryMessage(const std::string& path) { return "Not enough memory to convert \"" + path + "\"."; }
+
+std::string CantCreateMessage(const std::string& path) { return "Can't creat file \"" + path + "\"."; }
+
+std::string WriteFailedMessage(const std::string& path) {
+    return "Can't write file \"" + path + "\" completely (disk full or I/O error); it was not saved.";
+}
 
 std::string EscapeControls(const std::string& text) {
     static const char* const kHex = "0123456789ABCDEF";

@@ -6,12 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "audio/Prepare.h"
+#include "audio/WaveHeader.h"
 #include "core/ConversionJob.h"
 
 // The texts a run shows; the window and the command line share them.
 std::string CantFindMessage(const std::string& path);
 std::string NoSamplesMessage(const std::string& path);
 std::string OutOfMemoryMessage(const std::string& path);
+// An output that could not be created, or not written completely.
+std::string CantCreateMessage(const std::string& path);
+std::string WriteFailedMessage(const std::string& path);
 inline constexpr const char* kEmptyPlaylistMessage = "Please Drag a sound file to the \"File List\".";
 
 // An output that would be another output or the source: "its listing and
@@ -54,6 +59,16 @@ std::string NotWrittenLine(const std::string& sourcePath, const std::vector<TOut
 // the command line.
 inline constexpr const char* kPreparationHint =
     "Tick \"Preparation\" in the window or give --prepare on the command line to convert it.";
+// The refusal of a width the coder does not take.
+inline constexpr const char* kBitsMessage = "The bits per sample must be 16 or 8 bits.";
+// A RIFF/WAVE file that is not PCM.
+std::string NotPcmMessage(const std::string& path, std::uint16_t formatTag);
+// A stream source that goes on beyond limit bytes.
+std::string StreamTooLongMessage(const std::string& path, std::uint64_t limit);
+// The status bar's two texts for a source: a wave's rate, width and channels,
+// or the upper-cased type of anything else.
+TSourceDescription DescribeSource(const std::string& sourceName, const std::string& sourceType,
+                                  const TWaveHeader& header, const std::string& sourcePath);
 // After the refusal of a width, for coded sound: "It has 12."
 std::string ItHasBitsText(unsigned bits);
 // The refusal of coded sound read without preparation; format as the
@@ -61,6 +76,20 @@ std::string ItHasBitsText(unsigned bits);
 std::string NeedsPreparationMessage(const std::string& path, const std::string& format);
 
 TFailure MakeFailure(TFailureKind kind, const std::string& path, std::uint16_t formatTag = 0);
+
+// The preparation's problems (core/PrepareMessages.cpp).
+// The sentence for options that cannot be used.
+std::string PrepareOptionsText(const TPrepareOptionsProblem& problem);
+// A failed preparation of the file at path, as one line naming it.
+std::string PrepareFailureMessage(const TPrepareFailure& failure, const std::string& path);
+// A sound file the sound-file reader could not read: Can't read "PATH": <why>.
+std::string SoundFileErrorMessage(const TSoundFileError& error);
+// Samples beyond full scale that saturated.
+std::string ClippedWarning(const std::string& path, std::uint64_t clipped);
+// What a sound file lost to damage and what its decoder said, one line each.
+std::vector<std::string> SoundFileWarningLines(const TSoundFileWarnings& warnings);
+// Every warning of a preparation, one line each: the reader's, then the clipping.
+std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const std::string& path);
 
 // The window's own questions and lines (labels and tooltips stay with their
 // controls).

@@ -53,7 +53,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
 
         if (settings.Preparation.Enabled)
             if (const auto problem = PrepareOptionsProblem(settings.Preparation))
-                Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), *problem);
+                Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), PrepareOptionsText(*problem));
         if (const auto [at, fresh] = names.emplace(sp.Name, sound.Line); !fresh)
             Malformed(plan, nameLine, "name", SetNameTakenText(sp.Name, at->second));
         if (const auto problem = OutputNameProblem(sp.Job)) Malformed(plan, sound.Line, "source", problem->Text);

@@ -9,6 +9,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "audio/WaveHeader.h"
+#include "core/Messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -29,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TPreparedWave prepared = PrepareSoundFile(source, "fuzz", options, keptBits);
     if (!prepared) {
-        if (prepared.Error->empty() || prepared.Error->find('\n') != std::string::npos) std::abort();
+        const std::string text = PrepareFailureMessage(*prepared.Error, "fuzz");
+        if (text.empty() || text.find('\n') != std::string::npos) std::abort();
         return 0;
     }
-    for (const std::string& warning : prepared.Warnings)
+    for (const std::string& warning : PreparedWarnings(prepared, "fuzz"))
         if (warning.find('\n') != std::string::npos) std::abort();
     TMemorySource wave(prepared.Bytes);
     TWaveHeader header{};

@@ -7,6 +7,7 @@
 
 #include "SoundTools.h"
 #include "audio/Prepare.h"
+#include "core/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WholePrepare.h"
 
@@ -123,7 +124,7 @@ TEST(PrepareFile, BlocksGiveWhatTheWholeSoundGives) {
             const TPrepareResult whole = PrepareSound(read.Sound, c.Options, c.KeptBits);
             ASSERT_TRUE(whole);
             const TPreparedWave streamed = PrepareSoundFile(path, c.Options, c.KeptBits);
-            ASSERT_TRUE(streamed) << *streamed.Error;
+            ASSERT_TRUE(streamed) << PrepareFailureMessage(*streamed.Error, "");
             const std::vector<std::uint8_t> expected = PreparedWaveBytes(whole.Sound);
             if (c.Exact) {
                 EXPECT_EQ(streamed.Bytes, expected);
@@ -157,7 +158,7 @@ TEST(PrepareFile, FailuresNameTheFile) {
         {missing, On(), "Can't read \"" + missing + "\": it cannot be opened, or it is a folder."},
         {empty, On(), "Can't read \"" + empty + "\": it holds no samples."},
         {quiet, trim, "Can't prepare \"" + quiet + "\": nothing in it lies above the trim threshold."},
-        {quiet, contradictory, PrepareErrorMessage(TPrepareError::BadOptions, quiet, contradictory)},
+        {quiet, contradictory, "Can't prepare \"" + quiet + "\": normalisation and a fixed gain can't be combined: choose one."},
     };
     if (HaveTool("flac")) {
         // Cut in half: the decoder fails part-way, after the first blocks;
@@ -175,14 +176,14 @@ TEST(PrepareFile, FailuresNameTheFile) {
         ASSERT_TRUE(read);
         ASSERT_EQ(read.Warnings.size(), 1u);
         const TPreparedWave r = PrepareSoundFile(flac, trim, 8);
-        ASSERT_TRUE(r) << *r.Error;
-        EXPECT_EQ(r.Warnings, read.Warnings);
+        ASSERT_TRUE(r) << PrepareFailureMessage(*r.Error, "");
+        EXPECT_EQ(PreparedWarnings(r, flac), read.Warnings);
         EXPECT_EQ(r.Bytes, PreparedWaveBytes(PrepareSound(read.Sound, trim, 8).Sound));
     }
     for (const TCase& c : cases) {
         const TPreparedWave r = PrepareSoundFile(c.Path, c.Options, 8);
         ASSERT_FALSE(r) << c.Path;
-        EXPECT_EQ(*r.Error, c.Message);
+        EXPECT_EQ(PrepareFailureMessage(*r.Error, c.Path), c.Message);
         EXPECT_TRUE(r.Bytes.empty());
     }
 }

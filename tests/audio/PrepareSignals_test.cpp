@@ -9,6 +9,7 @@
 #include "audio/WaveHeader.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
+#include "core/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
 #include "support/WholePrepare.h"
@@ -75,7 +76,7 @@ TEST(PrepareSignals, ResamplingAgreesWithSox) {
         options.Enabled = true;
         options.RateHz = 16000;
         const TPreparedWave prepared = PrepareSoundFile(source, options, 16);
-        ASSERT_TRUE(prepared) << *prepared.Error;
+        ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
         const std::vector<std::int16_t> got = PreparedWaveSamples(prepared.Bytes);
         EXPECT_EQ(Field(WaveHeaderFromBytes(prepared.Bytes.data()).SampleRate), 16000u);
         EXPECT_EQ(got.size(), c.Samples.size() * 16000 / 44100);
@@ -110,7 +111,7 @@ TEST(PrepareSignals, HotSourceConvertsWithoutWrapAfterNormalize) {
     TPrepareOptions options;
     options.Enabled = true;
     const TPreparedWave plainWave = PrepareSoundFile(path, options, 8);
-    ASSERT_TRUE(plainWave) << *plainWave.Error;
+    ASSERT_TRUE(plainWave) << PrepareFailureMessage(*plainWave.Error, "");
     const std::vector<std::int16_t> plain = PreparedWaveSamples(plainWave.Bytes);
     ASSERT_EQ(plain.size(), hot.size());
     for (std::size_t i = 0; i < hot.size(); ++i) {
@@ -123,7 +124,7 @@ TEST(PrepareSignals, HotSourceConvertsWithoutWrapAfterNormalize) {
 
     options.NormalizeDbfs = kDefaultNormalizeDbfs;
     const TPreparedWave preparedWave = PrepareSoundFile(path, options, 8);
-    ASSERT_TRUE(preparedWave) << *preparedWave.Error;
+    ASSERT_TRUE(preparedWave) << PrepareFailureMessage(*preparedWave.Error, "");
     const std::vector<std::int16_t> prepared = PreparedWaveSamples(preparedWave.Bytes);
     std::vector<std::int8_t> high(prepared.size());
     int peak = 0;

@@ -16,6 +16,7 @@
 #include "audio/SoundFileReader.h"
 #include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
+#include "core/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
 
@@ -61,7 +62,7 @@ TEST_F(PrepareSourcesTest, WavesOfAnyLayoutThePlainReadingTakes) {
     const TBytes fmt = FmtBody(1, 1, 8000, 16);
     const std::string plain = Write("plain.wav", MakeWave16(1, 8000, tone));
     const TPreparedWave expected = PrepareSoundFile(plain, Enabled(), 16);
-    ASSERT_TRUE(expected) << *expected.Error;
+    ASSERT_TRUE(expected) << PrepareFailureMessage(*expected.Error, "");
     struct {
         const char* Name;
         TBytes Bytes;
@@ -84,9 +85,9 @@ TEST_F(PrepareSourcesTest, WavesOfAnyLayoutThePlainReadingTakes) {
         EXPECT_EQ(Field(header.DataSize), 2000u);
         // The preparation: the same wave as from the plain file.
         const TPreparedWave prepared = PrepareSoundFile(*source, path, Enabled(), 16);
-        ASSERT_TRUE(prepared) << *prepared.Error;
+        ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
         EXPECT_EQ(prepared.Bytes, expected.Bytes);
-        EXPECT_TRUE(prepared.Warnings.empty());
+        EXPECT_TRUE(PreparedWarnings(prepared, path).empty());
     }
     // A wave that really holds no data still holds none.
     const std::string empty = Write("empty.wav", CanonicalHeaderBytes(1, 1, 8000, 16, 0));
@@ -106,7 +107,7 @@ TEST_F(PrepareSourcesTest, AnExtensibleFloatWaveIsNamedFloat) {
     EXPECT_EQ(NotPcmMessage(path, header.FormatTag),
               "Can't convert \"" + path + "\": its sound format is IEEE float (format tag 3), not PCM.");
     const TPreparedWave prepared = PrepareSoundFile(*source, path, Enabled(), 16);
-    ASSERT_TRUE(prepared) << *prepared.Error;
+    ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
     EXPECT_EQ(prepared.Bytes.size(), 44u + 4u);
 }
 
@@ -116,10 +117,11 @@ TEST_F(PrepareSourcesTest, ClippedSamplesAreCounted) {
         "loud.wav", RiffWave({Chunk("fmt ", FmtBody(3, 1, 8000, 32)),
                               Chunk("data", FloatBody({1000.0f, -1000.0f, 0.25f, 1.0f, -1.0f, 1.5f}))}));
     const TPreparedWave prepared = PrepareSoundFile(path, Enabled(), 16);
-    ASSERT_TRUE(prepared) << *prepared.Error;
-    EXPECT_EQ(prepared.Warnings,
+    ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
+    EXPECT_EQ(PreparedWarnings(prepared, path),
               std::vector<std::string>{"\"" + path + "\": 3 samples lay beyond full scale and were clipped"});
-    EXPECT_TRUE(PrepareSoundFile(Write("quiet.wav", MakeWave16(1, 8000, Tone(100))), Enabled(), 16).Warnings.empty());
+    const std::string quiet = Write("quiet.wav", MakeWave16(1, 8000, Tone(100)));
+    EXPECT_TRUE(PreparedWarnings(PrepareSoundFile(quiet, Enabled(), 16), quiet).empty());
 }
 
 // Dither reaches only the samples that lose bits at the kept width: an
@@ -158,7 +160,7 @@ TEST_F(PrepareSourcesTest, AShortSoundAtAFarHigherRate) {
     TPrepareOptions options = Enabled();
     options.RateHz = kMaxPrepareRateHz;
     const TPreparedWave prepared = PrepareSoundFile(path, options, 16);
-    ASSERT_TRUE(prepared) << *prepared.Error;
+    ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
     EXPECT_EQ(prepared.Bytes.size(), 44u + 2u * 100u * (kMaxPrepareRateHz / 8));
 }
 
@@ -177,7 +179,7 @@ TEST_F(PrepareSourcesTest, ManyChannelsAreResampledAsEachAlone) {
     TPrepareOptions options = Enabled();
     options.RateHz = 8000;
     const TPreparedWave prepared = PrepareSoundFile(many, options, 16);
-    ASSERT_TRUE(prepared) << *prepared.Error;
+    ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
     for (const std::uint16_t c : {0, 1, 39}) {
         SCOPED_TRACE(c);
         std::vector<std::int16_t> alone;
@@ -257,15 +259,16 @@ TEST_F(PrepareSourcesTest, DamagedCodedFilesGiveWhatDecodes) {
         testing::internal::CaptureStderr();
         const TPreparedWave prepared = PrepareSoundFile(path, Enabled(), 16);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        ASSERT_TRUE(prepared) << *prepared.Error;
+        ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
         EXPECT_GT(prepared.Bytes.size(), 44u + 2 * 40000);
-        ASSERT_EQ(prepared.Warnings.size(), c.Chatter ? 2u : 1u);
+        const std::vector<std::string> warnings = PreparedWarnings(prepared, path);
+        ASSERT_EQ(warnings.size(), c.Chatter ? 2u : 1u);
         const std::string head = "\"" + path + "\": ";
-        EXPECT_EQ(prepared.Warnings[0].rfind(head + c.Warning, 0), 0u) << prepared.Warnings[0];
+        EXPECT_EQ(warnings[0].rfind(head + c.Warning, 0), 0u) << warnings[0];
         if (c.Chatter) {
-            EXPECT_EQ(prepared.Warnings[1].rfind(head + "the decoder said: ", 0), 0u);
+            EXPECT_EQ(warnings[1].rfind(head + "the decoder said: ", 0), 0u);
         }
-        for (const std::string& w : prepared.Warnings) EXPECT_EQ(w.find('\n'), std::string::npos);
+        for (const std::string& w : warnings) EXPECT_EQ(w.find('\n'), std::string::npos);
     }
     for (const TBytes& nothing : {TBytes{}, TBytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}}) {
         const std::string path = Write("nothing.mp3", nothing);
@@ -273,7 +276,8 @@ TEST_F(PrepareSourcesTest, DamagedCodedFilesGiveWhatDecodes) {
         const TPreparedWave prepared = PrepareSoundFile(path, Enabled(), 16);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_FALSE(prepared);
-        EXPECT_EQ(prepared.Error->rfind("Can't read \"" + path + "\": ", 0), 0u) << *prepared.Error;
-        EXPECT_EQ(prepared.Error->find("regular file"), std::string::npos) << *prepared.Error;
+        const std::string text = PrepareFailureMessage(*prepared.Error, path);
+        EXPECT_EQ(text.rfind("Can't read \"" + path + "\": ", 0), 0u) << text;
+        EXPECT_EQ(text.find("regular file"), std::string::npos) << text;
     }
 }

@@ -10,6 +10,7 @@
 #include "audio/Prepare.h"
 #include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
+#include "core/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
 #include "support/WholePrepare.h"
@@ -44,8 +45,10 @@ TPrepared PrepareSound(const TSound& sound, const TPrepareOptions& options, int 
     TMemorySource source(file);
     TPreparedWave wave = PrepareSoundFile(source, "a.flac", options, keptBits);
     TPrepared out;
-    out.Error = wave.Error;
-    if (!wave) return out;
+    if (!wave) {
+        out.Error = PrepareFailureMessage(*wave.Error, "a.flac");
+        return out;
+    }
     const TWaveHeader header = WaveHeaderFromBytes(wave.Bytes.data());
     out.SampleRate = Field(header.SampleRate);
     out.Channels = Field(header.Channels);
@@ -254,8 +257,8 @@ TEST(Prepare, OptionProblems) {
     cases[4].Options.NormalizeDbfs = 0.5;
     cases[5].Options.GainDb = std::nan("");
     cases[6].Options.TrimDbfs = 3.0;
-    EXPECT_EQ(PrepareErrorMessage(TPrepareError::BadOptions, "a.wav", cases[1].Options),
-              "Can't prepare \"a.wav\": normalisation and a fixed gain can't be combined: choose one.");
+    EXPECT_EQ(PrepareSound(Sound({0.5f}), cases[1].Options, 8).Error,
+              "Can't prepare \"a.flac\": normalisation and a fixed gain can't be combined: choose one.");
     for (const auto& c : cases) {
         EXPECT_EQ(!PrepareOptionsProblem(c.Options), c.Accepted) << c.What;
         const TPrepared r = PrepareSound(Sound({0.5f}), c.Options, 8);

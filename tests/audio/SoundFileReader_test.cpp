@@ -6,6 +6,7 @@
 #include "SoundTools.h"
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
+#include "core/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WholePrepare.h"
 
@@ -97,7 +98,7 @@ TEST_F(SoundFileReaderTest, EachKindReadsAsItsSixteenBitTwin) {
             ASSERT_TRUE(RunTool(command)) << command;
         }
         const TSoundFileResult r = ReadSoundFile(path);
-        ASSERT_TRUE(r) << r.Error->Message;
+        ASSERT_TRUE(r) << SoundFileErrorMessage(*r.Error);
         EXPECT_EQ(r.Sound.Channels, 2);
         EXPECT_EQ(r.Sound.SampleRate, 48000u);
         const std::vector<std::int16_t> got = As16Bits(r.Sound);
@@ -127,7 +128,7 @@ TEST_F(SoundFileReaderTest, PreparingA16BitWaveWithNoStepGivesTheSameFile) {
         options.Enabled = true;
         for (const int kept : {8, 9}) {
             const TPreparedWave p = PrepareSoundFile(path, options, kept);
-            ASSERT_TRUE(p) << *p.Error;
+            ASSERT_TRUE(p) << PrepareFailureMessage(*p.Error, path);
             EXPECT_EQ(p.Bytes, wave) << channels << " channels, " << kept << " bits";
         }
     }
@@ -169,11 +170,11 @@ TEST_F(SoundFileReaderTest, FailuresNameTheFile) {
         ASSERT_FALSE(r) << c.Path;
         EXPECT_EQ(r.Error->Kind, c.Kind) << c.Path;
         if (!c.Message.empty()) {
-            EXPECT_EQ(r.Error->Message, c.Message);
+            EXPECT_EQ(SoundFileErrorMessage(*r.Error), c.Message);
         }
-        EXPECT_EQ(r.Error->Message.find('\n'), std::string::npos);
+        EXPECT_EQ(SoundFileErrorMessage(*r.Error).find('\n'), std::string::npos);
     }
-    EXPECT_EQ(DescribeSoundFile(missing).Error->Message, cases[0].Message);
+    EXPECT_EQ(SoundFileErrorMessage(*DescribeSoundFile(missing).Error), cases[0].Message);
 }
 
 TEST_F(SoundFileReaderTest, DescriptionOfAFlacFile) {

@@ -6,6 +6,7 @@
 
 #include "audio/PrepareFinish.h"
 #include "audio/PrepareResampler.h"
+#include "core/Messages.h"
 
 TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
     TSoundFileResult result;
@@ -39,7 +40,7 @@ TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
         result.Error = reader.Failure();
         return result;
     }
-    result.Warnings = reader.Warnings();
+    result.Warnings = SoundFileWarningLines(reader.Warnings());
     result.Sound.SampleRate = reader.SampleRate();
     result.Sound.Channels = static_cast<std::uint16_t>(kept);
     return result;
