@@ -6,6 +6,7 @@
 
 #include "codec/Resolution.h"
 #include "core/BlockCoders.h"
+#include "core/ParallelBatch.h"
 
 namespace {
 
@@ -32,12 +33,13 @@ template <class R> struct TOutcome {
 // The coder fed in blocks of the given sizes (repeated), small pages so that
 // most go to the scratch file.
 template <class R>
-TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks) {
+TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks,
+                     unsigned threads = 1) {
     const TPercentFn progress;
     TBestPageShape shape = BestPagesOnDisk();
     shape.Elements = 97;
     shape.InMemory = 3;
-    TBestCoder<R> coder(samples.size(), progress, nullptr, shape);
+    TBestCoder<R> coder(samples.size(), progress, nullptr, shape, threads);
     TOutcome<R> out;
     const auto drain = [&] {
         const std::vector<std::uint8_t> bytes = coder.TakeBytes();
@@ -83,7 +85,24 @@ TEST(BestCoder, StreamsTheWholeFileStreamAtBothResolutions) {
                 EXPECT_EQ(got.Bytes, stream);
                 EXPECT_EQ(got.Played, preview9);
             }
+            // The search's states shared among threads: the same stream.
+            EXPECT_EQ(Streamed<TResolution9>(s16, {4096}, 2).Bytes, stream);
         }
+}
+
+// Files coded at once share the cores; a file alone may use them all.
+TEST(BestCoder, FilesCodedAtOnceShareTheCoresForTheirSearches) {
+    struct TCase {
+        unsigned Cores, Workers;
+        std::size_t Files;
+        unsigned Want;
+    };
+    for (const TCase& c : {TCase{2, 1, 5, 2}, TCase{2, 2, 1, 2}, TCase{2, 2, 2, 1}, TCase{2, 8, 3, 1},
+                           TCase{4, 2, 9, 2}, TCase{8, 3, 3, 2}, TCase{1, 1, 1, 1}, TCase{0, 0, 0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.Cores) + " cores, " + std::to_string(c.Workers) + " workers, " +
+                     std::to_string(c.Files) + " files");
+        EXPECT_EQ(ThreadsEach(c.Cores, c.Workers, c.Files), c.Want);
+    }
 }
 
 TEST(BestCoder, NothingPushedGivesNoStreamAndCancelThrows) {
