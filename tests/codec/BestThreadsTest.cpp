@@ -12,6 +12,19 @@ namespace {
 
 using TCodes = std::vector<std::uint8_t>;
 
+// Under ThreadSanitizer every access of the search is checked: shorter signals.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kScale = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr std::size_t kScale = 1;
+#else
+constexpr std::size_t kScale = 5;
+#endif
+#else
+constexpr std::size_t kScale = 5;
+#endif
+
 std::string Describe(const TBestOptions& o) {
     return std::string(SearchIsaName(o.Isa)) + ", ring " + std::to_string(o.RingSteps) + ", merge every " +
            std::to_string(o.MergeEvery) + (o.MergeCommits ? "" : ", checkpoints");
@@ -51,10 +64,10 @@ TEST(BestThreads, TeamRunsEveryChunkOnceAndReturnsWhenAllAreDone) {
 // on quieter signals whose spans are narrow, with the merge check looking
 // every few samples, and through the checkpoint fallback.
 TEST(BestThreads, ThreadedCodesAreTheSingleThreadedCodes) {
-    std::vector<TSignal> signals{{"noise", Noise16(1000, 4)},
-                                 {"sweep", SineSweep16(800, 30000)},
-                                 {"square", Square16(600, 40)},
-                                 {"speech-like", Bursts16(1000, 3)}};
+    std::vector<TSignal> signals{{"noise", Noise16(200 * kScale, 4)},
+                                 {"sweep", SineSweep16(160 * kScale, 30000)},
+                                 {"square", Square16(120 * kScale, 40)},
+                                 {"speech-like", Bursts16(200 * kScale, 3)}};
     TBestOptions merging{PreferredSearchIsa()};
     merging.MergeEvery = 8;
     TBestOptions fallback{PreferredSearchIsa()};
