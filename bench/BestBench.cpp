@@ -149,6 +149,7 @@ public:
         for (const auto& [name, wall] : Walls) {
             if (name.rfind("best-threads/", 0) != 0) continue;
             std::string rest = name.substr(13);
+            rest = rest.substr(0, rest.find("/real_time"));
             const auto one = Walls.find("best/" + rest);
             const auto plain = Rates.find("plain-normal/" + rest);
             if (one == Walls.end()) continue;
