@@ -85,7 +85,7 @@ bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSample
     bool cancelled = false;
     if (samples.size() >= 2) {
         const TBestLattice lattice = BuildLattice<TRes>(tables);
-        TBestTeam team(options.Threads, options.AlwaysShare);
+        TBestTeam team(samples.size() >= options.ThreadsFrom ? options.Threads : 1, options.AlwaysShare);
         const TBestWidth width = options.Width;
         TBestOutcome outcome = TBestOutcome::NotCertified;
         // 9-bit errors beyond 31 steps of 128 do not fit 16 bits, so loud

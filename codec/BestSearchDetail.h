@@ -38,6 +38,9 @@ struct TBestOptions {
     // True: every wide step is shared, even when one thread would be faster
     // (for tests).
     bool AlwaysShare = false;
+    // Shorter sources are searched on one thread: a helper's start and its
+    // stack would cost more than it saves.
+    std::size_t ThreadsFrom = std::size_t{1} << 16;
 };
 
 struct TBestStats {

@@ -1,6 +1,7 @@
 #include "codec/BestTeam.h"
 
 #include <algorithm>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
 #include <immintrin.h>
@@ -52,8 +53,17 @@ void TBestTeam::Took(double seconds, double units) {
     }
 }
 
-TBestTeam::TBestTeam(unsigned threads, bool always) : Always(always) {
-    for (unsigned thread = 1; thread < threads; ++thread) Helpers.emplace_back([this, thread] { Help(thread); });
+TBestTeam::TBestTeam(unsigned threads, bool always) : Always(always), Wanted(std::max(threads, 1u)) {}
+
+// Helpers only save time: one the system cannot start (no memory left for its
+// stack, too many threads) is done without.
+void TBestTeam::Start() {
+    Started = true;
+    for (unsigned thread = 1; thread < Wanted; ++thread) try {
+            Helpers.emplace_back([this, thread] { Help(thread); });
+        } catch (const std::system_error&) {
+            break;
+        }
 }
 
 TBestTeam::~TBestTeam() {
@@ -64,6 +74,7 @@ TBestTeam::~TBestTeam() {
 }
 
 void TBestTeam::RunChunks(TChunk chunk, void* context, unsigned chunks) {
+    if (!Started) Start();
     if (Helpers.empty()) {
         for (unsigned k = 0; k < chunks; ++k) chunk(context, 0, k);
         return;

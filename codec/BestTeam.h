@@ -19,14 +19,15 @@ public:
     TBestTeam(const TBestTeam&) = delete;
     TBestTeam& operator=(const TBestTeam&) = delete;
 
-    unsigned Size() const { return static_cast<unsigned>(Helpers.size()) + 1; }
+    // Threads work may run on (fewer when the system cannot start them).
+    unsigned Size() const { return Wanted; }
 
     // Whether sharing work pays now. The machine may be busy with other
     // work, and then helpers only wait for a core while the caller waits for
     // them: the team tries both ways in turn, by the wall time per unit of
     // work each took (Took), and keeps to the faster for a while.
     bool Sharing() const {
-        return Helpers.size() > 0 && (Always || (Phase == TPhase::Use ? Faster : Phase == TPhase::TryShared));
+        return Wanted > 1 && (Always || (Phase == TPhase::Use ? Faster : Phase == TPhase::TryShared));
     }
     void Took(double seconds, double units);
 
@@ -44,9 +45,12 @@ private:
     void RunChunks(TChunk chunk, void* context, unsigned chunks);
     void Claim(unsigned thread);
     void Help(unsigned thread);
+    void Start();
 
     enum class TPhase { TryShared, TryAlone, Use };
     bool Always = false;
+    unsigned Wanted = 1;
+    bool Started = false; // helpers start with the first work, after the search's own memory
     TPhase Phase = TPhase::TryShared;
     bool Faster = false; // sharing, in the Use phase
     int Left = 0;        // pieces of work left in the phase

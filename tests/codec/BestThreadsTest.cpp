@@ -88,6 +88,7 @@ TEST(BestThreads, ThreadedCodesAreTheSingleThreadedCodes) {
                 SCOPED_TRACE(std::to_string(threads) + " threads");
                 TBestOptions o = one;
                 o.Threads = threads;
+                o.ThreadsFrom = 0;
                 o.AlwaysShare = threads == 2;
                 EXPECT_EQ(FindOptimalCodes8With(o, kCodecTables8, s8, {}, nullptr).Codes, want8);
                 EXPECT_EQ(FindOptimalCodes9With(o, kCodecTables9, signal.Samples16, {}, nullptr).Codes, want9);
@@ -102,6 +103,7 @@ TEST(BestThreads, CancelStopsAThreadedSearch) {
     const std::atomic<bool> cancel{true};
     TBestOptions o{PreferredSearchIsa()};
     o.Threads = 2;
+    o.ThreadsFrom = 0;
     EXPECT_TRUE(FindOptimalCodes9With(o, kCodecTables9, noise, {}, &cancel).Cancelled);
 }
 

@@ -33,13 +33,12 @@ template <class R> struct TOutcome {
 // The coder fed in blocks of the given sizes (repeated), small pages so that
 // most go to the scratch file.
 template <class R>
-TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks,
-                     unsigned threads = 1) {
+TOutcome<R> Streamed(const std::vector<typename R::TSample>& samples, std::vector<std::size_t> blocks) {
     const TPercentFn progress;
     TBestPageShape shape = BestPagesOnDisk();
     shape.Elements = 97;
     shape.InMemory = 3;
-    TBestCoder<R> coder(samples.size(), progress, nullptr, shape, threads);
+    TBestCoder<R> coder(samples.size(), progress, nullptr, shape);
     TOutcome<R> out;
     const auto drain = [&] {
         const std::vector<std::uint8_t> bytes = coder.TakeBytes();
@@ -85,8 +84,6 @@ TEST(BestCoder, StreamsTheWholeFileStreamAtBothResolutions) {
                 EXPECT_EQ(got.Bytes, stream);
                 EXPECT_EQ(got.Played, preview9);
             }
-            // The search's states shared among threads: the same stream.
-            EXPECT_EQ(Streamed<TResolution9>(s16, {4096}, 2).Bytes, stream);
         }
 }
 
