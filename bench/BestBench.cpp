@@ -6,6 +6,7 @@
 //   zovirava-best-bench --snr
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
 //   zovirava-best-bench --stop=SECONDS --resolution=8|9
+//   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --threads=MINUTES --resolution=8|9 --signal=NAME
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "BestSignals.h"
+#include "BestThreads.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
 #include "core/BlockCoders.h"
@@ -66,21 +68,28 @@ void RunPlain(benchmark::State& state, const TSignal* signal, int resolution) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (signal->Samples16.size() - 1)));
 }
 
-void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSearchIsa isa) {
+// Also counts samples per second of wall time ("wall"), what sharing the
+// states among threads (the "best-threads/" runs) is meant to raise.
+void RunBest(benchmark::State& state, const TSignal* signal, int resolution, TSearchIsa isa, unsigned threads) {
     TBestOptions options;
     options.Isa = isa;
+    options.Threads = threads;
     TBestStats stats;
+    double wall = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const TBestCodes codes =
             resolution == 8 ? FindOptimalCodes8With(options, kCodecTables8, signal->Samples8, {}, nullptr, &stats)
                             : FindOptimalCodes9With(options, kCodecTables9, signal->Samples16, {}, nullptr, &stats);
         benchmark::DoNotOptimize(codes.Codes.data());
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (signal->Samples16.size() - 1)));
+    const auto samples = static_cast<double>(state.iterations() * (signal->Samples16.size() - 1));
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.counters["wall"] = samples / wall;
     state.counters["width"] = stats.Width;
     state.counters["passes"] = stats.Passes;
     state.counters["fallback"] = stats.CheckpointFallback;
-    state.counters["rollbacks"] = stats.Rollbacks;
     state.counters["rollbacks"] = stats.Rollbacks;
 }
 
@@ -113,6 +122,9 @@ public:
             const auto it = run.counters.find("items_per_second");
             if (it != run.counters.end() && (median || !Rates.contains(run.run_name.str())))
                 Rates[run.run_name.str()] = it->second.value;
+            const auto wall = run.counters.find("wall");
+            if (wall != run.counters.end() && (median || !Walls.contains(run.run_name.str())))
+                Walls[run.run_name.str()] = wall->second.value;
         }
     }
     void PrintRatios() const {
@@ -132,10 +144,25 @@ public:
                         best->second / rate, g, g / best->second, p, p / rate);
         }
         std::printf("best search build: %s\n", SearchIsaName(PreferredSearchIsa()));
+        std::printf("\n%-18s %15s %15s %15s %10s\n", "signal/resolution", "plain normal/s", "best wall/s",
+                    "threads wall/s", "threads/1");
+        for (const auto& [name, wall] : Walls) {
+            if (name.rfind("best-threads/", 0) != 0) continue;
+            std::string rest = name.substr(13);
+            rest = rest.substr(0, rest.find("/real_time"));
+            const auto one = Walls.find("best/" + rest);
+            const auto plain = Rates.find("plain-normal/" + rest);
+            if (one == Walls.end()) continue;
+            rest = rest.substr(0, rest.find("/min_time"));
+            std::printf("%-18s %15.0f %15.0f %15.0f %9.2fx\n", rest.c_str(),
+                        plain == Rates.end() ? 0.0 : plain->second, one->second, wall, wall / one->second);
+        }
+        std::printf("threads: %u\n", std::thread::hardware_concurrency());
     }
 
 private:
     std::map<std::string, double> Rates;
+    std::map<std::string, double> Walls;
 };
 
 template <class TSample, class TPreview>
@@ -278,8 +305,11 @@ int RunStop(double seconds, int resolution) {
 
 int main(int argc, char** argv) {
     int resolution = 8;
-    for (int i = 1; i < argc; ++i)
+    const char* signal = "recording";
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--resolution=", 13) == 0) resolution = std::atoi(argv[i] + 13);
+        if (std::strncmp(argv[i], "--signal=", 9) == 0) signal = argv[i] + 9;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snr") == 0) {
             PrintSnr();
@@ -287,6 +317,7 @@ int main(int argc, char** argv) {
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
         if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
+        if (std::strncmp(argv[i], "--threads=", 10) == 0) return RunThreads(std::atof(argv[i] + 10), resolution, signal);
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
@@ -296,14 +327,19 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("plain-normal/" + rest).c_str(), RunPlain, &signal, bits)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
-            benchmark::RegisterBenchmark(("best/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa())
+            benchmark::RegisterBenchmark(("best/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa(), 1u)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
+            benchmark::RegisterBenchmark(("best-threads/" + rest).c_str(), RunBest, &signal, bits,
+                                         PreferredSearchIsa(), std::max(1u, std::thread::hardware_concurrency()))
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3)
+                ->UseRealTime();
             benchmark::RegisterBenchmark(("best-paged/" + rest).c_str(), RunBestPaged, &signal, bits)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
             benchmark::RegisterBenchmark(("best-portable/" + rest).c_str(), RunBest, &signal, bits,
-                                         TSearchIsa::Portable)
+                                         TSearchIsa::Portable, 1u)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
         }

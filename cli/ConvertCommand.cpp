@@ -195,7 +195,8 @@ int RunConvertCommand(const TConvertOptions& options) {
     TProgressDisplay progress(!options.Quiet && StderrIsTerminal(), count);
     std::vector<TJobResult> results(count);
     std::size_t failed = 0;
-    const TJobOptions jobOptions{options.Verbose, options.Report, &InterruptRequested()};
+    const TJobOptions jobOptions{options.Verbose, options.Report, &InterruptRequested(),
+                                 ThreadsEach(std::thread::hardware_concurrency(), jobs, count)};
     // One byte per job: each worker writes only its own (a vector<bool> packs
     // neighbours into one word, which two workers would then write at once).
     std::vector<char> started(count, 0);

@@ -13,6 +13,7 @@ TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const 
 
     job.Progress = progress;
     job.Cancel = options.Cancel;
+    job.SearchThreads = options.SearchThreads;
     TConversionResult result;
     try {
         result = ConvertFile(job);

@@ -18,6 +18,7 @@ struct TJobOptions {
     bool ListWritten = false; // -v
     bool Report = false;      // --report
     const std::atomic<bool>* Cancel = nullptr;
+    unsigned SearchThreads = 1; // threads for a "Best Mode" search (ThreadsEach)
 };
 
 // Converts one planned source as the window's run would, and turns the

@@ -5,7 +5,7 @@
 template <class TCost> void BestChoicesLoop(const TBestChoiceJob<TCost>& job) {
     const int values = job.Values;
     TCost best[512];
-    for (int n = 0; n < 32; ++n) {
+    for (int n = job.FirstRow; n < job.LastRow; ++n) {
         std::int16_t* chosen = job.Chosen + n * values;
         const int first = job.Begin[n];
         const int last = job.Begin[n + 1];

@@ -50,7 +50,7 @@ template <class TOps, class TCost, class TTail = TOps> TCost BestStepVector(cons
     constexpr int lanes = TOps::Lanes;
     typename TOps::TVec least = TOps::Set1(job.Cap);
     typename TTail::TVec tailLeast = TTail::Set1(job.Cap);
-    for (int n = 0; n < 32; ++n) {
+    for (int n = job.FirstRow; n < job.LastRow; ++n) {
         int i = job.Lo;
         for (; i + 4 * lanes <= job.Hi; i += 4 * lanes) BestSpanVector<TOps, TCost, 4>(job, n, i, least);
         if (i + 2 * lanes <= job.Hi) {

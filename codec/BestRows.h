@@ -3,6 +3,7 @@
 // sample by sample: the step over the computed states, the kept rows the
 // traceback reads, and each state's predecessor on its cheapest path.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -11,6 +12,7 @@
 #include "codec/BestKept.h"
 #include "codec/BestLattice.h"
 #include "codec/BestSearchDetail.h"
+#include "codec/BestTeam.h"
 
 // TSamples: the samples, indexed from 0 (a span, or pages of a long source).
 template <class TRes, class TCost, class TSamples = std::span<const typename TRes::TSample>> class TBestRows {
@@ -22,10 +24,11 @@ public:
     static constexpr int States = 32 * V;
 
     TBestRows(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice, TStep step,
-              TBestChoices<TCost> choices, TCost cap, bool skipFarStates)
+              TBestChoices<TCost> choices, TCost cap, bool skipFarStates, TBestTeam* team)
         : Tables(tables), Samples(samples), First(samples[0]), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
-          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)) {
+          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)), Team(team && team->Size() > 1 ? team : nullptr) {
         Errors.resize(V);
+        Least.resize(Team ? Team->Size() : 1);
         // The 64-bit pass is the last resort: it leaves nothing out.
         if (skipFarStates && sizeof(TCost) < 8)
             for (std::uint64_t error : TRes::SkipErrors)
@@ -69,11 +72,12 @@ public:
 
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
 
-    // Sets values a..b-1 of every row to `cost`, with their copies when values wrap.
-    void FillValues(TCosts& costs, int a, int b, TCost cost) const {
+    // Sets values a..b-1 of rows first..last-1 to `cost`, with their copies
+    // when values wrap.
+    void FillValues(TCosts& costs, int a, int b, TCost cost, int first = 0, int last = 32) const {
         if (a >= b) return;
         const int pad = Lattice.Pad;
-        for (int n = 0; n < 32; ++n) {
+        for (int n = first; n < last; ++n) {
             TCost* row = RowAt(costs.Rows, n);
             std::fill(row + a, row + b, cost);
             if (TRes::Wraps) {
@@ -92,29 +96,52 @@ public:
 
     // Rows at sample t from kept rows, to search again from there.
     void Restore(const TKept& kept, std::size_t t, TCosts& costs) const {
-        costs.Least = Cap;
+        costs.Least = RestoreRows(kept, t, costs, 0, 32);
         costs.Filled = false;
+    }
+    // Rows first..last-1 of them; returns their smallest cost.
+    TCost RestoreRows(const TKept& kept, std::size_t t, TCosts& costs, int first, int last) const {
+        TCost least = Cap;
         const auto& meta = kept.At(t);
-        for (int n = 0; n < 32; ++n) {
+        for (int n = first; n < last; ++n) {
             TCost* row = RowAt(costs.Rows, n);
             const TCost* from = kept.Row(t) + n * V;
             std::fill(row, row + meta.Lo, meta.Floor);
             std::copy(from + meta.Lo, from + meta.Hi, row + meta.Lo);
             std::fill(row + meta.Hi, row + V, meta.Floor);
-            costs.Least = std::min(costs.Least, *std::min_element(row, row + V));
+            least = std::min(least, *std::min_element(row, row + V));
             if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
         }
+        return least;
     }
 
     // Every state's choice at sample t from the kept rows, all states at once;
-    // PredecessorOf reads a state's predecessor from them.
+    // PredecessorOf reads a state's predecessor from them. A row's choices
+    // read other rows: all are restored first.
     void ChooseAll(const TKept& kept, std::size_t t) {
         if (Scratch.Rows.empty()) Scratch = StartRows();
-        Restore(kept, t - 1, Scratch);
+        Scratch.Filled = false;
         Chosen.resize(States);
-        Choices(TBestChoiceJob<TCost>{Scratch.Rows.data(), Chosen.data(), Lattice.Begin, Lattice.Offset.data(), V,
-                                      Lattice.Pad});
+        auto restore = [&](unsigned, int first, int last) { RestoreRows(kept, t - 1, Scratch, first, last); };
+        InChunks(restore, true);
+        auto choose = [&](unsigned, int first, int last) {
+            Choices(TBestChoiceJob<TCost>{Scratch.Rows.data(), Chosen.data(), Lattice.Begin, Lattice.Offset.data(), V,
+                                          Lattice.Pad, first, last});
+        };
+        InChunks(choose, true);
     }
+
+    // work(thread, first, last) over all 32 rows: in chunks of rows shared by
+    // the team when there is one and `share`, else at once.
+    template <class TWork> void InChunks(TWork& work, bool share) {
+        if (!Team || !share || !Team->Sharing()) return work(0, 0, 32);
+        auto chunk = [&](unsigned thread, unsigned k) {
+            const int first = static_cast<int>(k) * kChunkRows;
+            work(thread, first, first + kChunkRows);
+        };
+        Team->Run(32 / kChunkRows, chunk);
+    }
+
     // The state before `state` on its cheapest path, -1 where Previous gives -1.
     int PredecessorOf(int state) const {
         const int k = Chosen[static_cast<std::size_t>(state)];
@@ -141,13 +168,9 @@ public:
         for (int i = lo; i < hi; ++i) Errors[static_cast<std::size_t>(i)] = Error(target, i);
         const TCost bias = costs.Least;
         const TCost floor = std::min(limit, static_cast<TCost>(Cap - bias));
-        if (!next.Filled || next.Floor != floor) {
-            FillValues(next, 0, lo, floor);
-            FillValues(next, hi, V, floor);
-        } else {
-            FillValues(next, next.Lo, std::min(next.Hi, lo), floor);
-            FillValues(next, std::max(next.Lo, hi), next.Hi, floor);
-        }
+        const bool refill = !next.Filled || next.Floor != floor;
+        const int oldLo = next.Lo;
+        const int oldHi = next.Hi;
         next.Filled = true;
         next.Lo = lo;
         next.Hi = hi;
@@ -165,8 +188,35 @@ public:
                                       lo,
                                       hi,
                                       Cap,
-                                      bias};
-        next.Least = Step(job);
+                                      bias,
+                                      0,
+                                      32};
+        // Rows are shared among the team's threads when the span is wide
+        // enough to pay for handing them over. Each row is computed alike
+        // whoever computes it, so the costs do not depend on the sharing.
+        for (auto& least : Least) least.Value = Cap;
+        auto rows = [&](unsigned thread, int first, int last) {
+            if (refill) {
+                FillValues(next, 0, lo, floor, first, last);
+                FillValues(next, hi, V, floor, first, last);
+            } else {
+                FillValues(next, oldLo, std::min(oldHi, lo), floor, first, last);
+                FillValues(next, std::max(oldLo, hi), oldHi, floor, first, last);
+            }
+            TBestStepJob<TCost> mine = job;
+            mine.FirstRow = first;
+            mine.LastRow = last;
+            Least[thread].Value = std::min(Least[thread].Value, Step(mine));
+        };
+        if (Team && hi - lo >= kShareFrom) {
+            const auto start = std::chrono::steady_clock::now();
+            InChunks(rows, true);
+            Team->Took(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), hi - lo);
+        } else {
+            InChunks(rows, false);
+        }
+        next.Least = Cap;
+        for (const auto& least : Least) next.Least = std::min(next.Least, least.Value);
         if (lo > 0 || hi < V) next.Least = std::min(next.Least, floor);
         auto& meta = kept.At(t);
         meta.Lo = lo;
@@ -229,6 +279,16 @@ public:
     std::vector<TCost> Errors;
     std::vector<TCost> Levels; // error limits, the last one the cap
     std::size_t Level = 0;
+    // Spans narrower than this many values are stepped on one thread.
+    static constexpr int kShareFrom = 64;
+    static constexpr int kChunkRows = 4; // rows a thread claims at once
+    TBestTeam* Team;                     // null: one thread
+    // Each thread's smallest cost of a step, apart so that threads do not
+    // write one cache line.
+    struct alignas(64) TLeast {
+        TCost Value;
+    };
+    std::vector<TLeast> Least;
     TCosts Scratch;                   // padded rows for Predecessors
     std::vector<std::int16_t> Chosen; // contributor per state
 };

@@ -2,6 +2,7 @@
 
 #include "codec/BestSearchDetail.h"
 #include "codec/BestSearchRun.h"
+#include "codec/BestTeam.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ template <class TRes, class TCost, class TSamples, class TCodes>
 TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TSamples& samples,
                       const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&),
                       TBestChoices<TCost> choices, TCost cap, TBestProgress& progress, TCodes& result,
-                      TBestStats& stats) {
+                      TBestStats& stats, TBestTeam& team) {
     if (options.RingSteps == 0) options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
     if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
     TBestRun<TRes, TCost, TSamples, TCodes> run(tables, samples, lattice, options, step, choices, cap, progress,
-                                                CodesFor(samples));
+                                                CodesFor(samples), &team);
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;
     stats.Rollbacks += run.Rollbacks();
@@ -84,6 +85,7 @@ bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSample
     bool cancelled = false;
     if (samples.size() >= 2) {
         const TBestLattice lattice = BuildLattice<TRes>(tables);
+        TBestTeam team(samples.size() >= options.ThreadsFrom ? options.Threads : 1, options.AlwaysShare);
         const TBestWidth width = options.Width;
         TBestOutcome outcome = TBestOutcome::NotCertified;
         // 9-bit errors beyond 31 steps of 128 do not fit 16 bits, so loud
@@ -92,15 +94,15 @@ bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSample
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
             outcome =
                 RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
-                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, codes, stats);
+                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, codes, stats, team);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
             outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice,
                                                     Step32(options.Isa, options.Avx512), Choices32(options.Isa),
-                                                    std::uint32_t{0x7FFFFFFF}, reporter, codes, stats);
+                                                    std::uint32_t{0x7FFFFFFF}, reporter, codes, stats, team);
         if (outcome == TBestOutcome::NotCertified)
             outcome =
                 RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
-                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, codes, stats);
+                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, codes, stats, team);
         cancelled = outcome == TBestOutcome::Cancelled;
     }
     if (!cancelled) reporter.Finish();
@@ -117,9 +119,10 @@ TBestCodes FindOptimalSpan(const TBestOptions& options, const TCodecTables& tabl
     return result;
 }
 
-template <class TRes> TBestOptions DefaultOptions(TSearchIsa isa) {
+template <class TRes> TBestOptions DefaultOptions(TSearchIsa isa, unsigned threads = 1) {
     TBestOptions options;
     options.Isa = isa;
+    options.Threads = threads;
     return options;
 }
 
@@ -153,16 +156,16 @@ bool FindOptimalCodes9PagedWith(const TBestOptions& options, const TCodecTables&
 
 bool FindOptimalCodes8Paged(const TCodecTables& tables, const TBestPaged<std::int8_t>& samples,
                             TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
-                            const std::atomic<bool>* cancel) {
-    return FindOptimalCodes8PagedWith(DefaultOptions<TBestRes8>(PreferredSearchIsa()), tables, samples, codes, progress,
-                                      cancel);
+                            const std::atomic<bool>* cancel, unsigned threads) {
+    return FindOptimalCodes8PagedWith(DefaultOptions<TBestRes8>(PreferredSearchIsa(), threads), tables, samples, codes,
+                                      progress, cancel);
 }
 
 bool FindOptimalCodes9Paged(const TCodecTables& tables, const TBestPaged<std::int16_t>& samples,
                             TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
-                            const std::atomic<bool>* cancel) {
-    return FindOptimalCodes9PagedWith(DefaultOptions<TBestRes9>(PreferredSearchIsa()), tables, samples, codes, progress,
-                                      cancel);
+                            const std::atomic<bool>* cancel, unsigned threads) {
+    return FindOptimalCodes9PagedWith(DefaultOptions<TBestRes9>(PreferredSearchIsa(), threads), tables, samples, codes,
+                                      progress, cancel);
 }
 
 TBestCodes FindOptimalCodes8On(TSearchIsa isa, const TCodecTables& tables, std::span<const std::int8_t> samples,

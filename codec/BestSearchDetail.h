@@ -33,6 +33,14 @@ struct TBestOptions {
     // False: every state is computed at every sample (no skipping of states
     // whose error alone rules them out), for tests.
     bool SkipFarStates = true;
+    // Threads that share each sample's states, the calling one included.
+    unsigned Threads = 1;
+    // True: every wide step is shared, even when one thread would be faster
+    // (for tests).
+    bool AlwaysShare = false;
+    // Shorter sources are searched on one thread: a helper's start and its
+    // stack would cost more than it saves.
+    std::size_t ThreadsFrom = std::size_t{1} << 16;
 };
 
 struct TBestStats {
@@ -86,12 +94,14 @@ template <class TCost> struct TBestStepJob {
     int Hi;
     TCost Cap;
     TCost Bias;
+    int FirstRow;
+    int LastRow;
 };
 
 // Each state's choice at one sample, for the merge check: the contributor
 // (lattice index, -1 without any) whose cost in Rows (laid out as the step's)
 // is the smallest, the first in tie order among equals, as the traceback
-// picks it. Written to Chosen, 32 rows of Values.
+// picks it. Written to Chosen, rows FirstRow..LastRow-1 of 32 rows of Values.
 template <class TCost> struct TBestChoiceJob {
     const TCost* Rows;
     std::int16_t* Chosen;
@@ -99,6 +109,8 @@ template <class TCost> struct TBestChoiceJob {
     const std::int32_t* Offset;
     int Values;
     int Pad;
+    int FirstRow;
+    int LastRow;
 };
 
 template <class TCost> using TBestChoices = void (*)(const TBestChoiceJob<TCost>&);

@@ -13,7 +13,7 @@ template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
     const int values = job.Values;
     const int width = job.Hi - job.Lo;
     TCost best[512];
-    for (int n = 0; n < 32; ++n) {
+    for (int n = job.FirstRow; n < job.LastRow; ++n) {
         std::fill(best, best + width, job.Cap);
         // Contributor by contributor over the whole span, which compilers vectorise.
         for (int j = job.Begin[n]; j < job.Begin[n + 1]; ++j) {

@@ -57,8 +57,8 @@ public:
     // codes: room for one code per sample after the first.
     TBestRun(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice,
              const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress,
-             TCodes codes)
-        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates), Progress(progress),
+             TCodes codes, TBestTeam* team = nullptr)
+        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates, team), Progress(progress),
           Count(samples.size() - 1), Codes(std::move(codes)) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;

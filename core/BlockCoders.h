@@ -112,17 +112,18 @@ inline TBestPageShape BestPagesOnDisk() {
 template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
+    // threads: how many share the search's work (the same codes for any number).
     TBestCoder(std::size_t total, const TProgressFn& progress, const std::atomic<bool>* cancel,
-               TBestPageShape shape = BestPagesOnDisk())
-        : Progress(progress), Cancel(cancel), Samples(std::move(shape)), Player(total) {}
+               TBestPageShape shape = BestPagesOnDisk(), unsigned threads = 1)
+        : Progress(progress), Cancel(cancel), Threads(threads), Samples(std::move(shape)), Player(total) {}
     void Push(std::span<const TSample> samples) { Samples.Append(samples); }
     void Finish() {
         if (Samples.size() == 0) return;
         bool done = false;
         if constexpr (R::Bits == 8)
-            done = FindOptimalCodes8Paged(kCodecTables8, Samples, Codes, Progress, Cancel);
+            done = FindOptimalCodes8Paged(kCodecTables8, Samples, Codes, Progress, Cancel, Threads);
         else
-            done = FindOptimalCodes9Paged(kCodecTables9, Samples, Codes, Progress, Cancel);
+            done = FindOptimalCodes9Paged(kCodecTables9, Samples, Codes, Progress, Cancel, Threads);
         if (!done) throw TConversionCancelled{};
         Coded = true;
     }
@@ -153,6 +154,7 @@ public:
 private:
     const TProgressFn& Progress;
     const std::atomic<bool>* Cancel;
+    unsigned Threads;
     TBestPaged<TSample> Samples;
     TBestPaged<std::uint8_t> Codes;
     bool Coded = false;

@@ -71,6 +71,8 @@ struct TConversionJob {
     const std::atomic<bool>* Cancel = nullptr;
     // Called on the converting thread, only when the percentage changes.
     TProgressFn Progress;
+    // Threads "Best Mode"'s search of this file may use (ThreadsEach).
+    unsigned SearchThreads = 1;
 
     // The path of the output of that kind; empty when the job does not write it.
     const std::string& PathOf(TOutputKind kind) const {

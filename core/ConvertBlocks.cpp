@@ -145,7 +145,7 @@ void CodeWith(const TConversionJob& job, TSampleBlockReader& samples, const TOut
         TPcmCoder<R> coder(heads.NineBitPcm, samples.Count(), progress);
         Code<R>(job, samples, heads, coder, binary, result);
     } else if (job.Mode == TCodingMode::Best) {
-        TBestCoder<R> coder(samples.Count(), progress, job.Cancel);
+        TBestCoder<R> coder(samples.Count(), progress, job.Cancel, BestPagesOnDisk(), job.SearchThreads);
         Code<R>(job, samples, heads, coder, binary, result);
     } else {
         TLookAheadCoder<R> coder(LookAheadDepthOf(job.Mode), samples.Count(), progress);

@@ -67,3 +67,8 @@ void RunParallelBatch(std::size_t count, unsigned workers, const std::vector<std
     Work(state, dependsOn, run, deliver); // the calling thread is a worker too
     for (std::thread& thread : pool) thread.join();
 }
+
+unsigned ThreadsEach(unsigned cores, unsigned workers, std::size_t count) {
+    const std::size_t together = std::clamp<std::size_t>(std::min<std::size_t>(workers, count), 1, std::max(cores, 1u));
+    return static_cast<unsigned>(std::max<std::size_t>(1, cores / together));
+}

@@ -1,8 +1,11 @@
 #include "core/RunConversion.h"
 
+#include <thread>
+
 #include "base/OutputFile.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
+#include "core/ParallelBatch.h"
 #include "core/RunChecks.h"
 
 TPlaylistWalk::TPlaylistWalk(const TPlaylist& playlist) {
@@ -79,6 +82,8 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
     prepared.Entry = entry;
     prepared.Job = PlanEntry(entry);
     prepared.Job.Progress = [this](int percent) { Host.SetProgress(percent); };
+    // The window converts one file at a time: its search may use every core.
+    prepared.Job.SearchThreads = ThreadsEach(std::thread::hardware_concurrency(), 1, 1);
     if (const std::optional<TFailure> clash = Sources->OverwriteProblem(prepared.Job)) {
         // Checked before the source is opened or anything created: a failure
         // like any other, so the ADPCM run ends here.

@@ -60,6 +60,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
     const std::vector<std::size_t>& due = work.Due;
     std::vector<TConversionResult> results(due.size());
     std::vector<char> started(due.size(), 0); // each slot written by one worker, read after it
+    const unsigned threadsEach = ThreadsEach(std::thread::hardware_concurrency(), workers, due.size());
     RunParallelBatch(
         due.size(), workers, std::vector<std::vector<std::size_t>>(due.size()),
         [&](std::size_t k) {
@@ -67,7 +68,9 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             started[k] = 1;
             const TSoundPlan& sound = plan.Sounds[due[k]];
             if (hooks.OnStart) hooks.OnStart(due[k], sound.Job.SourcePath);
-            results[k] = ConvertSoundJob(sound.Job, cancel, [&hooks, &due, k](int percent) {
+            TConversionJob job = sound.Job;
+            job.SearchThreads = threadsEach;
+            results[k] = ConvertSoundJob(job, cancel, [&hooks, &due, k](int percent) {
                 if (hooks.OnPercent) hooks.OnPercent(due[k], percent);
             });
             if (hooks.OnFinish) hooks.OnFinish(due[k]);

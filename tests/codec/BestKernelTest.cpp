@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "codec/BestLattice.h"
@@ -34,7 +35,10 @@ template <class TRes> void CheckChoices() {
     if (SearchIsaAvailable(TSearchIsa::Avx2)) builds.push_back(BestChoices16Avx2);
     for (auto choices : builds) {
         std::vector<std::int16_t> got(want.size(), 99);
-        choices({rows.data(), got.data(), lattice.Begin, lattice.Offset.data(), TRes::Values, lattice.Pad});
+        // In two parts, as two threads share them.
+        for (auto [first, last] : {std::pair{0, 13}, std::pair{13, 32}})
+            choices({rows.data(), got.data(), lattice.Begin, lattice.Offset.data(), TRes::Values, lattice.Pad, first,
+                     last});
         EXPECT_EQ(got, want);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "codec/Resolution.h"
 #include "core/BlockCoders.h"
+#include "core/ParallelBatch.h"
 
 namespace {
 
@@ -84,6 +85,21 @@ TEST(BestCoder, StreamsTheWholeFileStreamAtBothResolutions) {
                 EXPECT_EQ(got.Played, preview9);
             }
         }
+}
+
+// Files coded at once share the cores; a file alone may use them all.
+TEST(BestCoder, FilesCodedAtOnceShareTheCoresForTheirSearches) {
+    struct TCase {
+        unsigned Cores, Workers;
+        std::size_t Files;
+        unsigned Want;
+    };
+    for (const TCase& c : {TCase{2, 1, 5, 2}, TCase{2, 2, 1, 2}, TCase{2, 2, 2, 1}, TCase{2, 8, 3, 1},
+                           TCase{4, 2, 9, 2}, TCase{8, 3, 3, 2}, TCase{1, 1, 1, 1}, TCase{0, 0, 0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.Cores) + " cores, " + std::to_string(c.Workers) + " workers, " +
+                     std::to_string(c.Files) + " files");
+        EXPECT_EQ(ThreadsEach(c.Cores, c.Workers, c.Files), c.Want);
+    }
 }
 
 TEST(BestCoder, NothingPushedGivesNoStreamAndCancelThrows) {
