@@ -30,31 +30,15 @@
 
 namespace {
 
-// The search benchmark's own set: the recording, noise, a sweep and silence.
+// The search benchmark's own set: the recording, noise and the sweep of the
+// shared signals, and silence.
 std::vector<TSignal> SearchSignals() {
-    constexpr std::size_t length = 16000;
     std::vector<TSignal> signals;
-    const std::vector<std::int16_t> recording = ReadRecording();
-    if (recording.empty())
-        std::fprintf(stderr, "no recording (run bench/make-recording.sh, set ZOVIRAVA_BENCH_RECORDING)\n");
-    else
-        signals.push_back({"recording", recording, {}});
-
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> dist(-32768, 32767);
-    std::vector<std::int16_t> noise(length);
-    for (auto& s : noise) s = static_cast<std::int16_t>(dist(random));
-    signals.push_back({"noise", noise, {}});
-
-    std::vector<std::int16_t> sweep(length);
-    double phase = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        phase += 2 * std::numbers::pi * 0.5 * static_cast<double>(i) / length;
-        sweep[i] = static_cast<std::int16_t>(std::lround(30000 * std::sin(phase)));
-    }
-    signals.push_back({"sweep", sweep, {}});
+    for (TSignal& s : Signals())
+        if (s.Name == "recording" || s.Name == "noise" || s.Name == "sweep") signals.push_back(std::move(s));
+    const std::size_t length = signals.back().Samples16.size();
     signals.push_back({"silence", std::vector<std::int16_t>(length, 0), {}});
-    for (TSignal& s : signals) s.Samples8 = HighBytes(s.Samples16);
+    signals.back().Samples8 = HighBytes(signals.back().Samples16);
     return signals;
 }
 
