@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <numbers>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
