@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <functional>
 
 #include "core/ListeningPump.h"
 #include "ui/ListeningFigures.h"
@@ -108,13 +109,10 @@ void TListeningController::Launch(const TListeningRequest& request, std::shared_
     TConversionJob job = request.Job;
     const std::uint64_t entryId = request.EntryId;
     // Posts to the window's thread; dropped when a newer request came since.
-    const auto post = [this, generation](auto&& step) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, step = std::forward<decltype(step)>(step)] {
-                if (generation == Generation) step();
-            },
-            Qt::QueuedConnection);
+    const auto post = [this, generation](std::function<void()> step) {
+        Mail.Post([this, generation, step = std::move(step)] {
+            if (generation == Generation) step();
+        });
     };
     job.Cancel = cancel.get();
     QElapsedTimer sinceShown;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ConversionJob.h"
+#include "ui/WorkerMail.h"
 
 class QThread;
 class TListeningPanel;
@@ -63,4 +64,5 @@ private:
     std::uint64_t Generation = 0;
     std::shared_ptr<std::atomic<bool>> Cancel;
     std::vector<QThread*> Workers;
+    TWorkerMail Mail; // the workers' lanes and results, to the window's thread
 };

@@ -42,16 +42,17 @@ void TRunController::Step() {
         TConversionJob& job = Current->Job;
         job.Cancel = &Cancel;
         job.MeasureError = true; // for the entry's figures in the playlist, measured as the file is coded
-        job.Progress = [this](int percent) {
-            QMetaObject::invokeMethod(
-                this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
-        };
+        job.Progress = [this](int percent) { Mail.Post([this, percent] { emit Progress(percent); }); };
         Worker = QThread::create([this] {
-            Result = ConvertOpenedSource(Current->Job, Current->Source, *Current->Binary);
-            Stats.reset();
-            if (Result.Stats && Result.Stats->Count > 0) Stats = Result.Stats;
+            TConversionResult result = ConvertOpenedSource(Current->Job, Current->Source, *Current->Binary);
+            std::optional<TSignalStats> stats;
+            if (result.Stats && result.Stats->Count > 0) stats = result.Stats;
+            Mail.Post([this, result = std::move(result), stats] {
+                Result = result;
+                Stats = stats;
+                Converted();
+            });
         });
-        connect(Worker, &QThread::finished, this, &TRunController::Converted, Qt::QueuedConnection);
         Worker->start();
         launched = true;
     });

@@ -7,6 +7,7 @@
 
 #include "core/RunConversion.h"
 #include "core/SignalStats.h"
+#include "ui/WorkerMail.h"
 
 class QThread;
 
@@ -55,4 +56,5 @@ private:
     std::optional<TSignalStats> Stats;
     QThread* Worker = nullptr;
     std::atomic<bool> Cancel{false};
+    TWorkerMail Mail; // the worker's progress and result, to the window's thread
 };

@@ -23,7 +23,7 @@ void TSetBuildController::Start(TSoundSet set, TSetPlan plan) {
         // Each due sound's share of the whole; its place in Due gives its offset.
         std::vector<std::size_t> place(Inputs->Plan.Sounds.size(), 0);
         for (std::size_t k = 0; k < due; ++k) place[work.Due[k]] = k;
-        auto post = [this](auto&& call) { QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection); };
+        auto post = [this](std::function<void()> call) { Mail.Post(std::move(call)); };
         TSetBuildHooks hooks;
         hooks.OnStart = [&](std::size_t sound, const std::string&) {
             post([this, sound] { emit SoundStarted(static_cast<int>(sound)); });
@@ -37,9 +37,12 @@ void TSetBuildController::Start(TSoundSet set, TSetPlan plan) {
             for (const std::string& error : errors) lines << QString::fromStdString(error);
             post([this, sound, lines] { emit SoundDone(static_cast<int>(sound), lines); });
         };
-        Result = BuildSoundSet(Inputs->Set, Inputs->Plan, work, 0, &Cancel, hooks);
+        TSetBuildOutcome outcome = BuildSoundSet(Inputs->Set, Inputs->Plan, work, 0, &Cancel, hooks);
+        post([this, outcome = std::move(outcome)] {
+            Result = outcome;
+            Finished();
+        });
     });
-    connect(Worker, &QThread::finished, this, &TSetBuildController::Finished, Qt::QueuedConnection);
     Worker->start();
 }
 

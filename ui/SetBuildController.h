@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/SetBuild.h"
+#include "ui/WorkerMail.h"
 
 class QThread;
 
@@ -42,4 +43,5 @@ private:
     TSetBuildOutcome Result;
     QThread* Worker = nullptr;
     std::atomic<bool> Cancel{false};
+    TWorkerMail Mail; // what the worker reports, to the window's thread
 };
