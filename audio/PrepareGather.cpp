@@ -27,14 +27,15 @@ void MixBlock(const float* in, std::size_t frames, std::size_t channels, float* 
 bool ResampleEachChannel(TScratchSource& in, std::uint64_t frames, std::uint16_t channels, std::uint32_t fromHz,
                          std::uint32_t toHz, TScratchSource& out) {
     const std::uint64_t outFrames = ResampledFrames(frames, fromHz, toHz);
-    constexpr std::size_t kBlock = kSoundFileBlockFrames;
-    std::vector<float> block(kBlock * channels), mono(kBlock), made;
+    // As many samples a block as a read of the file, whatever the channel count.
+    const std::size_t blockFrames = SoundFileBlockFrames(channels);
+    std::vector<float> block(blockFrames * channels), mono(blockFrames), made;
     TScratchSource planar; // channel after channel, outFrames each
     for (std::size_t c = 0; c < channels; ++c) {
         TStreamResampler resampler(1, fromHz, toHz);
         std::uint64_t madeFrames = 0;
-        for (std::uint64_t at = 0; at < frames; at += kBlock) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, frames - at));
+        for (std::uint64_t at = 0; at < frames; at += blockFrames) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, frames - at));
             ReadFloats(in, at * channels, std::span(block).first(n * channels));
             for (std::size_t f = 0; f < n; ++f) mono[f] = block[f * channels + c];
             made.clear();
@@ -51,8 +52,8 @@ bool ResampleEachChannel(TScratchSource& in, std::uint64_t frames, std::uint16_t
         if (madeFrames < outFrames) return false;
         planar.Truncate((c + 1) * outFrames * sizeof(float));
     }
-    for (std::uint64_t at = 0; at < outFrames; at += kBlock) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, outFrames - at));
+    for (std::uint64_t at = 0; at < outFrames; at += blockFrames) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, outFrames - at));
         for (std::size_t c = 0; c < channels; ++c) {
             ReadFloats(planar, c * outFrames + at, std::span(mono).first(n));
             for (std::size_t f = 0; f < n; ++f) block[f * channels + c] = mono[f];

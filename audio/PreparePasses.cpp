@@ -10,17 +10,19 @@
 
 namespace {
 
-constexpr std::size_t kPassFrames = kSoundFileBlockFrames;
+// Frames a pass takes at once: as many samples as a read of the file, so
+// that a block stays small whatever the channel count.
+std::size_t PassFrames(std::size_t channels) { return SoundFileBlockFrames(static_cast<std::uint16_t>(channels)); }
 
 // Calls take(first, block) for each block of frames [first, end) read from
 // the sound, in order; what take leaves in the block is written back when
 // write is set.
 template <class TTake>
 void EachBlock(TGathered& sound, std::uint64_t first, std::uint64_t end, bool write, TTake take) {
-    const std::size_t channels = sound.Channels;
-    std::vector<float> block(kPassFrames * channels);
-    for (std::uint64_t at = first; at < end; at += kPassFrames) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kPassFrames, end - at));
+    const std::size_t channels = sound.Channels, blockFrames = PassFrames(channels);
+    std::vector<float> block(blockFrames * channels);
+    for (std::uint64_t at = first; at < end; at += blockFrames) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, end - at));
         const std::span<float> samples = std::span(block).first(n * channels);
         ReadFloats(sound.Samples, at * channels, samples);
         take(at, samples);
@@ -46,7 +48,7 @@ bool RemoveDc(TGathered& sound) {
     for (std::size_t c = 0; c < channels; ++c) means[c] = sound.Sums[c] / static_cast<double>(sound.SourceFrames);
     // The response to a constant 1, made as far as each block needs it.
     TStreamResampler unit(1, sound.SourceRate, sound.Rate);
-    const std::vector<float> ones(kPassFrames, 1.0f);
+    const std::vector<float> ones(kSoundFileBlockFrames, 1.0f);
     std::vector<float> response;
     std::size_t used = 0; // of response, by the blocks before
     std::uint64_t left = sound.SourceFrames; // ones still to feed
@@ -61,7 +63,7 @@ bool RemoveDc(TGathered& sound) {
                 finished = true;
                 break;
             }
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kPassFrames));
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, ones.size()));
             ok = unit.Feed(std::span(ones).first(n), response);
             left -= n;
         }
@@ -92,9 +94,9 @@ std::optional<double> LevelFactor(TGathered& sound, const TPrepareOptions& optio
 
 TKeptFrames AudibleFrames(TGathered& sound, std::optional<double> factor, double thresholdDbfs) {
     const float level = static_cast<float>(DbfsToAmplitude(thresholdDbfs));
-    const std::size_t channels = sound.Channels;
+    const std::size_t channels = sound.Channels, blockFrames = PassFrames(channels);
     const std::uint64_t frames = sound.Frames();
-    std::vector<float> block(kPassFrames * channels);
+    std::vector<float> block(blockFrames * channels);
     // The frame of the block that is audible, first or last; nothing when none is.
     const auto audibleIn = [&](std::uint64_t at, std::size_t n, bool last) -> std::optional<std::uint64_t> {
         ReadFloats(sound.Samples, at * channels, std::span(block).first(n * channels));
@@ -106,15 +108,15 @@ TKeptFrames AudibleFrames(TGathered& sound, std::optional<double> factor, double
         return std::nullopt;
     };
     TKeptFrames kept{frames, frames};
-    for (std::uint64_t at = 0; at < frames; at += kPassFrames)
-        if (const auto f = audibleIn(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPassFrames, frames - at)), false)) {
+    for (std::uint64_t at = 0; at < frames; at += blockFrames)
+        if (const auto f = audibleIn(at, static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, frames - at)), false)) {
             kept.First = *f;
             break;
         }
     if (kept.First == frames) return kept;
     // From the end back to the first audible frame, which is audible.
     for (std::uint64_t end = frames; end > kept.First;) {
-        const std::uint64_t at = std::max(kept.First, end - std::min<std::uint64_t>(end, kPassFrames));
+        const std::uint64_t at = std::max(kept.First, end - std::min<std::uint64_t>(end, blockFrames));
         if (const auto f = audibleIn(at, static_cast<std::size_t>(end - at), true)) {
             kept.End = *f + 1;
             break;

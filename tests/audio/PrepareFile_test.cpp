@@ -251,9 +251,12 @@ TEST(PrepareFile, ScratchFilesGiveWhatTheWholeSoundGives) {
             ASSERT_TRUE(streamed) << PrepareFailureMessage(*streamed.Error, "");
             EXPECT_EQ(PreparedBytes(streamed), PreparedWaveBytes(whole.Sound));
             EXPECT_EQ(streamed.Clipped, whole.Sound.Clipped);
-            if (c.Options.GainDb) EXPECT_GT(streamed.Clipped, 0u);
-            if (streamed.Wave->Size() > TScratchSource::kHeldBytes)
+            if (c.Options.GainDb) {
+                EXPECT_GT(streamed.Clipped, 0u);
+            }
+            if (streamed.Wave->Size() > TScratchSource::kHeldBytes) {
                 EXPECT_TRUE(dynamic_cast<const TScratchSource&>(*streamed.Wave).OnDisk());
+            }
         }
     }
 }
