@@ -11,81 +11,23 @@
 namespace {
 
 // A small fixed-seed generator (splitmix64): the same dither on every run and
-// platform, and no state outside the call.
-struct TNoise {
-    std::uint64_t State = 0x5A0F1C3D2B4E6978ull;
-    double Uniform() { // [0, 1)
-        std::uint64_t z = (State += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1.0p-53;
-    }
-    double Triangular() { return Uniform() - Uniform(); } // (-1, 1), peak at 0
-};
-
-// The frames [first, end) the trim keeps: those from the first to the last
-// frame with a channel at or above the level.
-std::pair<std::size_t, std::size_t> AudibleFrames(const std::vector<float>& samples, std::uint16_t channels,
-                                                  double thresholdDbfs) {
-    const float level = static_cast<float>(DbfsToAmplitude(thresholdDbfs));
-    const std::size_t frames = samples.size() / channels;
-    auto audible = [&](std::size_t f) {
-        for (std::size_t c = 0; c < channels; ++c)
-            if (std::fabs(samples[f * channels + c]) >= level) return true;
-        return false;
-    };
-    std::size_t first = 0;
-    while (first < frames && !audible(first)) ++first;
-    std::size_t end = frames;
-    while (end > first && !audible(end - 1)) --end;
-    return {first, end};
+// platform, its state kept by the rounder.
+double Uniform(std::uint64_t& state) { // [0, 1)
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+double Triangular(std::uint64_t& state) { // (-1, 1), peak at 0
+    const double a = Uniform(state);
+    return a - Uniform(state);
 }
 
-// The rounding to 16 bits; put(i, sample) stores sample i. Returns how many
-// samples lay beyond full scale (they saturate).
-// A float that is not a number (a damaged or hostile file can hold one) is
-// taken as silence: no rounding or clamp gives it a 16-bit value.
-template <class TPut> std::uint64_t RoundTo16(std::span<const float> samples, int keptBits, bool dither, TPut put) {
-    std::uint64_t clipped = 0;
-    for (const float s : samples)
-        if (s > 1.0f || s < -1.0f) ++clipped;
-    auto value = [&](std::size_t i) { return std::isnan(samples[i]) ? 0.0 : static_cast<double>(samples[i]); };
-    if (!dither) {
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double v = std::floor(value(i) * 32768.0 + 0.5);
-            put(i, static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
-        }
-        return clipped;
-    }
-    keptBits = std::clamp(keptBits, 1, 16);
-    // The coder keeps the top keptBits of a sample by cutting the rest off
-    // (a shift or a mask), so a multiple of its step passes through unchanged.
-    const int step = 1 << (16 - keptBits);
-    const double lowest = -(1 << (keptBits - 1)), highest = (1 << (keptBits - 1)) - 1;
-    TNoise noise;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double v = value(i) * 32768.0 / step;
-        // The noise is drawn for every sample, so that where it is added does
-        // not depend on which samples were exact.
-        const double d = noise.Triangular();
-        const double q = std::clamp(v == std::floor(v) ? v : std::floor(v + d + 0.5), lowest, highest);
-        put(i, static_cast<std::int16_t>(q * step));
-    }
-    return clipped;
-}
-
-void ApplyGainDb(std::vector<float>& samples, double gainDb) {
-    const double factor = DbfsToAmplitude(gainDb);
-    for (float& s : samples) s = static_cast<float>(s * factor);
-}
-
-void NormalizePeak(std::vector<float>& samples, double peakDbfs) {
-    double peak = 0;
-    for (float s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
-    if (peak == 0) return;
-    const double factor = DbfsToAmplitude(peakDbfs) / peak;
-    for (float& s : samples) s = static_cast<float>(s * factor);
+void Put(std::uint8_t* out, std::size_t i, std::int16_t s) {
+    const auto u = static_cast<std::uint16_t>(s);
+    out[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
+    out[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
 }
 
 } // namespace
@@ -115,32 +57,48 @@ void SubtractMeans(std::span<float> samples, std::uint16_t channels, const std::
     }
 }
 
-std::optional<TPrepareError> LevelAndTrim(std::vector<float>& samples, std::uint16_t channels,
-                                          const TPrepareOptions& options, TKeptSamples& kept) {
-    if (options.GainDb) ApplyGainDb(samples, *options.GainDb);
-    if (options.NormalizeDbfs) NormalizePeak(samples, *options.NormalizeDbfs);
-    kept = {0, samples.size()};
-    if (options.TrimDbfs && channels > 0) {
-        const auto [first, end] = AudibleFrames(samples, channels, *options.TrimDbfs);
-        if (first == end) return TPrepareError::NothingAboveTrim;
-        kept = {first * channels, end * channels};
-    }
-    return std::nullopt;
+void PreparedWaveHeader(std::uint16_t channels, std::uint32_t rate, std::uint64_t count, std::uint8_t* out) {
+    WaveHeaderToBytes(MakeCanonicalWaveHeader(channels, rate, 16, static_cast<std::uint32_t>(count * 2)), out);
 }
 
 std::vector<std::uint8_t> EmptyPreparedWave(std::uint16_t channels, std::uint32_t rate, std::size_t count) {
-    const auto dataSize = static_cast<std::uint32_t>(count * 2);
-    std::vector<std::uint8_t> bytes(44 + static_cast<std::size_t>(dataSize));
-    WaveHeaderToBytes(MakeCanonicalWaveHeader(channels, rate, 16, dataSize), bytes.data());
+    std::vector<std::uint8_t> bytes(44 + count * 2);
+    PreparedWaveHeader(channels, rate, count, bytes.data());
     return bytes;
 }
 
+// A float that is not a number (a damaged or hostile file can hold one) is
+// taken as silence: no rounding or clamp gives it a 16-bit value.
+std::uint64_t TSampleRounder::Write(std::span<const float> samples, std::uint8_t* out) {
+    std::uint64_t clipped = 0;
+    for (const float s : samples)
+        if (s > 1.0f || s < -1.0f) ++clipped;
+    auto value = [&](std::size_t i) { return std::isnan(samples[i]) ? 0.0 : static_cast<double>(samples[i]); };
+    if (!Dither) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double v = std::floor(value(i) * 32768.0 + 0.5);
+            Put(out, i, static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
+        }
+        return clipped;
+    }
+    const int keptBits = std::clamp(KeptBits, 1, 16);
+    // The coder keeps the top keptBits of a sample by cutting the rest off
+    // (a shift or a mask), so a multiple of its step passes through unchanged.
+    const int step = 1 << (16 - keptBits);
+    const double lowest = -(1 << (keptBits - 1)), highest = (1 << (keptBits - 1)) - 1;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double v = value(i) * 32768.0 / step;
+        // The noise is drawn for every sample, so that where it is added does
+        // not depend on which samples were exact.
+        const double d = Triangular(Noise);
+        const double q = std::clamp(v == std::floor(v) ? v : std::floor(v + d + 0.5), lowest, highest);
+        Put(out, i, static_cast<std::int16_t>(q * step));
+    }
+    return clipped;
+}
+
 std::uint64_t WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out) {
-    return RoundTo16(samples, keptBits, dither, [out](std::size_t i, std::int16_t s) {
-        const auto u = static_cast<std::uint16_t>(s);
-        out[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
-        out[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
-    });
+    return TSampleRounder(keptBits, dither).Write(samples, out);
 }
 
 double DbfsToAmplitude(double dbfs) { return std::pow(10.0, dbfs / 20.0); }

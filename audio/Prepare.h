@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@ struct TPrepareFailure {
 // The most samples a canonical 16-bit wave's 32-bit sizes can describe.
 inline constexpr std::uint64_t kMaxPreparedSamples = (UINT32_MAX - 36) / 2;
 
-// The prepared sound of a file as a canonical 44-byte-header 16-bit PCM wave.
+// The prepared sound of a file as a canonical 44-byte-header 16-bit PCM wave,
+// to be read like a source: held in memory when short, in a scratch file
+// (no name in any folder) otherwise, so that memory stays flat in its length.
 struct TPreparedWave {
-    std::vector<std::uint8_t> Bytes; // meaningful only without Error
+    std::unique_ptr<TSourceReader> Wave; // meaningful only without Error
     std::optional<TPrepareFailure> Error;
     TSoundFileWarnings Warnings; // what was lost to damage, and what the decoder said
     std::uint64_t Clipped = 0; // samples beyond full scale that saturated
@@ -41,10 +44,12 @@ struct TPreparedWave {
 // rounding to 16 bits. keptBits is the width the coder keeps of each 16-bit
 // sample (8: the high byte, 9: the top nine bits, 16: all); only the dither
 // uses it. Samples beyond full scale saturate, they never wrap.
-// Each block is mixed down and fed to the resampler as it is read, so that
-// only the sound at the target rate is ever held. With resampling, the DC
-// removal takes the source's mean off after the rate change (the resampler is
-// linear), which gives the mean removed first up to the resampler's rounding.
+// Each block is mixed down and fed to the resampler as it is read; the sound
+// at the target rate is kept in a scratch file (in memory when short) for the
+// later steps, each a pass over it a block at a time. With resampling, the
+// DC removal takes the source's mean off after the rate change (the
+// resampler is linear), which gives the mean removed first up to the
+// resampler's rounding. A scratch file that fails throws std::bad_alloc.
 TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits);
 // The same from bytes already open (a file, the bytes of a pipe, memory);
 // path names them in messages.

@@ -1,22 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "audio/Prepare.h"
 
-// The preparation's steps once the sound has its final rate and channels
-// (PrepareSoundFile), apart so that the tests' whole-sound oracle can take
-// the same ones.
-
-// Frames kept by the trim, as a range of samples, so that nothing is moved.
-struct TKeptSamples {
-    std::size_t First = 0;
-    std::size_t End = 0;
-    std::size_t Count() const { return End - First; }
-};
+// The preparation's steps on samples, apart so that the tests' whole-sound
+// oracle can take the same ones.
 
 // A float file may hold anything; NaN is taken as silence, infinity as full scale.
 void MakeFinite(std::span<float> samples);
@@ -27,17 +18,28 @@ void AddChannelSums(std::span<const float> samples, std::uint16_t channels, std:
 void SubtractMeans(std::span<float> samples, std::uint16_t channels, const std::vector<double>& sums,
                    std::uint64_t frames);
 
-// Gain or normalisation in place, then the frames the trim keeps.
-std::optional<TPrepareError> LevelAndTrim(std::vector<float>& samples, std::uint16_t channels,
-                                          const TPrepareOptions& options, TKeptSamples& kept);
-
-// The canonical wave of count 16-bit samples: its header, and room for the
-// samples from byte 44 on.
+// The 44-byte header of the canonical wave of count 16-bit samples.
+void PreparedWaveHeader(std::uint16_t channels, std::uint32_t rate, std::uint64_t count, std::uint8_t* out);
+// That wave: its header, and room for the samples from byte 44 on.
 std::vector<std::uint8_t> EmptyPreparedWave(std::uint16_t channels, std::uint32_t rate, std::size_t count);
-// Rounds to 16 bits, into little-endian samples from out on; the number of
-// samples beyond full scale that saturated. With dither, adds TPDF noise of
-// +-1 step of the kept width and rounds to that width, so the coder's own
-// reduction loses nothing more; the noise comes from a fixed seed and is the
+
+// The rounding to 16 bits, a block after another: little-endian samples, and
+// the number of samples beyond full scale that saturated. With dither, adds
+// TPDF noise of +-1 step of the kept width and rounds to that width, so the
+// coder's own reduction loses nothing more; the noise comes from a fixed seed,
+// drawn in the order of the samples from the first one rounded, and is the
 // same on every run. A sample the kept width holds exactly loses no bits and
 // is not dithered: an 8-bit source stays as it is, digital silence stays silent.
+class TSampleRounder {
+public:
+    TSampleRounder(int keptBits, bool dither) : KeptBits(keptBits), Dither(dither) {}
+    std::uint64_t Write(std::span<const float> samples, std::uint8_t* out);
+
+private:
+    int KeptBits;
+    bool Dither;
+    std::uint64_t Noise = 0x5A0F1C3D2B4E6978ull; // the generator's state
+};
+
+// The rounding of samples that begin the sound.
 std::uint64_t WriteInt16Le(std::span<const float> samples, int keptBits, bool dither, std::uint8_t* out);

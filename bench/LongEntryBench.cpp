@@ -5,14 +5,17 @@
 // lane and figures are, how often the panel said how far it was, the
 // process's peak memory, and whether a run with unchanged settings makes the
 // panel compute again. The command line converts the same file in the same
-// mode for the chip lane's time target.
+// mode for the chip lane's time target. With --prepare the entry is prepared
+// (the "Preparation" box checked with its defaults, --prepare on the command
+// line); with --source=FILE that file is the entry instead of the wave made.
 //
-//   zovirava-long-entry-bench CLI [SECONDS [CHANNELS]]
+//   zovirava-long-entry-bench CLI [SECONDS [CHANNELS]] [--prepare] [--source=FILE]
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +35,7 @@
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
 #include "ui/Main.h"
+#include "ui/PreparationGroup.h"
 #include "ui/RunController.h"
 #include "ui/WindowServices.h"
 
@@ -101,17 +105,35 @@ const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc < 2) Fail("usage: zovirava-long-entry-bench CLI [SECONDS [CHANNELS]]");
-    const QString cli = QString::fromLocal8Bit(argv[1]);
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 3600;
-    const int channels = argc > 3 ? std::atoi(argv[3]) : 2;
+    std::vector<QString> positional;
+    bool prepared = false;
+    QString given;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--prepare"))
+            prepared = true;
+        else if (arg.startsWith(QLatin1String("--source=")))
+            given = arg.mid(9);
+        else
+            positional.push_back(arg);
+    }
+    if (positional.empty()) Fail("usage: zovirava-long-entry-bench CLI [SECONDS [CHANNELS]] [--prepare] [--source=FILE]");
+    const QString cli = positional[0];
+    const int seconds = positional.size() > 1 ? positional[1].toInt() : 3600;
+    const int channels = positional.size() > 2 ? positional[2].toInt() : 2;
     if (seconds < 1 || channels < 1 || channels > 2) Fail("SECONDS >= 1, CHANNELS 1 or 2");
 
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("long.wav"));
-    WriteWave(source, seconds, channels);
-    std::printf("source: %d s of 44.1 kHz 16-bit, %d channel(s), %.0f MB\n", seconds, channels,
-                static_cast<double>(QFile(source).size()) / 1e6);
+    QString source = given;
+    if (given.isEmpty()) {
+        source = dir.filePath(QStringLiteral("long.wav"));
+        WriteWave(source, seconds, channels);
+        std::printf("source: %d s of 44.1 kHz 16-bit, %d channel(s), %.0f MB\n", seconds, channels,
+                    static_cast<double>(QFile(source).size()) / 1e6);
+    } else {
+        std::printf("source: %s, %.0f MB\n", qPrintable(given), static_cast<double>(QFile(given).size()) / 1e6);
+    }
+    if (prepared) std::printf("prepared: the \"Preparation\" box checked, --prepare on the command line\n");
 
     // The command line's conversion of the same file in the same mode ("Normal
     // Mode", 8 bits: the window's defaults).
@@ -119,8 +141,10 @@ int main(int argc, char** argv) {
     QElapsedTimer cliClock;
     cliClock.start();
     QProcess convert;
-    convert.start(cli, {QStringLiteral("convert"), QStringLiteral("-q"), QStringLiteral("--output-dir"),
-                        dir.filePath(QStringLiteral("cli")), source});
+    QStringList arguments{QStringLiteral("convert"), QStringLiteral("-q"), QStringLiteral("--output-dir"),
+                          dir.filePath(QStringLiteral("cli"))};
+    if (prepared) arguments << QStringLiteral("--prepare");
+    convert.start(cli, arguments << source);
     if (!convert.waitForFinished(-1) || convert.exitCode() != 0) Fail("the command line's conversion failed");
     const double cliSeconds = cliClock.elapsed() / 1e3;
 
@@ -143,7 +167,8 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    form.AddToPlaylist("long.wav", source.toStdString());
+    if (prepared) form.PrepareGroup->setChecked(true);
+    form.AddToPlaylist(QFileInfo(source).fileName().toStdString(), source.toStdString());
     if (!WaitUntil([&] { return panel.View()->Source() != nullptr; }, 3600 * 1000)) Fail("no source lane");
     const double firstView = clock.elapsed() / 1e3;
     if (!WaitUntil([&] { return shown > 0; }, 3600 * 1000)) Fail("no chip lane");

@@ -6,8 +6,8 @@
 // (PrepareSoundFile, the product's only preparation), the tests' oracle that
 // holds the whole source (tests/support/WholePrepare: ReadSoundFile,
 // PrepareSound and PreparedWaveBytes; not in the product),
-// and the encode of the streamed result. The peak resident memory is taken
-// after each way; they run from the smallest expected peak to the largest, so
+// and the encode of the streamed result (its wave read whole only then). The
+// peak resident memory is taken after each way; they run from the smallest expected peak to the largest, so
 // each peak is the way's own. Buffers are mapped afresh for every repetition.
 //
 //   zovirava-prepare-bench SOURCE [REPETITIONS] [RATE]   (RATE 0 keeps the source's; 16000 by default)
@@ -97,19 +97,21 @@ int main(int argc, char** argv) {
     }
     const double rssDecode = PeakRssMib();
 
-    std::vector<std::uint8_t> wave;
+    TPreparedWave prepared;
     for (int r = 0; r < repetitions; ++r) {
-        wave = std::vector<std::uint8_t>(); // freed, not only cleared
+        prepared = TPreparedWave(); // freed, not only cleared
         const double start = CpuSeconds();
-        TPreparedWave prepared = PrepareSoundFile(argv[1], options, 8);
+        prepared = PrepareSoundFile(argv[1], options, 8);
         streamedTimes.push_back(CpuSeconds() - start);
         if (!prepared) {
             std::fprintf(stderr, "%s\n", PrepareFailureMessage(*prepared.Error, argv[1]).c_str());
             return 1;
         }
-        wave = std::move(prepared.Bytes);
     }
     const double rssStreamed = PeakRssMib();
+    // Read whole only now, for the encode and the comparison.
+    std::vector<std::uint8_t> wave = PreparedBytes(prepared);
+    prepared = TPreparedWave();
 
     // The loader's narrowing for resolution 8: the high byte of each sample.
     std::vector<std::int8_t> high((wave.size() - 44) / 2);

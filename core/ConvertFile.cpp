@@ -29,7 +29,7 @@ TWaveHeader PreviewHeader(const TWaveHeader& header, bool rawSource, int resolut
 // sound-file library and prepares them; the prepared sound then stands in for
 // the source as the 16-bit wave holding it.
 std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& source,
-                                      std::vector<std::uint8_t>& waveBytes, std::vector<std::string>& warnings) {
+                                      std::vector<std::string>& warnings) {
     const auto failed = [&](const std::string& text) {
         return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text};
     };
@@ -38,8 +38,7 @@ std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& 
     TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution);
     if (!prepared) return failed(PrepareFailureMessage(*prepared.Error, job.SourcePath));
     warnings = PreparedWarnings(prepared, job.SourcePath);
-    waveBytes = std::move(prepared.Bytes);
-    source.Reader = std::make_unique<TMemorySource>(waveBytes);
+    source.Reader = std::move(prepared.Wave);
     source.Layout = ReadWaveHeader(*source.Reader, source.Header);
     source.Description = DescribeSource(job.SourceName, "wav", source.Header, job.SourcePath);
     return std::nullopt;
@@ -74,9 +73,8 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
     };
     if (source.CutShort) return refuse(MakeFailure(TFailureKind::TooLong, job.SourcePath));
     try {
-        std::vector<std::uint8_t> prepared; // the prepared sound as a wave, when asked for
         if (job.Prepare.Enabled) {
-            if (std::optional<TFailure> failure = PrepareSource(job, source, prepared, result.Warnings))
+            if (std::optional<TFailure> failure = PrepareSource(job, source, result.Warnings))
                 return refuse(*failure);
             result.Description = source.Description;
         } else if (std::optional<TFailure> failure =

@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& warning : PreparedWarnings(prepared, "fuzz"))
         if (warning.find('\n') != std::string::npos) std::abort();
-    TMemorySource wave(prepared.Bytes);
+    TSourceReader& wave = *prepared.Wave;
     TWaveHeader header{};
     const TSourceLayout layout = ReadWaveHeader(wave, header);
     if (!IsWaveHeader(header) || header.BitsPerSample != 16 || header.FormatTag != kFormatTagPcm ||
-        layout.DataOffset != 44 || 44u + header.DataSize != prepared.Bytes.size() || header.Channels == 0)
+        layout.DataOffset != 44 || 44u + header.DataSize != wave.Size() || header.Channels == 0)
         std::abort();
     if (options.Mono && header.Channels != 1) std::abort();
     if (options.RateHz != 0 && header.SampleRate != options.RateHz) std::abort();

@@ -77,8 +77,8 @@ TEST(PrepareSignals, ResamplingAgreesWithSox) {
         options.RateHz = 16000;
         const TPreparedWave prepared = PrepareSoundFile(source, options, 16);
         ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
-        const std::vector<std::int16_t> got = PreparedWaveSamples(prepared.Bytes);
-        EXPECT_EQ(Field(WaveHeaderFromBytes(prepared.Bytes.data()).SampleRate), 16000u);
+        const std::vector<std::int16_t> got = PreparedWaveSamples(PreparedBytes(prepared));
+        EXPECT_EQ(Field(WaveHeaderFromBytes(PreparedBytes(prepared).data()).SampleRate), 16000u);
         EXPECT_EQ(got.size(), c.Samples.size() * 16000 / 44100);
         EXPECT_NEAR(static_cast<double>(expected.size()), static_cast<double>(got.size()), 1.0);
 
@@ -112,7 +112,7 @@ TEST(PrepareSignals, HotSourceConvertsWithoutWrapAfterNormalize) {
     options.Enabled = true;
     const TPreparedWave plainWave = PrepareSoundFile(path, options, 8);
     ASSERT_TRUE(plainWave) << PrepareFailureMessage(*plainWave.Error, "");
-    const std::vector<std::int16_t> plain = PreparedWaveSamples(plainWave.Bytes);
+    const std::vector<std::int16_t> plain = PreparedWaveSamples(PreparedBytes(plainWave));
     ASSERT_EQ(plain.size(), hot.size());
     for (std::size_t i = 0; i < hot.size(); ++i) {
         if (hot[i] >= 1.0f) {
@@ -125,7 +125,7 @@ TEST(PrepareSignals, HotSourceConvertsWithoutWrapAfterNormalize) {
     options.NormalizeDbfs = kDefaultNormalizeDbfs;
     const TPreparedWave preparedWave = PrepareSoundFile(path, options, 8);
     ASSERT_TRUE(preparedWave) << PrepareFailureMessage(*preparedWave.Error, "");
-    const std::vector<std::int16_t> prepared = PreparedWaveSamples(preparedWave.Bytes);
+    const std::vector<std::int16_t> prepared = PreparedWaveSamples(PreparedBytes(preparedWave));
     std::vector<std::int8_t> high(prepared.size());
     int peak = 0;
     for (std::size_t i = 0; i < high.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "audio/WaveHeader.h"
 #include "core/Messages.h"
 #include "support/TestFiles.h"
+#include "support/WholePrepare.h"
 #include "support/WaveFixtures.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(PrepareSourcesTest, WavesOfAnyLayoutThePlainReadingTakes) {
         // The preparation: the same wave as from the plain file.
         const TPreparedWave prepared = PrepareSoundFile(*source, path, Enabled(), 16);
         ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
-        EXPECT_EQ(prepared.Bytes, expected.Bytes);
+        EXPECT_EQ(PreparedBytes(prepared), PreparedBytes(expected));
         EXPECT_TRUE(PreparedWarnings(prepared, path).empty());
     }
     // A wave that really holds no data still holds none.
@@ -108,7 +109,7 @@ TEST_F(PrepareSourcesTest, AnExtensibleFloatWaveIsNamedFloat) {
               "Can't convert \"" + path + "\": its sound format is IEEE float (format tag 3), not PCM.");
     const TPreparedWave prepared = PrepareSoundFile(*source, path, Enabled(), 16);
     ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
-    EXPECT_EQ(prepared.Bytes.size(), 44u + 4u);
+    EXPECT_EQ(prepared.Wave->Size(), 44u + 4u);
 }
 
 // Values beyond full scale saturate, and the warning says how many did.
@@ -149,7 +150,7 @@ TEST_F(PrepareSourcesTest, DitherOnlyWhereBitsAreLost) {
         const TPreparedWave plain = PrepareSoundFile(path, Enabled(), c.KeptBits);
         const TPreparedWave dithered = PrepareSoundFile(path, dither, c.KeptBits);
         ASSERT_TRUE(plain && dithered);
-        EXPECT_EQ(plain.Bytes != dithered.Bytes, c.Changes);
+        EXPECT_EQ(PreparedBytes(plain) != PreparedBytes(dithered), c.Changes);
     }
 }
 
@@ -161,7 +162,7 @@ TEST_F(PrepareSourcesTest, AShortSoundAtAFarHigherRate) {
     options.RateHz = kMaxPrepareRateHz;
     const TPreparedWave prepared = PrepareSoundFile(path, options, 16);
     ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
-    EXPECT_EQ(prepared.Bytes.size(), 44u + 2u * 100u * (kMaxPrepareRateHz / 8));
+    EXPECT_EQ(prepared.Wave->Size(), 44u + 2u * 100u * (kMaxPrepareRateHz / 8));
 }
 
 // Files of many channels read blocks of few frames, and a resampled one
@@ -180,17 +181,19 @@ TEST_F(PrepareSourcesTest, ManyChannelsAreResampledAsEachAlone) {
     options.RateHz = 8000;
     const TPreparedWave prepared = PrepareSoundFile(many, options, 16);
     ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
+    const std::vector<std::uint8_t> all = PreparedBytes(prepared);
     for (const std::uint16_t c : {0, 1, 39}) {
         SCOPED_TRACE(c);
         std::vector<std::int16_t> alone;
         for (std::size_t f = 0; f < 3000; ++f) alone.push_back(samples[f * channels + c]);
         const TPreparedWave one = PrepareSoundFile(Write("one.wav", MakeWave16(1, 44100, alone)), options, 16);
         ASSERT_TRUE(one);
-        const std::size_t frames = (one.Bytes.size() - 44) / 2;
-        ASSERT_EQ(prepared.Bytes.size() - 44, frames * 2 * channels);
+        const std::vector<std::uint8_t> oneBytes = PreparedBytes(one);
+        const std::size_t frames = (oneBytes.size() - 44) / 2;
+        ASSERT_EQ(prepared.Wave->Size() - 44, frames * 2 * channels);
         for (std::size_t f = 0; f < frames; ++f) {
             const std::size_t at = 44 + 2 * (f * channels + c);
-            ASSERT_EQ(prepared.Bytes[at] | prepared.Bytes[at + 1] << 8, one.Bytes[44 + 2 * f] | one.Bytes[45 + 2 * f] << 8)
+            ASSERT_EQ(all[at] | all[at + 1] << 8, oneBytes[44 + 2 * f] | oneBytes[45 + 2 * f] << 8)
                 << "frame " << f;
         }
     }
@@ -260,7 +263,7 @@ TEST_F(PrepareSourcesTest, DamagedCodedFilesGiveWhatDecodes) {
         const TPreparedWave prepared = PrepareSoundFile(path, Enabled(), 16);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
-        EXPECT_GT(prepared.Bytes.size(), 44u + 2 * 40000);
+        EXPECT_GT(prepared.Wave->Size(), 44u + 2 * 40000);
         const std::vector<std::string> warnings = PreparedWarnings(prepared, path);
         ASSERT_EQ(warnings.size(), c.Chatter ? 2u : 1u);
         const std::string head = "\"" + path + "\": ";

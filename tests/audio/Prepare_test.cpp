@@ -49,11 +49,11 @@ TPrepared PrepareSound(const TSound& sound, const TPrepareOptions& options, int 
         out.Error = PrepareFailureMessage(*wave.Error, "a.flac");
         return out;
     }
-    const TWaveHeader header = WaveHeaderFromBytes(wave.Bytes.data());
+    out.Bytes = PreparedBytes(wave);
+    const TWaveHeader header = WaveHeaderFromBytes(out.Bytes.data());
     out.SampleRate = Field(header.SampleRate);
     out.Channels = Field(header.Channels);
-    out.Samples = PreparedWaveSamples(wave.Bytes);
-    out.Bytes = std::move(wave.Bytes);
+    out.Samples = PreparedWaveSamples(out.Bytes);
     return out;
 }
 

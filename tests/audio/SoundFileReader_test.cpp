@@ -129,7 +129,7 @@ TEST_F(SoundFileReaderTest, PreparingA16BitWaveWithNoStepGivesTheSameFile) {
         for (const int kept : {8, 9}) {
             const TPreparedWave p = PrepareSoundFile(path, options, kept);
             ASSERT_TRUE(p) << PrepareFailureMessage(*p.Error, path);
-            EXPECT_EQ(p.Bytes, wave) << channels << " channels, " << kept << " bits";
+            EXPECT_EQ(PreparedBytes(p), wave) << channels << " channels, " << kept << " bits";
         }
     }
 }

@@ -1,12 +1,69 @@
 #include "support/WholePrepare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <utility>
 
 #include "audio/PrepareFinish.h"
 #include "audio/PrepareResampler.h"
 #include "core/Messages.h"
+
+namespace {
+
+// Frames kept by the trim, as a range of samples.
+struct TKeptSamples {
+    std::size_t First = 0;
+    std::size_t End = 0;
+    std::size_t Count() const { return End - First; }
+};
+
+void ApplyGainDb(std::vector<float>& samples, double gainDb) {
+    const double factor = DbfsToAmplitude(gainDb);
+    for (float& s : samples) s = static_cast<float>(s * factor);
+}
+
+void NormalizePeak(std::vector<float>& samples, double peakDbfs) {
+    double peak = 0;
+    for (float s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+    if (peak == 0) return;
+    const double factor = DbfsToAmplitude(peakDbfs) / peak;
+    for (float& s : samples) s = static_cast<float>(s * factor);
+}
+
+// The frames [first, end) the trim keeps: those from the first to the last
+// frame with a channel at or above the level.
+std::pair<std::size_t, std::size_t> AudibleFrames(const std::vector<float>& samples, std::uint16_t channels,
+                                                  double thresholdDbfs) {
+    const float level = static_cast<float>(DbfsToAmplitude(thresholdDbfs));
+    const std::size_t frames = samples.size() / channels;
+    auto audible = [&](std::size_t f) {
+        for (std::size_t c = 0; c < channels; ++c)
+            if (std::fabs(samples[f * channels + c]) >= level) return true;
+        return false;
+    };
+    std::size_t first = 0;
+    while (first < frames && !audible(first)) ++first;
+    std::size_t end = frames;
+    while (end > first && !audible(end - 1)) --end;
+    return {first, end};
+}
+
+// Gain or normalisation in place, then the frames the trim keeps.
+std::optional<TPrepareError> LevelAndTrim(std::vector<float>& samples, std::uint16_t channels,
+                                          const TPrepareOptions& options, TKeptSamples& kept) {
+    if (options.GainDb) ApplyGainDb(samples, *options.GainDb);
+    if (options.NormalizeDbfs) NormalizePeak(samples, *options.NormalizeDbfs);
+    kept = {0, samples.size()};
+    if (options.TrimDbfs && channels > 0) {
+        const auto [first, end] = AudibleFrames(samples, channels, *options.TrimDbfs);
+        if (first == end) return TPrepareError::NothingAboveTrim;
+        kept = {first * channels, end * channels};
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 TSoundFileResult ReadSoundFile(const std::string& path, bool mixToMono) {
     TSoundFileResult result;
@@ -88,7 +145,7 @@ std::vector<std::int16_t> ToInt16(const std::vector<float>& samples, int keptBit
     return out;
 }
 
-TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits) {
+TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits, TDcOrder dcOrder) {
     TPrepareResult result;
     if (PrepareOptionsProblem(options)) {
         result.Error = TPrepareError::BadOptions;
@@ -102,11 +159,28 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
         MixDownToMono(samples, channels);
         channels = 1;
     }
-    if (options.RemoveDc) RemoveDc(samples, channels);
-    if (options.RateHz != 0 && options.RateHz != rate) {
+    const bool rateChange = options.RateHz != 0 && options.RateHz != rate;
+    const bool dcAfter = options.RemoveDc && rateChange && dcOrder == TDcOrder::AfterRate;
+    std::vector<double> sums;
+    const std::uint64_t sourceFrames = channels ? samples.size() / channels : 0;
+    if (dcAfter) AddChannelSums(samples, channels, sums);
+    if (options.RemoveDc && !dcAfter) RemoveDc(samples, channels);
+    if (rateChange) {
         if (!Resample(samples, channels, rate, options.RateHz)) {
             result.Error = TPrepareError::ResampleFailed;
             return result;
+        }
+        if (dcAfter) {
+            std::vector<float> response(sourceFrames, 1.0f);
+            if (!Resample(response, 1, rate, options.RateHz)) {
+                result.Error = TPrepareError::ResampleFailed;
+                return result;
+            }
+            for (std::size_t f = 0; f < response.size() && f < samples.size() / channels; ++f)
+                for (std::size_t c = 0; c < channels; ++c) {
+                    float& s = samples[f * channels + c];
+                    s = static_cast<float>(s - sums[c] / static_cast<double>(sourceFrames) * response[f]);
+                }
         }
         rate = options.RateHz;
     }
@@ -125,6 +199,13 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
     result.Sound.SampleRate = rate;
     result.Sound.Channels = channels;
     return result;
+}
+
+std::vector<std::uint8_t> PreparedBytes(const TPreparedWave& prepared) {
+    if (!prepared.Wave) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(prepared.Wave->Size()));
+    bytes.resize(prepared.Wave->ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
 }
 
 std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound) {

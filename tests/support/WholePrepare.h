@@ -2,7 +2,7 @@
 // The preparation of a sound held whole, step after step in the plain order:
 // the oracle the product's block-wise preparation (PrepareSoundFile) is
 // checked against, and what the preparation benchmark compares it with. It
-// shares only the final rounding and the level and trim steps with the product.
+// shares only the mean's sums and the final rounding with the product.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,8 +44,18 @@ struct TPrepareResult {
     explicit operator bool() const { return !Error; }
 };
 
+// Where the DC removal stands against a rate change: before it (the plain
+// order), or after it as the product takes it off (the source's mean times
+// the resampler's response to a constant), which gives the same samples as
+// the product's exactly.
+enum class TDcOrder { BeforeRate, AfterRate };
+
 // Mix down, DC removal, resampling, gain or normalisation, trim, rounding.
-TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits);
+TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, int keptBits,
+                            TDcOrder dcOrder = TDcOrder::BeforeRate);
+
+// The bytes of a prepared wave, read whole.
+std::vector<std::uint8_t> PreparedBytes(const TPreparedWave& prepared);
 
 // The canonical 44-byte-header 16-bit PCM wave of a prepared sound.
 std::vector<std::uint8_t> PreparedWaveBytes(const TPreparedSound& sound);
