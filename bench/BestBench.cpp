@@ -253,10 +253,42 @@ int RunMemory(double minutes, int resolution) {
     return 0;
 }
 
+// One whole run of a search, its progress figures timed: the longest gap
+// between two figures against the mean time of 1 % (the run over 100), the
+// largest step, and figures that went back (none should).
+template <class TSearch> void TimeFigures(const char* what, TSearch search) {
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point start = TClock::now();
+    TClock::time_point last = start;
+    double longest = 0;
+    int previous = 0, largest = 0, longestTo = 0, back = 0, figures = 0, overHalf = 0;
+    search(
+        [&](int percent) {
+            const TClock::time_point now = TClock::now();
+            const double gap = std::chrono::duration<double>(now - last).count();
+            if (gap > longest) {
+                longest = gap;
+                longestTo = percent;
+            }
+            overHalf += gap > 0.5 ? 1 : 0;
+            largest = std::max(largest, percent - previous);
+            back += percent < previous ? 1 : 0;
+            previous = percent;
+            last = now;
+            ++figures;
+        },
+        nullptr);
+    const double wall = std::chrono::duration<double>(TClock::now() - start).count();
+    std::printf("%s: whole run %.1f s wall, %d figures; longest gap %.2f s (to %d %%), %.1fx the mean 1 %% "
+                "(%.3f s); gaps over 0.5 s: %d; largest step %d %%; back: %d\n",
+                what, wall, figures, longest, longestTo, longest / (wall / 100), wall / 100, overHalf, largest, back);
+}
+
 // Stop and progress: the search of SECONDS of 44.1 kHz white noise (the
 // slowest kind of sound) in a thread, stopped after 0.2, 1 and 3 s: the wall
-// time from the stop to the return; then one whole run with the longest gap
-// between two progress figures and the largest step of the figure.
+// time from the stop to the return; then one whole run with its figures
+// timed. At 9 bits also a source whose loud noise comes only in its last
+// quarter, so that the 16-bit pass hands over to 32 bits late.
 int RunStop(double seconds, int resolution) {
     const auto count = static_cast<std::size_t>(seconds * 44100);
     std::mt19937 random(7);
@@ -282,22 +314,18 @@ int RunStop(double seconds, int resolution) {
                     after, std::chrono::duration<double, std::milli>(TClock::now() - stopped).count(),
                     cancelled ? "" : " (had finished)");
     }
-    const TClock::time_point start = TClock::now();
-    TClock::time_point last = start;
-    double longest = 0;
-    int previous = 0, largest = 0;
-    search(
-        [&](int percent) {
-            const TClock::time_point now = TClock::now();
-            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-            largest = std::max(largest, percent - previous);
-            previous = percent;
-            last = now;
-        },
-        nullptr);
-    std::printf("%d-bit noise, %.0f s: whole run %.1f s wall, longest gap between progress figures %.2f s, "
-                "largest step %d %%\n",
-                resolution, seconds, std::chrono::duration<double>(TClock::now() - start).count(), longest, largest);
+    char what[64];
+    std::snprintf(what, sizeof what, "%d-bit noise, %.0f s", resolution, seconds);
+    TimeFigures(what, search);
+    if (resolution == 9) {
+        std::vector<std::int16_t> late(count);
+        for (std::size_t k = 0; k < count; ++k)
+            late[k] = k < count * 3 / 4 ? static_cast<std::int16_t>(s16[k] / 64) : s16[k];
+        std::snprintf(what, sizeof what, "9-bit quiet, loud last quarter, %.0f s", seconds);
+        TimeFigures(what, [&](const TProgressFn& progress, const std::atomic<bool>* cancel) {
+            return FindOptimalCodes9(kCodecTables9, late, progress, cancel);
+        });
+    }
     return 0;
 }
 
