@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "codec/Progress.h"
 #include "base/ScratchFile.h"
 #include "codec/BestSearch.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "codec/Progress.h"
 #include "codec/StreamEncoder.h"
 #include "codec/StreamParts.h"
 #include "writers/PcmFormat.h"
@@ -125,8 +125,8 @@ public:
     // threads: how many share the search's work (the same codes for any number).
     TBestCoder(std::size_t total, const TProgressFn& progress, const std::atomic<bool>* cancel,
                TBestPageShape shape = BestPagesOnDisk(), unsigned threads = 1)
-        : Reporter(progress), Cancel(cancel), Threads(threads), Total(total), Samples(std::move(shape)),
-          Player(total) {}
+        : Reporter(progress), Cancel(cancel), Threads(threads), Total(total), Samples(std::move(shape)), Player(total) {
+    }
     void Push(std::span<const TSample> samples) {
         Samples.Append(samples);
         Reporter.SendPart(std::min(Samples.size(), Total) * kReadShare, Total * 100);
