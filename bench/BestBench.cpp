@@ -30,8 +30,8 @@
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
 #include "core/BlockCoders.h"
-#include "support/WholeEncoder.h"
 #include "support/CodecReference.h"
+#include "support/WholeEncoder.h"
 
 namespace {
 
@@ -154,8 +154,8 @@ public:
             const auto plain = Rates.find("plain-normal/" + rest);
             if (one == Walls.end()) continue;
             rest = rest.substr(0, rest.find("/min_time"));
-            std::printf("%-18s %15.0f %15.0f %15.0f %9.2fx\n", rest.c_str(),
-                        plain == Rates.end() ? 0.0 : plain->second, one->second, wall, wall / one->second);
+            std::printf("%-18s %15.0f %15.0f %15.0f %9.2fx\n", rest.c_str(), plain == Rates.end() ? 0.0 : plain->second,
+                        one->second, wall, wall / one->second);
         }
         std::printf("threads: %u\n", std::thread::hardware_concurrency());
     }
@@ -345,7 +345,8 @@ int main(int argc, char** argv) {
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
         if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
-        if (std::strncmp(argv[i], "--threads=", 10) == 0) return RunThreads(std::atof(argv[i] + 10), resolution, signal);
+        if (std::strncmp(argv[i], "--threads=", 10) == 0)
+            return RunThreads(std::atof(argv[i] + 10), resolution, signal);
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
@@ -358,8 +359,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("best/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa(), 1u)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
-            benchmark::RegisterBenchmark(("best-threads/" + rest).c_str(), RunBest, &signal, bits,
-                                         PreferredSearchIsa(), std::max(1u, std::thread::hardware_concurrency()))
+            benchmark::RegisterBenchmark(("best-threads/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa(),
+                                         std::max(1u, std::thread::hardware_concurrency()))
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3)
                 ->UseRealTime();
