@@ -260,7 +260,7 @@ template <class TSearch> void TimeFigures(const char* what, TSearch search) {
     using TClock = std::chrono::steady_clock;
     const TClock::time_point start = TClock::now();
     TClock::time_point last = start;
-    double longest = 0;
+    double longest = 0, later = 0; // later: from the first 1 % on, past the search's costly start
     int previous = 0, largest = 0, longestTo = 0, back = 0, figures = 0, overHalf = 0;
     search(
         [&](int percent) {
@@ -270,6 +270,7 @@ template <class TSearch> void TimeFigures(const char* what, TSearch search) {
                 longest = gap;
                 longestTo = percent;
             }
+            if (previous >= 1) later = std::max(later, gap);
             overHalf += gap > 0.5 ? 1 : 0;
             largest = std::max(largest, percent - previous);
             back += percent < previous ? 1 : 0;
@@ -280,8 +281,9 @@ template <class TSearch> void TimeFigures(const char* what, TSearch search) {
         nullptr);
     const double wall = std::chrono::duration<double>(TClock::now() - start).count();
     std::printf("%s: whole run %.1f s wall, %d figures; longest gap %.2f s (to %d %%), %.1fx the mean 1 %% "
-                "(%.3f s); gaps over 0.5 s: %d; largest step %d %%; back: %d\n",
-                what, wall, figures, longest, longestTo, longest / (wall / 100), wall / 100, overHalf, largest, back);
+                "(%.3f s); from 1 %% on %.2f s, %.1fx; gaps over 0.5 s: %d; largest step %d %%; back: %d\n",
+                what, wall, figures, longest, longestTo, longest / (wall / 100), wall / 100, later,
+                later / (wall / 100), overHalf, largest, back);
 }
 
 // Stop and progress: the search of SECONDS of 44.1 kHz white noise (the

@@ -111,15 +111,15 @@ inline TBestPageShape BestPagesOnDisk() {
 // time, so memory stays the same at any length.
 //
 // The figure covers the reading of the source and the handing out of the
-// stream too, each by its share of the time (reading into pages runs at tens
-// of millions of samples a second, the search at a few hundred thousand at
-// best), so that neither shows a figure standing still for seconds on a long
-// source.
+// stream too, each by about its share of the time (reading into pages runs at
+// tens of millions of samples a second, the search at a few hundred thousand
+// at best), so that neither holds the figure at 0 or 100 for seconds on a
+// long source.
 template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
     // Percent of the figure for reading the source, and for the stream after the search.
-    static constexpr int kReadShare = 2;
+    static constexpr int kReadShare = 1;
     static constexpr int kHandShare = 1;
 
     // threads: how many share the search's work (the same codes for any number).
