@@ -30,8 +30,8 @@
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
 #include "core/BlockCoders.h"
-#include "support/WholeEncoder.h"
 #include "support/CodecReference.h"
+#include "support/WholeEncoder.h"
 
 namespace {
 
@@ -154,8 +154,8 @@ public:
             const auto plain = Rates.find("plain-normal/" + rest);
             if (one == Walls.end()) continue;
             rest = rest.substr(0, rest.find("/min_time"));
-            std::printf("%-18s %15.0f %15.0f %15.0f %9.2fx\n", rest.c_str(),
-                        plain == Rates.end() ? 0.0 : plain->second, one->second, wall, wall / one->second);
+            std::printf("%-18s %15.0f %15.0f %15.0f %9.2fx\n", rest.c_str(), plain == Rates.end() ? 0.0 : plain->second,
+                        one->second, wall, wall / one->second);
         }
         std::printf("threads: %u\n", std::thread::hardware_concurrency());
     }
@@ -253,10 +253,44 @@ int RunMemory(double minutes, int resolution) {
     return 0;
 }
 
+// One whole run of a search, its progress figures timed: the longest gap
+// between two figures against the mean time of 1 % (the run over 100), the
+// largest step, and figures that went back (none should).
+template <class TSearch> void TimeFigures(const char* what, TSearch search) {
+    using TClock = std::chrono::steady_clock;
+    const TClock::time_point start = TClock::now();
+    TClock::time_point last = start;
+    double longest = 0, later = 0; // later: from the first 1 % on, past the search's costly start
+    int previous = 0, largest = 0, longestTo = 0, back = 0, figures = 0, overHalf = 0;
+    search(
+        [&](int percent) {
+            const TClock::time_point now = TClock::now();
+            const double gap = std::chrono::duration<double>(now - last).count();
+            if (gap > longest) {
+                longest = gap;
+                longestTo = percent;
+            }
+            if (previous >= 1) later = std::max(later, gap);
+            overHalf += gap > 0.5 ? 1 : 0;
+            largest = std::max(largest, percent - previous);
+            back += percent < previous ? 1 : 0;
+            previous = percent;
+            last = now;
+            ++figures;
+        },
+        nullptr);
+    const double wall = std::chrono::duration<double>(TClock::now() - start).count();
+    std::printf("%s: whole run %.1f s wall, %d figures; longest gap %.2f s (to %d %%), %.1fx the mean 1 %% "
+                "(%.3f s); from 1 %% on %.2f s, %.1fx; gaps over 0.5 s: %d; largest step %d %%; back: %d\n",
+                what, wall, figures, longest, longestTo, longest / (wall / 100), wall / 100, later,
+                later / (wall / 100), overHalf, largest, back);
+}
+
 // Stop and progress: the search of SECONDS of 44.1 kHz white noise (the
 // slowest kind of sound) in a thread, stopped after 0.2, 1 and 3 s: the wall
-// time from the stop to the return; then one whole run with the longest gap
-// between two progress figures and the largest step of the figure.
+// time from the stop to the return; then one whole run with its figures
+// timed. At 9 bits also a source whose loud noise comes only in its last
+// quarter, so that the 16-bit pass hands over to 32 bits late.
 int RunStop(double seconds, int resolution) {
     const auto count = static_cast<std::size_t>(seconds * 44100);
     std::mt19937 random(7);
@@ -282,22 +316,18 @@ int RunStop(double seconds, int resolution) {
                     after, std::chrono::duration<double, std::milli>(TClock::now() - stopped).count(),
                     cancelled ? "" : " (had finished)");
     }
-    const TClock::time_point start = TClock::now();
-    TClock::time_point last = start;
-    double longest = 0;
-    int previous = 0, largest = 0;
-    search(
-        [&](int percent) {
-            const TClock::time_point now = TClock::now();
-            longest = std::max(longest, std::chrono::duration<double>(now - last).count());
-            largest = std::max(largest, percent - previous);
-            previous = percent;
-            last = now;
-        },
-        nullptr);
-    std::printf("%d-bit noise, %.0f s: whole run %.1f s wall, longest gap between progress figures %.2f s, "
-                "largest step %d %%\n",
-                resolution, seconds, std::chrono::duration<double>(TClock::now() - start).count(), longest, largest);
+    char what[64];
+    std::snprintf(what, sizeof what, "%d-bit noise, %.0f s", resolution, seconds);
+    TimeFigures(what, search);
+    if (resolution == 9) {
+        std::vector<std::int16_t> late(count);
+        for (std::size_t k = 0; k < count; ++k)
+            late[k] = k < count * 3 / 4 ? static_cast<std::int16_t>(s16[k] / 64) : s16[k];
+        std::snprintf(what, sizeof what, "9-bit quiet, loud last quarter, %.0f s", seconds);
+        TimeFigures(what, [&](const TProgressFn& progress, const std::atomic<bool>* cancel) {
+            return FindOptimalCodes9(kCodecTables9, late, progress, cancel);
+        });
+    }
     return 0;
 }
 
@@ -317,7 +347,8 @@ int main(int argc, char** argv) {
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
         if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
-        if (std::strncmp(argv[i], "--threads=", 10) == 0) return RunThreads(std::atof(argv[i] + 10), resolution, signal);
+        if (std::strncmp(argv[i], "--threads=", 10) == 0)
+            return RunThreads(std::atof(argv[i] + 10), resolution, signal);
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();
@@ -330,8 +361,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("best/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa(), 1u)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
-            benchmark::RegisterBenchmark(("best-threads/" + rest).c_str(), RunBest, &signal, bits,
-                                         PreferredSearchIsa(), std::max(1u, std::thread::hardware_concurrency()))
+            benchmark::RegisterBenchmark(("best-threads/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa(),
+                                         std::max(1u, std::thread::hardware_concurrency()))
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3)
                 ->UseRealTime();

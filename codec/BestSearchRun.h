@@ -93,11 +93,11 @@ public:
         for (std::size_t t = 1;; ++t) {
             offset += Advance(rows, next, t, ring);
             ring.At(t).Offset = offset;
-            // A stretch searched again moves no figure but is still polled.
+            // A stretch searched again moves the figure too, by less.
             if (t > reached) {
                 reached = t;
                 if (!Progress.Step()) return TBestOutcome::Cancelled;
-            } else if (!Progress.Poll()) {
+            } else if (!Progress.Repeat()) {
                 return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "codec/Progress.h"
 #include "base/ScratchFile.h"
 #include "codec/BestSearch.h"
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
+#include "codec/Progress.h"
 #include "codec/StreamEncoder.h"
 #include "codec/StreamParts.h"
 #include "writers/PcmFormat.h"
@@ -109,21 +109,39 @@ inline TBestPageShape BestPagesOnDisk() {
 // and coded at the end. They are kept in pages, most of a long file's in a
 // temporary file, and so are the codes; the stream is handed out a piece at a
 // time, so memory stays the same at any length.
+//
+// The figure covers the reading of the source and the handing out of the
+// stream too, each by about its share of the time (reading into pages runs at
+// tens of millions of samples a second, the search at a few hundred thousand
+// at best), so that neither holds the figure at 0 or 100 for seconds on a
+// long source.
 template <class R> class TBestCoder {
 public:
     using TSample = typename R::TSample;
+    // Percent of the figure for reading the source, and for the stream after the search.
+    static constexpr int kReadShare = 1;
+    static constexpr int kHandShare = 1;
+
     // threads: how many share the search's work (the same codes for any number).
     TBestCoder(std::size_t total, const TProgressFn& progress, const std::atomic<bool>* cancel,
                TBestPageShape shape = BestPagesOnDisk(), unsigned threads = 1)
-        : Progress(progress), Cancel(cancel), Threads(threads), Samples(std::move(shape)), Player(total) {}
-    void Push(std::span<const TSample> samples) { Samples.Append(samples); }
+        : Reporter(progress), Cancel(cancel), Threads(threads), Total(total), Samples(std::move(shape)), Player(total) {
+    }
+    void Push(std::span<const TSample> samples) {
+        Samples.Append(samples);
+        Reporter.SendPart(std::min(Samples.size(), Total) * kReadShare, Total * 100);
+    }
     void Finish() {
         if (Samples.size() == 0) return;
+        // The search's own 0..100 over what lies between reading and handing out.
+        const TProgressFn search = [this](int percent) {
+            Reporter.Send(kReadShare + percent * (100 - kReadShare - kHandShare) / 100);
+        };
         bool done = false;
         if constexpr (R::Bits == 8)
-            done = FindOptimalCodes8Paged(kCodecTables8, Samples, Codes, Progress, Cancel, Threads);
+            done = FindOptimalCodes8Paged(kCodecTables8, Samples, Codes, search, Cancel, Threads);
         else
-            done = FindOptimalCodes9Paged(kCodecTables9, Samples, Codes, Progress, Cancel, Threads);
+            done = FindOptimalCodes9Paged(kCodecTables9, Samples, Codes, search, Cancel, Threads);
         if (!done) throw TConversionCancelled{};
         Coded = true;
     }
@@ -145,6 +163,7 @@ public:
             Packer.Flush();
             Closed = true;
         }
+        Reporter.Send(Closed ? 100 : static_cast<int>(100 - kHandShare + Next * kHandShare / Codes.size()));
         std::vector<std::uint8_t> bytes = std::exchange(Bytes, {});
         Player.Add(bytes);
         return bytes;
@@ -152,9 +171,10 @@ public:
     std::vector<typename R::TPreview> TakePlayed() { return Player.Take(); }
 
 private:
-    const TProgressFn& Progress;
+    TProgressReporter Reporter;
     const std::atomic<bool>* Cancel;
     unsigned Threads;
+    std::size_t Total;
     TBestPaged<TSample> Samples;
     TBestPaged<std::uint8_t> Codes;
     bool Coded = false;
