@@ -4,8 +4,10 @@
 // states start from guessed costs: the rows of a pass started from equal
 // costs some thousands of samples earlier (rows forget where they started
 // within a few hundred samples on most sounds). The first part's pass,
-// arriving at the later part's first sample, joins the two there (BestJoin.h)
-// and otherwise simply goes on alone, so the codes are always one thread's.
+// arriving at the later part's first sample, joins the two there (BestJoin.h:
+// its own row there computed again with every state, so that it holds no
+// far states at a floor) and otherwise simply goes on alone, so the codes
+// are always one thread's.
 //
 // Why the join is exact: the pass's rows are lower bounds of the true costs
 // (less one constant). Let D be, per state, the first part's row less the
@@ -20,7 +22,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <thread>
 #include <vector>
@@ -55,10 +56,12 @@ std::vector<std::uint64_t> BestWarmUp(const TCodecTables& tables, std::span<cons
 }
 
 // The costs after `samples` from `start` at the first, every state computed,
-// in 32 bits: lower bounds of the true costs when `start` holds lower bounds.
+// in 32 bits: lower bounds of the true costs when `start` holds lower bounds;
+// an empty row when stopped.
 template <class TRes>
 std::vector<std::uint64_t> BestRecompute(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
-                                         TBestStep32 step, const std::vector<std::uint64_t>& start) {
+                                         TBestStep32 step, const std::vector<std::uint64_t>& start,
+                                         const std::atomic<bool>* cancel) {
     using TRows = TBestRows<TRes, std::uint32_t>;
     const TBestLattice lattice = BuildLattice<TRes>(tables);
     TRows rows(tables, samples, lattice, step, nullptr, 0x7FFFFFFF, false, nullptr, &start);
@@ -66,7 +69,10 @@ std::vector<std::uint64_t> BestRecompute(const TCodecTables& tables, std::span<c
     typename TRows::TCosts costs = rows.StartRows();
     typename TRows::TCosts next = rows.StartRows();
     std::uint64_t offset = 0;
-    for (std::size_t t = 1; t < samples.size(); ++t) offset += rows.Advance(costs, next, t, kept);
+    for (std::size_t t = 1; t < samples.size(); ++t) {
+        offset += rows.Advance(costs, next, t, kept);
+        if (t % 64 == 0 && cancel && cancel->load(std::memory_order_relaxed)) return {};
+    }
     std::vector<std::uint64_t> out(TRows::States);
     for (int s = 0; s < TRows::States; ++s)
         out[static_cast<std::size_t>(s)] = offset + rows.RowAt(costs.Rows, s / TRows::V)[s % TRows::V];
@@ -106,13 +112,15 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
     int mine = 0;
     std::atomic<int> theirs{0};
     auto report = [&] {
-        const std::uint64_t done = std::uint64_t(mine) * count + std::uint64_t(theirs.load()) * (count - at + warm);
+        const std::uint64_t done =
+            static_cast<std::uint64_t>(mine) * count + static_cast<std::uint64_t>(theirs.load()) * (count - at + warm);
         reporter.Send(mine >= 100 ? 100 : std::min<int>(99, static_cast<int>(done / (count + warm))));
     };
     // The first part's rows are computed again over this many samples.
     const std::size_t lead = std::min<std::size_t>(warm, 1024);
     auto recompute = [&](const std::vector<std::uint64_t>& rows, std::size_t length) {
-        return BestRecompute<TRes>(tables, std::span<const TSample>(before).subspan(warm - length), wideStep, rows);
+        return BestRecompute<TRes>(tables, std::span<const TSample>(before).subspan(warm - length), wideStep, rows,
+                                   cancel);
     };
     TBestJoin join(at, lead, cancel, report, recompute);
     TBestStats laterStats;
