@@ -98,6 +98,9 @@ TFound Converge(const TCodecTables& tables, std::span<const typename TRes::TSamp
     return found;
 }
 
+// The 16-bit step the search would take here (any build gives the same rows).
+TBestStep16 Step16() { return SearchIsaAvailable(TSearchIsa::Avx2) ? BestStep16Avx2 : BestStep16Portable; }
+
 std::string Show(long n) { return n < 0 ? "never" : std::to_string(n); }
 
 } // namespace
@@ -116,15 +119,15 @@ int RunConverge(std::size_t horizon) {
                         exact =
                             Converge<TBestRes8, std::uint64_t>(kCodecTables8, s, start, horizon, reset,
                                                                BestStep64Portable, std::uint64_t{1} << 62, false, 4096);
-                        carried = Converge<TBestRes8, std::uint16_t>(kCodecTables8, s, start, horizon, reset,
-                                                                     BestStep16Avx2, 0xFFFF, true, 256);
+                        carried = Converge<TBestRes8, std::uint16_t>(kCodecTables8, s, start, horizon, reset, Step16(),
+                                                                     0xFFFF, true, 256);
                     } else {
                         const std::span<const std::int16_t> s(signal.Samples16);
                         exact = Converge<TBestRes9, std::uint64_t>(kCodecTables9, s, start, horizon, reset,
                                                                    BestStep64Portable, std::uint64_t{1} << 62, false,
                                                                    std::uint64_t{1} << 20);
-                        carried = Converge<TBestRes9, std::uint16_t>(kCodecTables9, s, start, horizon, reset,
-                                                                     BestStep16Avx2, 0xFFFF, true, 4096);
+                        carried = Converge<TBestRes9, std::uint16_t>(kCodecTables9, s, start, horizon, reset, Step16(),
+                                                                     0xFFFF, true, 4096);
                     }
                     std::printf("%-10s %4d  %5s %6zu | %12s %5s | %17s %5s\n", signal.Name.c_str(), bits,
                                 reset ? "reset" : "flat", start, Show(exact.Exact).c_str(), Show(exact.Near).c_str(),
