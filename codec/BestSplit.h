@@ -79,14 +79,17 @@ std::vector<std::uint64_t> BestRecompute(const TCodecTables& tables, std::span<c
     return out;
 }
 
-// The samples from `at` on, for the later part's thread: its own pages.
-template <class T> std::span<const T> BestLaterPart(std::span<const T> samples, std::size_t at) {
+// The samples from `at` on, for the later part's thread: its own pages (the
+// copy of an hour takes seconds: Stop is polled, and leaves it short).
+template <class T>
+std::span<const T> BestLaterPart(std::span<const T> samples, std::size_t at, const std::atomic<bool>*) {
     return samples.subspan(at);
 }
-template <class T> TBestPaged<T> BestLaterPart(const TBestPaged<T>& samples, std::size_t at) {
+template <class T>
+TBestPaged<T> BestLaterPart(const TBestPaged<T>& samples, std::size_t at, const std::atomic<bool>* cancel) {
     TBestPaged<T> later(samples.PageShape());
     std::vector<T> block;
-    for (std::size_t k = at; k < samples.size();) {
+    for (std::size_t k = at; k < samples.size() && !(cancel && cancel->load(std::memory_order_relaxed));) {
         block.clear();
         for (; k < samples.size() && block.size() < 4096; ++k) block.push_back(samples[k]);
         later.Append(block);
@@ -106,7 +109,8 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
     const std::size_t at = (count + warm) / 2; // both parts about as long, the warm-up included
     std::vector<TSample> before(warm + 1);
     for (std::size_t k = 0; k <= warm; ++k) before[k] = samples[at - warm + k];
-    const auto later = BestLaterPart(samples, at);
+    const auto later = BestLaterPart(samples, at, cancel);
+    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
     // One figure over both parts, sent by the calling thread only.
     TProgressReporter reporter(progress);
     int mine = 0;
