@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BestConverge.h"
 #include "BestSignals.h"
 #include "BestThreads.h"
 #include "codec/BestSearchDetail.h"
@@ -349,6 +350,8 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
         if (std::strncmp(argv[i], "--threads=", 10) == 0)
             return RunThreads(std::atof(argv[i] + 10), resolution, signal);
+        if (std::strncmp(argv[i], "--converge=", 11) == 0)
+            return RunConverge(static_cast<std::size_t>(std::atol(argv[i] + 11)));
     }
     benchmark::Initialize(&argc, argv);
     static const std::vector<TSignal> signals = Signals();

@@ -24,9 +24,11 @@ public:
     static constexpr int States = 32 * V;
 
     TBestRows(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice, TStep step,
-              TBestChoices<TCost> choices, TCost cap, bool skipFarStates, TBestTeam* team)
+              TBestChoices<TCost> choices, TCost cap, bool skipFarStates, TBestTeam* team,
+              const std::vector<std::uint64_t>* startCosts = nullptr)
         : Tables(tables), Samples(samples), First(samples[0]), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
-          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)), Team(team && team->Size() > 1 ? team : nullptr) {
+          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)), Team(team && team->Size() > 1 ? team : nullptr),
+          StartCosts(startCosts) {
         Errors.resize(V);
         Least.resize(Team ? Team->Size() : 1);
         // The 64-bit pass is the last resort: it leaves nothing out.
@@ -53,7 +55,17 @@ public:
     TCosts StartRows() const {
         TCosts costs{std::vector<TCost>(RowsSize, Cap)};
         const int start = Start();
-        costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
+        if (StartCosts) { // the later part of a split file: every state from its given cost
+            costs.Least = Cap;
+            for (int s = 0; s < States; ++s) {
+                const auto cost =
+                    static_cast<TCost>(std::min<std::uint64_t>((*StartCosts)[static_cast<std::size_t>(s)], Cap));
+                RowAt(costs.Rows, s / V)[s % V] = cost;
+                costs.Least = std::min(costs.Least, cost);
+            }
+        } else {
+            costs.Rows[static_cast<std::size_t>(start / V * Lattice.Stride + Lattice.Pad + start % V)] = 0;
+        }
         if (TRes::Wraps)
             for (int n = 0; n < 32; ++n) WrapCopies(costs.Rows.data() + n * Lattice.Stride);
         return costs;
@@ -289,6 +301,7 @@ public:
         TCost Value;
     };
     std::vector<TLeast> Least;
-    TCosts Scratch;                   // padded rows for Predecessors
-    std::vector<std::int16_t> Chosen; // contributor per state
+    const std::vector<std::uint64_t>* StartCosts; // null: the one start state
+    TCosts Scratch;                               // padded rows for Predecessors
+    std::vector<std::int16_t> Chosen;             // contributor per state
 };

@@ -2,6 +2,7 @@
 
 #include "codec/BestSearchDetail.h"
 #include "codec/BestSearchRun.h"
+#include "codec/BestSplit.h"
 #include "codec/BestTeam.h"
 
 namespace {
@@ -71,6 +72,8 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TS
     if (outcome == TBestOutcome::Certified) {
         stats.Width = static_cast<int>(8 * sizeof(TCost));
         stats.Criterion = run.Bound();
+        stats.FirstState = run.FirstState();
+        stats.Joined = run.Joined();
         result = std::move(run.Result());
     }
     return outcome;
@@ -80,6 +83,12 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TS
 template <class TRes, class TSamples, class TCodes>
 bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSamples& samples, const TProgressFn& progress,
                  const std::atomic<bool>* cancel, TBestStats* statsOut, TCodes& codes) {
+    // Long enough and more than one thread: split in time (BestSplit.h).
+    if (options.Threads > 1 && !options.Join && !options.StartCosts &&
+        samples.size() >= std::max(options.SplitFrom, 4 * options.SplitWarmUp + 4))
+        return BestSplitSearch<TRes>(options, tables, samples, progress, cancel, statsOut, codes,
+                                     Step16(options.Isa, options.Avx512), Step32(options.Isa, options.Avx512),
+                                     [](auto&&... part) { return FindOptimal<TRes>(part...); });
     TBestStats stats;
     TBestProgress reporter(progress, cancel);
     bool cancelled = false;

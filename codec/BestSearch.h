@@ -53,7 +53,9 @@ TBestCodes FindOptimalCodes9On(TSearchIsa isa, const TCodecTables& tables, std::
 // The same over a source too long to hold, kept in pages (some of them in a
 // temporary file): the codes go to pages of the samples' shape. The search
 // holds a bounded state whatever the length. False when cancelled. threads:
-// how many share each sample's states (the codes are the same for any number).
+// how many share each sample's states (with TBestOptions::SplitFrom set, a
+// long source is split in time instead; the codes are the same for any
+// number).
 bool FindOptimalCodes8Paged(const TCodecTables& tables, const TBestPaged<std::int8_t>& samples,
                             TBestPaged<std::uint8_t>& codes, const TProgressFn& progress,
                             const std::atomic<bool>* cancel, unsigned threads = 1);

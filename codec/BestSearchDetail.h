@@ -2,12 +2,15 @@
 // Inner parts of the exact search, for its builds, tests and the benchmark.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "codec/BestSearch.h"
 
 // Cost width of a pass. Narrow costs saturate; a pass whose path cannot be
 // certified is repeated at the next width. The 64-bit pass cannot saturate on
 // any input shorter than 2^38 samples.
+class TBestJoin;
+
 enum class TBestWidth { Auto = 0, W16 = 16, W32 = 32, W64 = 64 };
 
 struct TBestOptions {
@@ -41,6 +44,17 @@ struct TBestOptions {
     // Shorter sources are searched on one thread: a helper's start and its
     // stack would cost more than it saves.
     std::size_t ThreadsFrom = std::size_t{1} << 16;
+    // Sources at least this long searched with more than one thread are split
+    // in time (codec/BestSplit.h): the later part on a thread of its own, from
+    // rows guessed SplitWarmUp samples before it. Off unless set: its thread
+    // starts before the search has its memory, and under a memory limit a
+    // file that runs out leaves too little for the next (bench/README.md).
+    std::size_t SplitFrom = std::numeric_limits<std::size_t>::max();
+    std::size_t SplitWarmUp = 4096;
+    // Set by the split for its parts: the later part's cost of each state at
+    // its first sample (null: the file's true start); the first part's join.
+    const std::vector<std::uint64_t>* StartCosts = nullptr;
+    TBestJoin* Join = nullptr;
 };
 
 struct TBestStats {
@@ -50,6 +64,8 @@ struct TBestStats {
     std::uint64_t Criterion = 0;     // the optimum in the pass's cost units
     std::size_t StateBytes = 0;      // search state allocated (cost rows, ring, checkpoints)
     int Rollbacks = 0;               // stretches searched again with fewer states skipped
+    int FirstState = -1;             // with StartCosts: the state the path leaves its first sample from
+    bool Joined = false;             // split in time, the parts joined
 };
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,

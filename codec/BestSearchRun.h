@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/BestJoin.h"
 #include "codec/BestPaged.h"
 #include "codec/BestProgress.h"
 #include "codec/BestRows.h"
@@ -43,6 +44,7 @@ class TBestRun : TBestRows<TRes, TCost, TSamples> {
     using TBase::RowsSize;
     using TBase::Samples;
     using TBase::Start;
+    using TBase::StartCosts;
     using TBase::StartRows;
     using TBase::States;
     using TBase::Tables;
@@ -58,8 +60,8 @@ public:
     TBestRun(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice,
              const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress,
              TCodes codes, TBestTeam* team = nullptr)
-        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates, team), Progress(progress),
-          Count(samples.size() - 1), Codes(std::move(codes)) {
+        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates, team, options.StartCosts),
+          Progress(progress), Count(samples.size() - 1), Codes(std::move(codes)), Join(options.Join) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
@@ -76,6 +78,8 @@ public:
     bool UsedFallback() const { return Fallback; }
     std::size_t StateBytes() const { return Peak; }
     int Rollbacks() const { return Retries; }
+    int FirstState() const { return Landed; } // with start costs, once certified
+    bool Joined() const { return JoinedAt > 0; }
 
     TBestOutcome Run() {
         TCosts rows = StartRows();
@@ -85,7 +89,7 @@ public:
         TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                    States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
         KeepAll(ring, 0, rows);
-        TMerged merged{0, Start(), 0};
+        TMerged merged{0, Origin(), 0};
         TMerged older = merged; // the merge before, where a failed stretch is searched again
         std::uint64_t offset = 0;
         std::size_t reached = 0;
@@ -101,6 +105,7 @@ public:
                 return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
+            if (Join && t == Join->At() && Joins(ring, t, merged)) return TBestOutcome::Certified;
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
             } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At >= Ring)) {
@@ -158,7 +163,7 @@ public:
                     reached = 0;
                     t = 0;
                     offset = 0;
-                    merged = {0, Start(), 0};
+                    merged = {0, Origin(), 0};
                     older = merged;
                     rows = StartRows();
                     KeepAll(ring, 0, rows);
@@ -189,8 +194,10 @@ private:
         std::uint64_t Cost;
     };
 
+    int Origin() const { return StartCosts ? -1 : Start(); } // start costs: any state may begin the path
     // Writes the codes of samples merged.At+1..to along the path ending in
-    // `state` at `to`; the path must pass through the merged state.
+    // `state` at `to`; the path must pass through the merged state (any at
+    // the start, with start costs: Landed).
     bool TraceBack(const TKept& kept, std::size_t to, int state, const TMerged& merged) {
         for (std::size_t t = to; t > merged.At; --t) {
             std::uint8_t code = 0;
@@ -198,15 +205,35 @@ private:
             if (state < 0) return false;
             SetCode(Codes, t - 1, code);
         }
-        return state == merged.State;
+        if (merged.State < 0) Landed = state;
+        return merged.State < 0 || state == merged.State;
+    }
+
+    // The first part of a split file at the later part's first sample: ends
+    // here on the later part's path when BestJoin finds the rows agree and
+    // the path to its state costs both its row and its cost with every state.
+    bool Joins(const TKept& ring, std::size_t t, const TMerged& merged) {
+        const std::size_t from = t - std::min({Join->Lead(), Ring - 1, t});
+        std::vector<std::uint64_t> costs(States);
+        for (int s = 0; s < States; ++s) costs[static_cast<std::size_t>(s)] = Value(ring, from, s);
+        const int state = Join->Wait(costs, t - from);
+        std::uint64_t cost = 0;
+        const std::uint64_t bound = state < 0 ? 0 : ring.At(t).Offset + Value(ring, t, state);
+        if (state < 0 || !TraceBack(ring, t, state, merged) || !Exact(merged, t, bound, &cost) ||
+            cost != ring.At(from).Offset + Join->Cost())
+            return false;
+        LowerBound = bound;
+        JoinedAt = t;
+        return true;
     }
 
     // True when the codes after the merged state up to sample `to` cost
     // exactly `bound` in all.
     bool Exact(const TMerged& merged, std::size_t to, std::uint64_t bound, std::uint64_t* cost = nullptr) const {
-        int index = merged.State % V;
-        int step = merged.State / V;
-        std::uint64_t total = merged.Cost;
+        const int from = merged.State < 0 ? Landed : merged.State;
+        int index = from % V;
+        int step = from / V;
+        std::uint64_t total = merged.State < 0 ? (*StartCosts)[static_cast<std::size_t>(from)] : merged.Cost;
         for (std::size_t k = merged.At; k < to; ++k) {
             index += TRes::Shift(Tables, step, Codes[k]);
             if (TRes::Wraps)
@@ -260,7 +287,7 @@ private:
             if (Current.size() != 1) continue;
             const int state = Current[0];
             if (u - 1 == merged.At) {
-                return state == merged.State ? TVerdict::Pending : TVerdict::Failed;
+                return state == merged.State || merged.State < 0 ? TVerdict::Pending : TVerdict::Failed;
             }
             std::uint64_t cost = 0;
             const std::uint64_t bound = ring.At(u - 1).Offset + Value(ring, u - 1, state);
@@ -345,6 +372,9 @@ private:
     TBestProgress& Progress;
     std::size_t Count;
     TCodes Codes;
+    TBestJoin* Join;
+    std::size_t JoinedAt = 0;
+    int Landed = -1; // where the latest traceback from the start landed
     std::size_t FailedAt = 0;
     std::size_t Hold = 0; // samples past FailedAt kept at the raised level
     bool WholeRetry = true;

@@ -1,0 +1,178 @@
+#pragma once
+// Both cores for one long file: the file split in time. The later part is
+// searched on a thread of its own, as a file of its own whose first sample's
+// states start from guessed costs: the rows of a pass started from equal
+// costs some thousands of samples earlier (rows forget where they started
+// within a few hundred samples on most sounds). The first part's pass,
+// arriving at the later part's first sample, joins the two there (BestJoin.h:
+// its own row there computed again with every state, so that it holds no
+// far states at a floor) and otherwise simply goes on alone, so the codes
+// are always one thread's.
+//
+// Why the join is exact: the pass's rows are lower bounds of the true costs
+// (less one constant). Let D be, per state, the first part's row less the
+// guessed cost, and c its least value. The guess plus c is then a lower
+// bound of the true costs too, so every row of the later part plus c is, and
+// the later part's certified path from state s costs at least its optimum
+// plus c. The parts are joined only when the later part's path leaves from a
+// state where D is c and the first part's path to that state costs exactly
+// its row: then the joined path costs exactly that lower bound. As in one
+// pass, a path whose cost equals lower bounds of every state it compares is
+// the path the tie rule picks on the exact costs.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "codec/BestJoin.h"
+#include "codec/BestPaged.h"
+#include "codec/BestRows.h"
+#include "codec/BestSearchRun.h"
+
+// The cost row after `samples` (the first one only sets nothing: every state
+// starts at cost 0), every state computed, in 16 bits; an empty row when
+// stopped.
+template <class TRes>
+std::vector<std::uint64_t> BestWarmUp(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
+                                      TBestStep16 step, const std::atomic<bool>* stop) {
+    using TRows = TBestRows<TRes, std::uint16_t>;
+    const TBestLattice lattice = BuildLattice<TRes>(tables);
+    TRows rows(tables, samples, lattice, step, nullptr, 0xFFFF, false, nullptr);
+    typename TRows::TKept kept(1, TRows::States);
+    typename TRows::TCosts costs = rows.StartRows();
+    typename TRows::TCosts next = rows.StartRows();
+    rows.FillValues(costs, 0, TRes::Values, 0);
+    costs.Least = 0;
+    for (std::size_t t = 1; t < samples.size(); ++t) {
+        rows.Advance(costs, next, t, kept);
+        if (t % 256 == 0 && stop->load(std::memory_order_relaxed)) return {};
+    }
+    std::vector<std::uint64_t> out(TRows::States);
+    for (int s = 0; s < TRows::States; ++s)
+        out[static_cast<std::size_t>(s)] = rows.RowAt(costs.Rows, s / TRows::V)[s % TRows::V];
+    return out;
+}
+
+// The costs after `samples` from `start` at the first, every state computed,
+// in 32 bits: lower bounds of the true costs when `start` holds lower bounds;
+// an empty row when stopped.
+template <class TRes>
+std::vector<std::uint64_t> BestRecompute(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
+                                         TBestStep32 step, const std::vector<std::uint64_t>& start,
+                                         const std::atomic<bool>* cancel) {
+    using TRows = TBestRows<TRes, std::uint32_t>;
+    const TBestLattice lattice = BuildLattice<TRes>(tables);
+    TRows rows(tables, samples, lattice, step, nullptr, 0x7FFFFFFF, false, nullptr, &start);
+    typename TRows::TKept kept(1, TRows::States);
+    typename TRows::TCosts costs = rows.StartRows();
+    typename TRows::TCosts next = rows.StartRows();
+    std::uint64_t offset = 0;
+    for (std::size_t t = 1; t < samples.size(); ++t) {
+        offset += rows.Advance(costs, next, t, kept);
+        if (t % 64 == 0 && cancel && cancel->load(std::memory_order_relaxed)) return {};
+    }
+    std::vector<std::uint64_t> out(TRows::States);
+    for (int s = 0; s < TRows::States; ++s)
+        out[static_cast<std::size_t>(s)] = offset + rows.RowAt(costs.Rows, s / TRows::V)[s % TRows::V];
+    return out;
+}
+
+// The samples from `at` on, for the later part's thread: its own pages (the
+// copy of an hour takes seconds: Stop is polled, and leaves it short).
+template <class T>
+std::span<const T> BestLaterPart(std::span<const T> samples, std::size_t at, const std::atomic<bool>*) {
+    return samples.subspan(at);
+}
+template <class T>
+TBestPaged<T> BestLaterPart(const TBestPaged<T>& samples, std::size_t at, const std::atomic<bool>* cancel) {
+    TBestPaged<T> later(samples.PageShape());
+    std::vector<T> block;
+    for (std::size_t k = at; k < samples.size() && !(cancel && cancel->load(std::memory_order_relaxed));) {
+        block.clear();
+        for (; k < samples.size() && block.size() < 4096; ++k) block.push_back(samples[k]);
+        later.Append(block);
+    }
+    return later;
+}
+
+// search(options, tables, samples, progress, cancel, stats, codes): one
+// search (FindOptimal), run for each part.
+template <class TRes, class TSamples, class TCodes, class TSearch>
+bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, const TSamples& samples,
+                     const TProgressFn& progress, const std::atomic<bool>* cancel, TBestStats* statsOut, TCodes& codes,
+                     TBestStep16 warmStep, TBestStep32 wideStep, const TSearch& search) {
+    using TSample = typename TRes::TSample;
+    const std::size_t count = samples.size();
+    const std::size_t warm = options.SplitWarmUp;
+    const std::size_t at = (count + warm) / 2; // both parts about as long, the warm-up included
+    std::vector<TSample> before(warm + 1);
+    for (std::size_t k = 0; k <= warm; ++k) before[k] = samples[at - warm + k];
+    const auto later = BestLaterPart(samples, at, cancel);
+    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    // One figure over both parts, sent by the calling thread only.
+    TProgressReporter reporter(progress);
+    int mine = 0;
+    std::atomic<int> theirs{0};
+    auto report = [&] {
+        const std::uint64_t done =
+            static_cast<std::uint64_t>(mine) * count + static_cast<std::uint64_t>(theirs.load()) * (count - at + warm);
+        reporter.Send(mine >= 100 ? 100 : std::min<int>(99, static_cast<int>(done / (count + warm))));
+    };
+    // The first part's rows are computed again over this many samples.
+    const std::size_t lead = std::min<std::size_t>(warm, 1024);
+    auto recompute = [&](const std::vector<std::uint64_t>& rows, std::size_t length) {
+        return BestRecompute<TRes>(tables, std::span<const TSample>(before).subspan(warm - length), wideStep, rows,
+                                   cancel);
+    };
+    TBestJoin join(at, lead, cancel, report, recompute);
+    TBestStats laterStats;
+    TCodes laterCodes;
+    std::thread helper([&] {
+        try {
+            std::vector<std::uint64_t> start = BestWarmUp<TRes>(tables, before, warmStep, join.Stop());
+            if (start.empty()) return join.End(-1);
+            join.Begin(std::move(start));
+            TBestOptions o = options;
+            o.Threads = options.Threads - options.Threads / 2;
+            o.StartCosts = &join.StartCosts();
+            const bool done = search(
+                o, tables, later, [&](int q) { theirs.store(q); }, join.Stop(), &laterStats, laterCodes);
+            join.End(done && laterStats.Width > 0 ? laterStats.FirstState : -1);
+        } catch (...) { // out of memory there: the first part goes on alone
+            join.End(-1);
+        }
+    });
+    struct TEnd {
+        TBestJoin& Join;
+        std::thread& Helper;
+        ~TEnd() {
+            Join.GiveUp();
+            if (Helper.joinable()) Helper.join();
+        }
+    } end{join, helper};
+    TBestOptions o = options;
+    o.Threads = options.Threads / 2;
+    o.Join = &join;
+    TBestStats stats;
+    const bool done = search(
+        o, tables, samples,
+        [&](int p) {
+            mine = p;
+            report();
+        },
+        cancel, &stats, codes);
+    join.GiveUp();
+    helper.join();
+    if (done && stats.Joined) {
+        for (std::size_t k = 0; k < laterCodes.size(); ++k) SetCode(codes, at + k, laterCodes[k]);
+        stats.Criterion += laterStats.Criterion - join.StartCosts()[static_cast<std::size_t>(laterStats.FirstState)];
+        stats.Passes += laterStats.Passes;
+        stats.Rollbacks += laterStats.Rollbacks;
+        stats.CheckpointFallback |= laterStats.CheckpointFallback;
+        stats.StateBytes += laterStats.StateBytes;
+    }
+    if (statsOut) *statsOut = stats;
+    return done;
+}
