@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@ enum class TPrepareError {
     NothingAboveTrim, // every frame lies below the trim threshold
     TooLong,          // more samples than a 16-bit wave can hold
     ResampleFailed,
+    Cancelled, // the caller's flag was set; nothing was made
 };
 
 // A failed preparation; core/Messages says it in words.
@@ -37,6 +40,13 @@ struct TPreparedWave {
     explicit operator bool() const { return !Error; }
 };
 
+// What a caller may ask of a long preparation: a flag, polled between blocks,
+// that stops it, and the share of the work done, 0 to 100, never going back.
+struct TPrepareControl {
+    const std::atomic<bool>* Cancel = nullptr;
+    std::function<void(int percent)> Progress;
+};
+
 // Reads the sound file at path (UTF-8) and prepares it: mix down, DC removal,
 // resampling, gain or normalisation (after resampling, so that the peak the
 // coder sees is the one asked for), trimming (on that final level: what lies
@@ -50,11 +60,12 @@ struct TPreparedWave {
 // DC removal takes the source's mean off after the rate change (the
 // resampler is linear), which gives the mean removed first up to the
 // resampler's rounding. A scratch file that fails throws std::bad_alloc.
-TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits);
+TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits,
+                               const TPrepareControl& control = {});
 // The same from bytes already open (a file, the bytes of a pipe, memory);
 // path names them in messages.
 TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
-                               int keptBits);
+                               int keptBits, const TPrepareControl& control = {});
 
 // Magnitude of a level in dBFS (0 dBFS = 1.0).
 double DbfsToAmplitude(double dbfs);

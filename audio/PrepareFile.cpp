@@ -10,10 +10,16 @@ namespace {
 
 TPrepareFailure Unreadable(const TSoundFileError& error) { return {TPrepareError::Unreadable, error}; }
 
-} // namespace
+// The normalisation reads the peak in a pass of its own; a gain needs none.
+bool PeakPass(const TPrepareOptions& options) { return options.NormalizeDbfs && !options.GainDb; }
 
-TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
-                               int keptBits) {
+// The steps' units: two for the gathering, one for each pass it takes.
+int PrepareUnits(const TPrepareOptions& options) {
+    return 2 + int(options.RemoveDc) + int(PeakPass(options)) + int(options.TrimDbfs.has_value()) + 1;
+}
+
+TPreparedWave Prepare(TSourceReader& source, const std::string& path, const TPrepareOptions& options, int keptBits,
+                      TPrepareSteps& steps) {
     TPreparedWave result;
     if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(options)) {
         result.Error = TPrepareFailure{TPrepareError::BadOptions, std::nullopt, problem};
@@ -29,18 +35,23 @@ TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, c
         return result;
     }
     TGathered sound;
-    result.Error = Gather(reader, path, options, sound);
+    result.Error = Gather(reader, path, options, sound, steps);
     if (result.Error) return result;
     result.Warnings = reader.Warnings();
 
-    if (options.RemoveDc && !RemoveDc(sound)) {
-        result.Error = TPrepareFailure{TPrepareError::ResampleFailed};
-        return result;
+    if (options.RemoveDc) {
+        steps.Begin(1);
+        if (!RemoveDc(sound, steps)) {
+            result.Error = TPrepareFailure{TPrepareError::ResampleFailed};
+            return result;
+        }
     }
-    const std::optional<double> factor = LevelFactor(sound, options);
+    if (PeakPass(options)) steps.Begin(1);
+    const std::optional<double> factor = LevelFactor(sound, options, steps);
     TKeptFrames kept{0, sound.Frames()};
     if (options.TrimDbfs) {
-        kept = AudibleFrames(sound, factor, *options.TrimDbfs);
+        steps.Begin(1);
+        kept = AudibleFrames(sound, factor, *options.TrimDbfs, steps);
         if (kept.First == kept.End) {
             result.Error = TPrepareFailure{TPrepareError::NothingAboveTrim};
             return result;
@@ -51,17 +62,34 @@ TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, c
         return result;
     }
     auto wave = std::make_unique<TScratchSource>();
-    result.Clipped = WritePreparedWave(sound, factor, kept, keptBits, options.Dither, *wave);
+    steps.Begin(1);
+    result.Clipped = WritePreparedWave(sound, factor, kept, keptBits, options.Dither, *wave, steps);
     result.Wave = std::move(wave);
+    steps.End();
     return result;
 }
 
-TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits) {
+} // namespace
+
+TPreparedWave PrepareSoundFile(TSourceReader& source, const std::string& path, const TPrepareOptions& options,
+                               int keptBits, const TPrepareControl& control) {
+    TPrepareSteps steps(control, PrepareUnits(options));
+    try {
+        return Prepare(source, path, options, keptBits, steps);
+    } catch (const TPrepareStopped&) {
+        TPreparedWave result;
+        result.Error = TPrepareFailure{TPrepareError::Cancelled};
+        return result;
+    }
+}
+
+TPreparedWave PrepareSoundFile(const std::string& path, const TPrepareOptions& options, int keptBits,
+                               const TPrepareControl& control) {
     std::unique_ptr<TFileSource> source = OpenSourceFile(path);
     if (!source) {
         TPreparedWave result;
         result.Error = Unreadable(TSoundFileBlockReader(path).Failure().value_or(NoSamplesError(path)));
         return result;
     }
-    return PrepareSoundFile(*source, path, options, keptBits);
+    return PrepareSoundFile(*source, path, options, keptBits, control);
 }

@@ -25,7 +25,7 @@ void MixBlock(const float* in, std::size_t frames, std::size_t channels, float* 
 // channel's frames go to a store of their own, then all are interleaved
 // into out.
 bool ResampleEachChannel(TScratchSource& in, std::uint64_t frames, std::uint16_t channels, std::uint32_t fromHz,
-                         std::uint32_t toHz, TScratchSource& out) {
+                         std::uint32_t toHz, TScratchSource& out, TPrepareSteps& steps) {
     const std::uint64_t outFrames = ResampledFrames(frames, fromHz, toHz);
     // As many samples a block as a read of the file, whatever the channel count.
     const std::size_t blockFrames = SoundFileBlockFrames(channels);
@@ -35,6 +35,7 @@ bool ResampleEachChannel(TScratchSource& in, std::uint64_t frames, std::uint16_t
         TStreamResampler resampler(1, fromHz, toHz);
         std::uint64_t madeFrames = 0;
         for (std::uint64_t at = 0; at < frames; at += blockFrames) {
+            steps.At(c * frames + at, channels * frames);
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, frames - at));
             ReadFloats(in, at * channels, std::span(block).first(n * channels));
             for (std::size_t f = 0; f < n; ++f) mono[f] = block[f * channels + c];
@@ -53,6 +54,7 @@ bool ResampleEachChannel(TScratchSource& in, std::uint64_t frames, std::uint16_t
         planar.Truncate((c + 1) * outFrames * sizeof(float));
     }
     for (std::uint64_t at = 0; at < outFrames; at += blockFrames) {
+        steps.At(channels * frames, channels * frames);
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, outFrames - at));
         for (std::size_t c = 0; c < channels; ++c) {
             ReadFloats(planar, c * outFrames + at, std::span(mono).first(n));
@@ -66,7 +68,7 @@ bool ResampleEachChannel(TScratchSource& in, std::uint64_t frames, std::uint16_t
 } // namespace
 
 std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::string& path,
-                                      const TPrepareOptions& options, TGathered& out) {
+                                      const TPrepareOptions& options, TGathered& out, TPrepareSteps& steps) {
     const std::size_t blockFrames = reader.BlockFrames();
     const std::size_t sourceChannels = reader.Channels();
     const bool mixing = options.Mono && sourceChannels > 1;
@@ -80,6 +82,8 @@ std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::
     // at a time afterwards.
     const bool eachChannel = rateChange && channels > 2;
     const bool resampling = rateChange && !eachChannel;
+    // Reading, then resampling each channel, a unit each; else reading both.
+    steps.Begin(eachChannel ? 1 : 2);
     std::optional<TStreamResampler> resampler;
     if (resampling) {
         resampler.emplace(out.Channels, reader.SampleRate(), out.Rate);
@@ -92,6 +96,7 @@ std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::
     std::vector<float> block(blockFrames * sourceChannels), made;
     std::uint64_t count = 0; // samples in store
     for (;;) {
+        steps.At(out.SourceFrames, reader.FramesHint());
         if (direct && count + blockFrames * channels > kMaxSoundFileSamples)
             return Unreadable(TooManySamplesError(path));
         const std::size_t frames = reader.Read(block.data(), blockFrames);
@@ -132,8 +137,9 @@ std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::
         store.Truncate(count * sizeof(float));
     }
     if (eachChannel) {
+        steps.Begin(1);
         if (!ResampleEachChannel(*sourceRate, out.SourceFrames, out.Channels, reader.SampleRate(), out.Rate,
-                                 out.Samples))
+                                 out.Samples, steps))
             return TPrepareFailure{TPrepareError::ResampleFailed};
         count = finalFrames * channels;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/Prepare.h"
+#include "audio/PrepareSteps.h"
 #include "audio/ScratchSource.h"
 
 // The sound as the steps after the rate change take it, and what the DC
@@ -23,5 +24,6 @@ struct TGathered {
 // Reads the file block by block: each block made finite and mixed down, then
 // kept as it is or fed to the resampler, whose output is kept. Only a block
 // and the resampler's state are in memory; the sound goes to out.Samples.
+// Tells steps of every block: its first two units.
 std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::string& path,
-                                      const TPrepareOptions& options, TGathered& out);
+                                      const TPrepareOptions& options, TGathered& out, TPrepareSteps& steps);

@@ -18,10 +18,12 @@ std::size_t PassFrames(std::size_t channels) { return SoundFileBlockFrames(stati
 // the sound, in order; what take leaves in the block is written back when
 // write is set.
 template <class TTake>
-void EachBlock(TGathered& sound, std::uint64_t first, std::uint64_t end, bool write, TTake take) {
+void EachBlock(TGathered& sound, std::uint64_t first, std::uint64_t end, bool write, TPrepareSteps& steps,
+               TTake take) {
     const std::size_t channels = sound.Channels, blockFrames = PassFrames(channels);
     std::vector<float> block(blockFrames * channels);
     for (std::uint64_t at = first; at < end; at += blockFrames) {
+        steps.At(at - first, end - first);
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(blockFrames, end - at));
         const std::span<float> samples = std::span(block).first(n * channels);
         ReadFloats(sound.Samples, at * channels, samples);
@@ -36,10 +38,10 @@ float Leveled(float s, std::optional<double> factor) { return factor ? static_ca
 
 } // namespace
 
-bool RemoveDc(TGathered& sound) {
+bool RemoveDc(TGathered& sound, TPrepareSteps& steps) {
     const std::size_t channels = sound.Channels;
     if (sound.Rate == sound.SourceRate) {
-        EachBlock(sound, 0, sound.Frames(), true, [&](std::uint64_t, std::span<float> samples) {
+        EachBlock(sound, 0, sound.Frames(), true, steps, [&](std::uint64_t, std::span<float> samples) {
             SubtractMeans(samples, sound.Channels, sound.Sums, sound.SourceFrames);
         });
         return true;
@@ -53,7 +55,7 @@ bool RemoveDc(TGathered& sound) {
     std::size_t used = 0; // of response, by the blocks before
     std::uint64_t left = sound.SourceFrames; // ones still to feed
     bool finished = false, ok = true;
-    EachBlock(sound, 0, sound.Frames(), true, [&](std::uint64_t, std::span<float> samples) {
+    EachBlock(sound, 0, sound.Frames(), true, steps, [&](std::uint64_t, std::span<float> samples) {
         const std::size_t frames = samples.size() / channels;
         response.erase(response.begin(), response.begin() + static_cast<std::ptrdiff_t>(used));
         used = 0;
@@ -81,24 +83,28 @@ bool RemoveDc(TGathered& sound) {
     return ok;
 }
 
-std::optional<double> LevelFactor(TGathered& sound, const TPrepareOptions& options) {
+std::optional<double> LevelFactor(TGathered& sound, const TPrepareOptions& options, TPrepareSteps& steps) {
     if (options.GainDb) return DbfsToAmplitude(*options.GainDb);
     if (!options.NormalizeDbfs) return std::nullopt;
     double peak = 0;
-    EachBlock(sound, 0, sound.Frames(), false, [&](std::uint64_t, std::span<float> samples) {
+    EachBlock(sound, 0, sound.Frames(), false, steps, [&](std::uint64_t, std::span<float> samples) {
         for (const float s : samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
     });
     if (peak == 0) return std::nullopt;
     return DbfsToAmplitude(*options.NormalizeDbfs) / peak;
 }
 
-TKeptFrames AudibleFrames(TGathered& sound, std::optional<double> factor, double thresholdDbfs) {
+TKeptFrames AudibleFrames(TGathered& sound, std::optional<double> factor, double thresholdDbfs,
+                          TPrepareSteps& steps) {
     const float level = static_cast<float>(DbfsToAmplitude(thresholdDbfs));
     const std::size_t channels = sound.Channels, blockFrames = PassFrames(channels);
     const std::uint64_t frames = sound.Frames();
     std::vector<float> block(blockFrames * channels);
     // The frame of the block that is audible, first or last; nothing when none is.
+    std::uint64_t scanned = 0; // frames looked at, from both ends
     const auto audibleIn = [&](std::uint64_t at, std::size_t n, bool last) -> std::optional<std::uint64_t> {
+        steps.At(scanned, frames);
+        scanned += n;
         ReadFloats(sound.Samples, at * channels, std::span(block).first(n * channels));
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t f = last ? n - 1 - k : k;
@@ -127,14 +133,14 @@ TKeptFrames AudibleFrames(TGathered& sound, std::optional<double> factor, double
 }
 
 std::uint64_t WritePreparedWave(TGathered& sound, std::optional<double> factor, TKeptFrames kept, int keptBits,
-                                bool dither, TScratchSource& out) {
+                                bool dither, TScratchSource& out, TPrepareSteps& steps) {
     std::uint8_t header[44];
     PreparedWaveHeader(sound.Channels, sound.Rate, (kept.End - kept.First) * sound.Channels, header);
     out.Append(header, sizeof header);
     TSampleRounder rounder(keptBits, dither);
     std::uint64_t clipped = 0;
     std::vector<std::uint8_t> bytes;
-    EachBlock(sound, kept.First, kept.End, false, [&](std::uint64_t, std::span<float> samples) {
+    EachBlock(sound, kept.First, kept.End, false, steps, [&](std::uint64_t, std::span<float> samples) {
         for (float& s : samples) s = Leveled(s, factor);
         bytes.resize(samples.size() * 2);
         clipped += rounder.Write(samples, bytes.data());

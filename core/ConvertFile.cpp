@@ -6,6 +6,7 @@
 
 #include "audio/Prepare.h"
 #include "audio/SampleLoader.h"
+#include "codec/Progress.h"
 #include "core/BlockCoders.h"
 #include "core/ConvertBlocks.h"
 #include "core/Messages.h"
@@ -17,6 +18,11 @@ namespace {
 
 bool IsCancelled(const TConversionJob& job) { return job.Cancel && job.Cancel->load(std::memory_order_relaxed); }
 
+// The preparation's share of a prepared file's gauge: preparing takes about
+// as long as the Normal coding of what it gives (bench/README.md), so the
+// first half; the coding fills the rest.
+constexpr int kPrepareShare = 50;
+
 TWaveHeader PreviewHeader(const TWaveHeader& header, bool rawSource, int resolution, std::size_t count) {
     // A raw source has no header to carry over; its preview gets a playable one.
     if (!rawSource) return header;
@@ -27,15 +33,19 @@ TWaveHeader PreviewHeader(const TWaveHeader& header, bool rawSource, int resolut
 
 // Reads the source's bytes (as opened: a pipe is read once) through the
 // sound-file library and prepares them; the prepared sound then stands in for
-// the source as the 16-bit wave holding it.
+// the source as the 16-bit wave holding it. Stopped, it throws
+// TConversionCancelled as the coding does.
 std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& source,
-                                      std::vector<std::string>& warnings) {
+                                      std::vector<std::string>& warnings, TProgressReporter& gauge) {
     const auto failed = [&](const std::string& text) {
         return TFailure{TFailureKind::PrepareFailed, job.SourcePath, text};
     };
     if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(job.Prepare))
         return failed(CantPrepareMessage(job.SourcePath, PrepareOptionsText(*problem)));
-    TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution);
+    TPrepareControl control{job.Cancel, {}};
+    if (job.Progress) control.Progress = [&gauge](int percent) { gauge.Send(percent * kPrepareShare / 100); };
+    TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution, control);
+    if (!prepared && prepared.Error->Kind == TPrepareError::Cancelled) throw TConversionCancelled{};
     if (!prepared) return failed(PrepareFailureMessage(*prepared.Error, job.SourcePath));
     warnings = PreparedWarnings(prepared, job.SourcePath);
     source.Reader = std::move(prepared.Wave);
@@ -72,9 +82,11 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         return result;
     };
     if (source.CutShort) return refuse(MakeFailure(TFailureKind::TooLong, job.SourcePath));
+    // A prepared file's gauge: the preparation, then the coding after it.
+    TProgressReporter gauge(job.Progress);
     try {
         if (job.Prepare.Enabled) {
-            if (std::optional<TFailure> failure = PrepareSource(job, source, result.Warnings))
+            if (std::optional<TFailure> failure = PrepareSource(job, source, result.Warnings, gauge))
                 return refuse(*failure);
             result.Description = source.Description;
         } else if (std::optional<TFailure> failure =
@@ -88,9 +100,13 @@ TConversionResult ConvertOpenedSource(const TConversionJob& job, TOpenedSource& 
         const bool rawSource = header.FormatTag == kFormatTagRaw && !source.Layout.IsRiffWave;
         const TWaveHeader sourceHeader = header;
 
-        const TProgressFn progress = [&job](int percent) {
+        const bool prepared = job.Prepare.Enabled;
+        const TProgressFn progress = [&job, &gauge, prepared](int percent) {
             if (IsCancelled(job)) throw TConversionCancelled{};
-            if (job.Progress) job.Progress(percent);
+            if (prepared)
+                gauge.Send(kPrepareShare + percent * (100 - kPrepareShare) / 100);
+            else if (job.Progress)
+                job.Progress(percent);
         };
         TSampleBlockReader reader(*source.Reader, source.Layout, header, job.Resolution);
         if (reader.Failure() != TLoadError::None)

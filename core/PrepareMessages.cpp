@@ -76,6 +76,8 @@ std::string PrepareFailureMessage(const TPrepareFailure& failure, const std::str
         return head + "it gives more samples than a wave file can hold.";
     case TPrepareError::ResampleFailed:
         return head + "the resampler refused it.";
+    case TPrepareError::Cancelled:
+        return head + "it was stopped.";
     }
     return head + "unknown error.";
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/Paths.h"
@@ -109,6 +111,35 @@ TEST_F(JobFixture, CancelledJobWritesNothingAndKeepsTheEarlierFile) {
     }
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"t.wav", "t_8B.adp"}));
     EXPECT_EQ(ReadBytes(dir.File("t_8B.adp")), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// A long preparation stops at the next block once the flag is set, in the
+// gathering or in a pass over the gathered sound, and nothing is written;
+// its share of the gauge comes before the coding's.
+TEST_F(JobFixture, CancelledPreparationWritesNothing) {
+    WriteBytes(dir.File("long.wav"), MakeWave16(1, 8000, Tone(600000))); // several blocks
+    settings.Preparation.Enabled = true;
+    settings.Preparation.RemoveDc = true; // gathering 0..25, the DC pass 25..37, writing 37..50
+    for (const int stopAt : {0, 28}) {
+        SCOPED_TRACE(stopAt);
+        TConversionJob job = Job("long.wav", TCodingMode::Normal);
+        std::atomic<bool> cancel{false};
+        job.Cancel = &cancel;
+        std::vector<int> seen;
+        job.Progress = [&](int percent) {
+            EXPECT_FALSE(cancel) << "reported after the stop";
+            seen.push_back(percent);
+            if (percent >= stopAt) cancel = true;
+        };
+        const TConversionResult r = ConvertFile(job);
+        EXPECT_TRUE(r.Cancelled);
+        EXPECT_FALSE(r.Failed());
+        EXPECT_TRUE(r.Written.empty());
+        ASSERT_FALSE(seen.empty());
+        EXPECT_LT(seen.back(), 50);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    }
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"long.wav"});
 }
 
 } // namespace
