@@ -16,17 +16,7 @@ namespace {
 
 using TCodes = std::vector<std::uint8_t>;
 
-#if defined(__SANITIZE_THREAD__)
-constexpr std::size_t kScale = 1;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr std::size_t kScale = 1;
-#else
-constexpr std::size_t kScale = 4;
-#endif
-#else
-constexpr std::size_t kScale = 4;
-#endif
+constexpr std::size_t kScale = kUnderThreadSanitizer ? 1 : 4;
 
 TBestOptions Split(std::size_t warmUp) {
     TBestOptions o{PreferredSearchIsa()};

@@ -12,18 +12,7 @@ namespace {
 
 using TCodes = std::vector<std::uint8_t>;
 
-// Under ThreadSanitizer every access of the search is checked: shorter signals.
-#if defined(__SANITIZE_THREAD__)
-constexpr std::size_t kScale = 1;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr std::size_t kScale = 1;
-#else
-constexpr std::size_t kScale = 5;
-#endif
-#else
-constexpr std::size_t kScale = 5;
-#endif
+constexpr std::size_t kScale = kUnderThreadSanitizer ? 1 : 5;
 
 std::string Describe(const TBestOptions& o) {
     return std::string(SearchIsaName(o.Isa)) + ", ring " + std::to_string(o.RingSteps) + ", merge every " +

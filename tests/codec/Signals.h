@@ -3,6 +3,21 @@
 #include <string>
 #include <vector>
 
+// Under ThreadSanitizer every access is checked and a search runs many times
+// slower: threaded tests take shorter signals there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kUnderThreadSanitizer = true;
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+
+
 // Synthetic test signals, deterministic for a given seed.
 struct TSignal {
     std::string Name;
