@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,15 @@ struct TPreparedWave {
 
 // What a caller may ask of a long preparation: a flag, polled between blocks,
 // that stops it, and the share of the work done, 0 to 100, never going back.
+// Read is given each block of the file as read (mixed down when asked, at
+// the file's own rate, before any later step), with the file's frame count
+// when the library knows it (else 0): something to show long before the
+// prepared sound is ready.
 struct TPrepareControl {
     const std::atomic<bool>* Cancel = nullptr;
     std::function<void(int percent)> Progress;
+    std::function<void(std::span<const float> frames, int channels, std::uint32_t rate, std::uint64_t fileFrames)>
+        Read;
 };
 
 // Reads the sound file at path (UTF-8) and prepares it: mix down, DC removal,

@@ -109,6 +109,8 @@ std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::
         out.SourceFrames += frames;
         if (mixing) MixBlock(block.data(), frames, sourceChannels, block.data());
         const std::span<const float> kept(block.data(), frames * channels);
+        if (steps.Control().Read && frames > 0)
+            steps.Control().Read(kept, static_cast<int>(channels), reader.SampleRate(), reader.FramesHint());
         if (options.RemoveDc) AddChannelSums(kept, out.Channels, out.Sums);
         if (resampling) {
             made.clear();

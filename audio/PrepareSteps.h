@@ -13,7 +13,7 @@ struct TPrepareStopped {};
 // the gathered sound one, about what they take.
 class TPrepareSteps {
 public:
-    TPrepareSteps(const TPrepareControl& control, int units) : Control(control), Units(std::max(units, 1)) {}
+    TPrepareSteps(const TPrepareControl& control, int units) : Given(control), Units(std::max(units, 1)) {}
 
     // The next step begins, weighing weight units.
     void Begin(int weight) {
@@ -23,14 +23,15 @@ public:
     // Between blocks: stops when asked, else reports done of total of the
     // current step (nothing of it when total is unknown).
     void At(std::uint64_t done, std::uint64_t total) {
-        if (Control.Cancel && Control.Cancel->load(std::memory_order_relaxed)) throw TPrepareStopped{};
-        if (!Control.Progress) return;
+        if (Given.Cancel && Given.Cancel->load(std::memory_order_relaxed)) throw TPrepareStopped{};
+        if (!Given.Progress) return;
         const std::uint64_t part = total ? std::min(done, total) * 100 * static_cast<std::uint64_t>(Weight) / total : 0;
         const int percent = static_cast<int>(std::min<std::uint64_t>((Base * 100 + part) / Units, 100));
         if (percent <= Sent) return;
         Sent = percent;
-        Control.Progress(percent);
+        Given.Progress(percent);
     }
+    const TPrepareControl& Control() const { return Given; }
     // All steps are done.
     void End() {
         Base = Units;
@@ -39,7 +40,7 @@ public:
     }
 
 private:
-    const TPrepareControl& Control;
+    const TPrepareControl& Given;
     int Units;
     int Base = 0;
     int Weight = 0;

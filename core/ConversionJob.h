@@ -42,6 +42,10 @@ public:
     virtual void Begin(std::size_t samples, int channels, std::uint32_t sampleRate) = 0;
     virtual void Work(std::span<const std::int32_t> samples) = 0;
     virtual void Played(std::span<const std::int32_t> samples) = 0;
+    // While a sound file is prepared, before Begin: its blocks as read (see
+    // TPrepareControl::Read), floats of full scale 1.
+    virtual void Read(std::span<const float> /*frames*/, int /*channels*/, std::uint32_t /*rate*/,
+                      std::uint64_t /*fileFrames*/) {}
 };
 
 // Everything needed to convert one file, settled when the job is planned

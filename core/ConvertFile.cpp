@@ -42,8 +42,14 @@ std::optional<TFailure> PrepareSource(const TConversionJob& job, TOpenedSource& 
     };
     if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(job.Prepare))
         return failed(CantPrepareMessage(job.SourcePath, PrepareOptionsText(*problem)));
-    TPrepareControl control{job.Cancel, {}};
+    TPrepareControl control;
+    control.Cancel = job.Cancel;
     if (job.Progress) control.Progress = [&gauge](int percent) { gauge.Send(percent * kPrepareShare / 100); };
+    if (job.Observer)
+        control.Read = [observer = job.Observer](std::span<const float> frames, int channels, std::uint32_t rate,
+                                                 std::uint64_t fileFrames) {
+            observer->Read(frames, channels, rate, fileFrames);
+        };
     TPreparedWave prepared = PrepareSoundFile(*source.Reader, job.SourcePath, job.Prepare, job.Resolution, control);
     if (!prepared && prepared.Error->Kind == TPrepareError::Cancelled) throw TConversionCancelled{};
     if (!prepared) return failed(PrepareFailureMessage(*prepared.Error, job.SourcePath));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "core/ConvertFile.h"
 #include "core/Messages.h"
@@ -20,8 +21,12 @@ bool IsCancelled(const TConversionJob& job) { return job.Cancel && job.Cancel->l
 // A source lane filled a block at a time and handed on now and then.
 class TSourceLaneMaker {
 public:
-    TSourceLaneMaker(const TListeningPumpHooks& hooks, int resolution, std::size_t samples, int channels, int rate)
-        : Hooks(hooks), Scratch(MakeScratchSampleStore(resolution)), Builder(channels, samples / std::max(channels, 1)) {
+    // A quiet maker shows its lane once complete only.
+    TSourceLaneMaker(const TListeningPumpHooks& hooks, int resolution, std::size_t samples, int channels, int rate,
+                     bool asRead = false, bool quiet = false)
+        : Hooks(hooks), Scratch(MakeScratchSampleStore(resolution)), Builder(channels, samples / std::max(channels, 1)),
+          Quiet(quiet) {
+        Lane.AsRead = asRead;
         Lane.Samples = Scratch;
         Lane.Channels = std::max(channels, 1);
         Lane.SampleRate = rate;
@@ -30,7 +35,7 @@ public:
     void Add(std::span<const std::int32_t> samples) {
         Scratch->Append(samples);
         Builder.Add(samples);
-        if (LastShown && TClock::now() - *LastShown < kGrowthInterval) return;
+        if (Quiet || (LastShown && TClock::now() - *LastShown < kGrowthInterval)) return;
         LastShown = TClock::now();
         Show();
     }
@@ -50,6 +55,7 @@ private:
     const TListeningPumpHooks& Hooks;
     std::shared_ptr<TSampleStore> Scratch;
     TWaveSummaryBuilder Builder;
+    bool Quiet;
     TListeningLane Lane;
     std::optional<TClock::time_point> LastShown;
 };
@@ -82,9 +88,29 @@ public:
     TLaneObserver(const TConversionJob& job, const TListeningLane* source, const TListeningPumpHooks& hooks)
         : Job(job), Hooks(hooks), Known(source) {}
 
+    // A prepared file as it is read, scaled as the lanes are, to be seen
+    // during the preparation.
+    void Read(std::span<const float> frames, int channels, std::uint32_t rate, std::uint64_t fileFrames) override {
+        if (Known || (!AsRead && fileFrames == 0)) return; // an unknown length: no lane to fill in
+        if (!AsRead)
+            AsRead.emplace(Hooks, Job.Resolution, static_cast<std::size_t>(fileFrames) * channels, channels,
+                           static_cast<int>(rate), true);
+        const double scale = Job.Resolution == 8 ? 128 : 32768;
+        Scaled.resize(frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            Scaled[i] = static_cast<std::int32_t>(std::clamp(std::lround(frames[i] * scale),
+                                                             -static_cast<long>(scale), static_cast<long>(scale) - 1));
+        AsRead->Add(Scaled);
+    }
+
     void Begin(std::size_t samples, int channels, std::uint32_t sampleRate) override {
         channels = std::max(channels, 1);
-        if (!Known) Maker.emplace(Hooks, Job.Resolution, samples, channels, static_cast<int>(sampleRate));
+        // The sound as read stays in view until the prepared one is complete.
+        const bool asReadShown = AsRead.has_value();
+        if (AsRead) AsRead->Finish();
+        AsRead.reset();
+        if (!Known)
+            Maker.emplace(Hooks, Job.Resolution, samples, channels, static_cast<int>(sampleRate), false, asReadShown);
         Source = Known ? Known->Samples : Maker->Store();
         Limit = Known ? Known->Samples->Count() : samples;
         Chip.Samples = PlayedStore = MakeScratchSampleStore(Job.Resolution);
@@ -125,6 +151,8 @@ private:
     const TConversionJob& Job;
     const TListeningPumpHooks& Hooks;
     const TListeningLane* Known;
+    std::optional<TSourceLaneMaker> AsRead; // a prepared file's lane while it is prepared
+    std::vector<std::int32_t> Scaled;
     std::optional<TSourceLaneMaker> Maker; // the source lane, when made from what the coder takes
     std::shared_ptr<const TSampleStore> Source;
     std::shared_ptr<TSampleStore> PlayedStore;

@@ -20,6 +20,9 @@ struct TListeningLane {
     std::size_t TotalFrames = 0; // once complete
     int Channels = 1;
     int SampleRate = 0;
+    // The file's sound as read, before its preparation: shown while it is
+    // prepared, never the source the chip is compared with.
+    bool AsRead = false;
     bool Complete() const { return Summary.Frames >= TotalFrames; }
 };
 
@@ -36,6 +39,7 @@ struct TListeningOutcome {
 struct TListeningPumpHooks {
     // The source lane as far as it is read, soon after the start, now and
     // then while it grows and once complete; called on the pump's thread.
+    // A prepared entry's lane comes as read first, then prepared, complete.
     std::function<void(const TListeningLane&)> SourceGrew;
 };
 

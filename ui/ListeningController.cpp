@@ -97,9 +97,11 @@ void TListeningController::Apply(const TListeningRequest& request) {
         Panel->ClearResult();
     Panel->SetComputing(0);
     Pending = true;
-    // The source lane is read again only when it changed or was not read to its end.
+    // The source lane is read again only when it changed or was not read to
+    // its end; a prepared file's sound as read is not what the chip is
+    // compared with.
     std::shared_ptr<const TWaveSignal> known = newSource ? nullptr : Panel->View()->Source();
-    Launch(request, known && known->Complete() ? known : nullptr);
+    Launch(request, known && known->Complete() && !known->AsRead ? known : nullptr);
 }
 
 void TListeningController::Launch(const TListeningRequest& request, std::shared_ptr<const TWaveSignal> knownSource) {

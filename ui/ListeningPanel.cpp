@@ -80,7 +80,10 @@ void TListeningPanel::GrowSource(std::shared_ptr<const TWaveSignal> source) {
         SetSource(std::move(source));
         return;
     }
-    // Whatever plays goes on: the source's store is the same, only more of it is known.
+    // Whatever plays goes on: the source's store is the same, only more of it
+    // is known; or the prepared sound replaces the sound as read, and plays
+    // on from the same moment.
+    if (WaveView->Source()->Samples != source->Samples) HoldPlayback(true);
     WaveView->SetSignals(std::move(source), WaveView->Result(), nullptr);
     UpdateButtons();
     ResumeHeld(TLane::Source);

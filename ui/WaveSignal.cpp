@@ -23,6 +23,7 @@ std::shared_ptr<const TWaveSignal> MakeWaveSignal(TListeningLane lane, int fullS
     signal->FullScale = std::max(fullScale, 1);
     signal->Summary = std::move(lane.Summary);
     signal->TotalFrames = lane.TotalFrames;
+    signal->AsRead = lane.AsRead;
     return signal;
 }
 

@@ -19,6 +19,7 @@ struct TWaveSignal {
     int FullScale = 32768; // magnitude of full scale: 128 for 8-bit values
     TWaveSummary Summary;  // of the frames summarised so far
     std::size_t TotalFrames = 0;
+    bool AsRead = false; // a prepared file's sound before its preparation
 
     std::size_t Frames() const { return TotalFrames; }
     bool Complete() const { return Summary.Frames >= TotalFrames; }

@@ -176,7 +176,7 @@ void TWaveformView::LayOutLanes(TLane& source, TLane& result, TLane& difference)
     result.Area = QRect(0, source.Area.bottom() + 1 + kLaneGap, width(), lane);
     difference.Area = QRect(0, result.Area.bottom() + 1 + kLaneGap, width(),
                             std::max(CanvasHeight() - result.Area.bottom() - 1 - kLaneGap, 1));
-    source.Label = tr("Source");
+    source.Label = SourceSignal && SourceSignal->AsRead ? tr("Source as read, before preparation") : tr("Source");
     result.Label = tr("Chip");
     difference.Label = Difference ? tr("Difference ±%1").arg(Difference->PeakMagnitude) : tr("Difference");
 }

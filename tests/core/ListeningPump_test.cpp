@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -171,6 +172,49 @@ TEST_F(PumpFixture, LanesAndFiguresEqualThoseOfTheWholeBuffers) {
         EXPECT_EQ(ReadAll(*again.Chip.Samples), played);
         EXPECT_EQ(again.Stats.PeakError, want.PeakError);
     }
+}
+
+// A prepared file is shown as read while it is prepared, then the prepared
+// sound replaces it, once and complete; only that is the lane the chip is
+// compared with.
+TEST_F(PumpFixture, APreparedFileIsShownAsReadUntilItsPreparedSoundIsMade) {
+    const std::vector<std::int16_t> tone = Tone(2 * 70001);
+    WriteBytes(dir.File("t.wav"), MakeWave16(2, 8000, tone));
+    TConversionJob job = Job(TOutputFormat::Adpcm, TCodingMode::Normal, 9);
+    job.Prepare.Enabled = true;
+    job.Prepare.Mono = true;
+    job.Prepare.RateHz = 16000;
+    job.Prepare.NormalizeDbfs = -1;
+    std::vector<TListeningLane> shown;
+    TListeningPumpHooks hooks;
+    hooks.SourceGrew = [&](const TListeningLane& lane) { shown.push_back(lane); };
+    const TListeningOutcome outcome = RunListeningPump(job, nullptr, hooks);
+    ASSERT_FALSE(outcome.Failure);
+    ASSERT_TRUE(outcome.Source);
+    EXPECT_FALSE(outcome.Source->AsRead);
+    EXPECT_EQ(outcome.Source->SampleRate, 16000);
+
+    const auto firstPrepared = std::find_if(shown.begin(), shown.end(), [](const auto& l) { return !l.AsRead; });
+    ASSERT_NE(firstPrepared, shown.begin()); // something to see before the preparation ends
+    ASSERT_NE(firstPrepared, shown.end());
+    EXPECT_TRUE(std::all_of(firstPrepared, shown.end(), [](const auto& l) { return !l.AsRead && l.Complete(); }));
+    EXPECT_EQ(firstPrepared->Samples, outcome.Source->Samples);
+    const TListeningLane& asRead = *std::prev(firstPrepared);
+    EXPECT_EQ(asRead.Channels, 1);
+    EXPECT_EQ(asRead.SampleRate, 8000);
+    EXPECT_EQ(asRead.TotalFrames, 70001u);
+    EXPECT_TRUE(asRead.Complete());
+    std::vector<std::int32_t> mixed(70001);
+    for (std::size_t f = 0; f < mixed.size(); ++f)
+        mixed[f] = static_cast<std::int32_t>(std::lround((tone[2 * f] + tone[2 * f + 1]) / 2.0));
+    EXPECT_EQ(ReadAll(*asRead.Samples), mixed);
+    ExpectSummaryOf(asRead.Summary, mixed, 1, 32);
+
+    // Coded again over the prepared lane already made: nothing is shown.
+    shown.clear();
+    const TListeningOutcome again = RunListeningPump(job, &*outcome.Source, hooks);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(ReadAll(*again.Chip.Samples), ReadAll(*outcome.Chip.Samples));
 }
 
 TEST_F(PumpFixture, FailuresAndCancelAreTold) {

@@ -240,6 +240,26 @@ private slots:
         QCOMPARE(form.StatusPanel3->text(), QStringLiteral("0 converted, 0 failed, 1 stopped"));
     }
 
+    // A prepared entry shows its sound as read at once, then the prepared
+    // one; a mode chosen in between does not take the sound as read for the
+    // source the chip is compared with.
+    void preparedEntryIsSeenAsReadWhilePrepared() {
+        if (!kPreparationBuilt) QSKIP("built without preparation");
+        TForm1& form = FormWith({});
+        WriteBytes(Dir->File("p.wav"), MakeWave16(1, 8000, Tone(200000)));
+        form.PrepareGroup->setChecked(true);
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        form.AddToPlaylist("p.wav", Dir->File("p.wav"));
+        const auto source = [&] { return form.ListeningPanel1->View()->Source(); };
+        QVERIFY(QTest::qWaitFor([&] { return source() != nullptr; }, 10000));
+        QVERIFY(source()->AsRead);
+        QVERIFY(QTest::qWaitFor([&] { return source()->Complete() || !source()->AsRead; }, 30000));
+        ClickRadio(form.ModeButtons->button(kModeNormal));
+        QVERIFY(WaitForResult(form));
+        QVERIFY(!source()->AsRead);
+        QCOMPARE(source()->Frames(), std::size_t(200000));
+    }
+
     // Named on the command line with the preparation off: added, and marked
     // until the preparation is ticked.
     void compressedFilesOnTheCommandLineNeedPreparation() {
