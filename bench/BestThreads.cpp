@@ -49,7 +49,6 @@ TTimed Search(const TSignal& signal, int resolution, unsigned threads) {
     TBestOptions options;
     options.Isa = PreferredSearchIsa();
     options.Threads = threads;
-    options.SplitFrom = std::size_t{1} << 18;
     const auto start = std::chrono::steady_clock::now();
     const double cpu = CpuSeconds();
     const double caller = CpuSeconds(RUSAGE_THREAD);

@@ -40,10 +40,14 @@ bool TBestJoin::Least(const std::vector<std::uint64_t>& rows, int state) const {
            difference(static_cast<std::size_t>(state)) == least;
 }
 
-int TBestJoin::Wait(const std::vector<std::uint64_t>& rows, std::size_t lead) {
+int TBestJoin::Wait() {
+    if (KeptRows.empty()) {
+        GiveUp();
+        return -1;
+    }
     // Before waiting for the later part to end: its path will most likely
     // leave from a state near the cheapest, which must agree already.
-    Side = Recompute(rows, std::min(lead, Before));
+    Side = Recompute(KeptRows, Before);
     const auto cheapest = static_cast<int>(std::min_element(Side.begin(), Side.end()) - Side.begin());
     if (!Until(1) || Costs.size() != Side.size() || !Least(Side, cheapest) || !Until(2) || !Least(Side, First)) {
         GiveUp();

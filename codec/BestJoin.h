@@ -4,11 +4,15 @@
 // sample, then the state its path leaves that sample from; the first part's
 // pass, arriving at that sample, waits for them and finds whether its own
 // row agrees with the guess. Its own row there leaves far states out, so it
-// is computed again over the last Lead samples with every state (Side).
+// is computed again with every state (Side) from the row it kept Lead
+// samples before. The later part's thread starts only once the first part
+// has its search's memory, so that a file too big for memory fails as it
+// would on one thread, leaving nothing of a second thread behind.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TBestJoin {
@@ -35,14 +39,25 @@ public:
     // The later part is no longer wanted: it stops soon.
     void GiveUp() { Stopping.store(true, std::memory_order_relaxed); }
 
-    // The first part's side. rows: its costs `lead` samples before At, each
-    // state's a lower bound of its true cost less one constant. Returns the
-    // state the path is to cross At in, or -1 when the parts cannot be joined
-    // (the rows do not agree, the later part failed, or the search was
-    // stopped); then Cost: that state's cost at At, every state computed
-    // from `rows`, in their units.
-    int Wait(const std::vector<std::uint64_t>& rows, std::size_t lead);
-    std::uint64_t Cost() const { return Side[static_cast<std::size_t>(First)]; }
+    // The first part's side. Once its search holds its memory: starts the
+    // later part (start, given once, runs here, on the first call only).
+    void OnAllocated(std::function<void()> start) { Start = std::move(start); }
+    void Allocated() {
+        if (Start) std::exchange(Start, nullptr)();
+    }
+    // At At - Lead: its costs there, each state's a lower bound of its true
+    // cost less one constant, and the offset they are counted from (a
+    // stretch searched again keeps them again).
+    void Keep(std::vector<std::uint64_t> rows, std::uint64_t offset) {
+        KeptRows = std::move(rows);
+        KeptOffset = offset;
+    }
+    // At At: the state the path is to cross At in, or -1 when the parts
+    // cannot be joined (the rows do not agree, the later part failed, or the
+    // search was stopped); then Cost: that state's cost at At, every state
+    // computed from the kept row, with its offset.
+    int Wait();
+    std::uint64_t Cost() const { return KeptOffset + Side[static_cast<std::size_t>(First)]; }
 
 private:
     bool Until(int phase);
@@ -55,6 +70,9 @@ private:
     const std::atomic<bool>* Cancel;
     std::function<void()> Report;
     TSide Recompute;
+    std::function<void()> Start;
+    std::vector<std::uint64_t> KeptRows;
+    std::uint64_t KeptOffset = 0;
     std::vector<std::uint64_t> Side;
     std::vector<std::uint64_t> Costs; // written before Phase 1, read after
     int First = -1;                   // written before Phase 2, read after

@@ -83,6 +83,12 @@ public:
     }
 
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
+    // Every state's value kept for sample t.
+    std::vector<std::uint64_t> KeptRow(const TKept& kept, std::size_t t) const {
+        std::vector<std::uint64_t> row(States);
+        for (int s = 0; s < States; ++s) row[static_cast<std::size_t>(s)] = Value(kept, t, s);
+        return row;
+    }
 
     // Sets values a..b-1 of rows first..last-1 to `cost`, with their copies
     // when values wrap.

@@ -2,7 +2,6 @@
 // Inner parts of the exact search, for its builds, tests and the benchmark.
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "codec/BestSearch.h"
 
@@ -46,10 +45,9 @@ struct TBestOptions {
     std::size_t ThreadsFrom = std::size_t{1} << 16;
     // Sources at least this long searched with more than one thread are split
     // in time (codec/BestSplit.h): the later part on a thread of its own, from
-    // rows guessed SplitWarmUp samples before it. Off unless set: its thread
-    // starts before the search has its memory, and under a memory limit a
-    // file that runs out leaves too little for the next (bench/README.md).
-    std::size_t SplitFrom = std::numeric_limits<std::size_t>::max();
+    // rows guessed SplitWarmUp samples before it. Shorter ones are over too
+    // soon for a second part to pay off (bench/README.md).
+    std::size_t SplitFrom = std::size_t{1} << 18;
     std::size_t SplitWarmUp = 4096;
     // Set by the split for its parts: the later part's cost of each state at
     // its first sample (null: the file's true start); the first part's join.

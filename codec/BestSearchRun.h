@@ -89,6 +89,7 @@ public:
         TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                    States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
         KeepAll(ring, 0, rows);
+        if (Join) Join->Allocated();
         TMerged merged{0, Origin(), 0};
         TMerged older = merged; // the merge before, where a failed stretch is searched again
         std::uint64_t offset = 0;
@@ -105,6 +106,7 @@ public:
                 return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
+            if (Join && t + Join->Lead() == Join->At()) Join->Keep(this->KeptRow(ring, t), ring.At(t).Offset);
             if (Join && t == Join->At() && Joins(ring, t, merged)) return TBestOutcome::Certified;
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
@@ -128,6 +130,7 @@ public:
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
                 Fallback = true;
+                if (Join && t < Join->At()) Join->GiveUp(); // the rest is solved here, the later part with it
                 const int at = SolveFallback(rows, t, offset);
                 if (at < 0 && Progress.Cancelled()) return TBestOutcome::Cancelled;
                 verdict = at >= 0 && TraceBack(ring, t, at, merged) && Exact(merged, Count, LowerBound)
@@ -213,14 +216,11 @@ private:
     // here on the later part's path when BestJoin finds the rows agree and
     // the path to its state costs both its row and its cost with every state.
     bool Joins(const TKept& ring, std::size_t t, const TMerged& merged) {
-        const std::size_t from = t - std::min({Join->Lead(), Ring - 1, t});
-        std::vector<std::uint64_t> costs(States);
-        for (int s = 0; s < States; ++s) costs[static_cast<std::size_t>(s)] = Value(ring, from, s);
-        const int state = Join->Wait(costs, t - from);
+        const int state = Join->Wait();
         std::uint64_t cost = 0;
         const std::uint64_t bound = state < 0 ? 0 : ring.At(t).Offset + Value(ring, t, state);
         if (state < 0 || !TraceBack(ring, t, state, merged) || !Exact(merged, t, bound, &cost) ||
-            cost != ring.At(from).Offset + Join->Cost())
+            cost != Join->Cost())
             return false;
         LowerBound = bound;
         JoinedAt = t;

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -121,7 +122,7 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
         reporter.Send(mine >= 100 ? 100 : std::min<int>(99, static_cast<int>(done / (count + warm))));
     };
     // The first part's rows are computed again over this many samples.
-    const std::size_t lead = std::min<std::size_t>(warm, 1024);
+    const std::size_t lead = std::min<std::size_t>(warm, 2048);
     auto recompute = [&](const std::vector<std::uint64_t>& rows, std::size_t length) {
         return BestRecompute<TRes>(tables, std::span<const TSample>(before).subspan(warm - length), wideStep, rows,
                                    cancel);
@@ -129,7 +130,8 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
     TBestJoin join(at, lead, cancel, report, recompute);
     TBestStats laterStats;
     TCodes laterCodes;
-    std::thread helper([&] {
+    std::thread helper;
+    const auto searchLater = [&] {
         try {
             std::vector<std::uint64_t> start = BestWarmUp<TRes>(tables, before, warmStep, join.Stop());
             if (start.empty()) return join.End(-1);
@@ -141,6 +143,13 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
                 o, tables, later, [&](int q) { theirs.store(q); }, join.Stop(), &laterStats, laterCodes);
             join.End(done && laterStats.Width > 0 ? laterStats.FirstState : -1);
         } catch (...) { // out of memory there: the first part goes on alone
+            join.End(-1);
+        }
+    };
+    join.OnAllocated([&] {
+        try {
+            helper = std::thread(searchLater);
+        } catch (const std::system_error&) { // no thread to be had: the first part goes on alone
             join.End(-1);
         }
     });
@@ -164,7 +173,7 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
         },
         cancel, &stats, codes);
     join.GiveUp();
-    helper.join();
+    if (helper.joinable()) helper.join();
     if (done && stats.Joined) {
         for (std::size_t k = 0; k < laterCodes.size(); ++k) SetCode(codes, at + k, laterCodes[k]);
         stats.Criterion += laterStats.Criterion - join.StartCosts()[static_cast<std::size_t>(laterStats.FirstState)];
