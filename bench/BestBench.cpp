@@ -5,7 +5,7 @@
 //   ZOVIRAVA_BENCH_RECORDING=recording.raw zovirava-best-bench [--benchmark_repetitions=3]
 //   zovirava-best-bench --snr
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
-//   zovirava-best-bench --stop=SECONDS --resolution=8|9
+//   zovirava-best-bench --stop=SECONDS --resolution=8|9 [--stop-threads=N]
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --threads=MINUTES --resolution=8|9 --signal=NAME
 #include <benchmark/benchmark.h>
 
@@ -291,8 +291,12 @@ template <class TSearch> void TimeFigures(const char* what, TSearch search) {
 // slowest kind of sound) in a thread, stopped after 0.2, 1 and 3 s: the wall
 // time from the stop to the return; then one whole run with its figures
 // timed. At 9 bits also a source whose loud noise comes only in its last
-// quarter, so that the 16-bit pass hands over to 32 bits late.
-int RunStop(double seconds, int resolution) {
+// quarter, so that the 16-bit pass hands over to 32 bits late. threads > 1:
+// as the window searches, a long source split in time.
+int RunStop(double seconds, int resolution, unsigned threads) {
+    TBestOptions options;
+    options.Isa = PreferredSearchIsa();
+    options.Threads = threads;
     const auto count = static_cast<std::size_t>(seconds * 44100);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> dist(-32768, 32767);
@@ -301,8 +305,8 @@ int RunStop(double seconds, int resolution) {
     const std::vector<std::int8_t> s8 = HighBytes(s16);
     using TClock = std::chrono::steady_clock;
     const auto search = [&](const TProgressFn& progress, const std::atomic<bool>* cancel) {
-        return resolution == 8 ? FindOptimalCodes8(kCodecTables8, s8, progress, cancel)
-                               : FindOptimalCodes9(kCodecTables9, s16, progress, cancel);
+        return resolution == 8 ? FindOptimalCodes8With(options, kCodecTables8, s8, progress, cancel)
+                               : FindOptimalCodes9With(options, kCodecTables9, s16, progress, cancel);
     };
     for (double after : {0.2, 1.0, 3.0}) {
         std::atomic<bool> cancel{false};
@@ -326,7 +330,7 @@ int RunStop(double seconds, int resolution) {
             late[k] = k < count * 3 / 4 ? static_cast<std::int16_t>(s16[k] / 64) : s16[k];
         std::snprintf(what, sizeof what, "9-bit quiet, loud last quarter, %.0f s", seconds);
         TimeFigures(what, [&](const TProgressFn& progress, const std::atomic<bool>* cancel) {
-            return FindOptimalCodes9(kCodecTables9, late, progress, cancel);
+            return FindOptimalCodes9With(options, kCodecTables9, late, progress, cancel);
         });
     }
     return 0;
@@ -347,7 +351,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
-        if (std::strncmp(argv[i], "--stop=", 7) == 0) return RunStop(std::atof(argv[i] + 7), resolution);
+        if (std::strncmp(argv[i], "--stop=", 7) == 0) {
+            unsigned threads = 1;
+            for (int j = 1; j < argc; ++j)
+                if (std::strncmp(argv[j], "--stop-threads=", 15) == 0) threads = std::atoi(argv[j] + 15);
+            return RunStop(std::atof(argv[i] + 7), resolution, std::max(threads, 1u));
+        }
         if (std::strncmp(argv[i], "--threads=", 10) == 0)
             return RunThreads(std::atof(argv[i] + 10), resolution, signal);
         if (std::strncmp(argv[i], "--converge=", 11) == 0)
