@@ -243,8 +243,12 @@ void TForm1::ConnectSettings() {
         SettingsChanged();
     });
     connect(PrepareGroup, &TPreparationGroup::Changed, this, [this, coding] {
+        const bool switched = Settings.Preparation.Enabled != PrepareGroup->Options().Enabled;
         Settings.Preparation = PrepareGroup->Options();
         UpdateFileFilter();
+        // A prepared source's names are cut at its last dot ("x.flac" gives
+        // "x_8N"): the name boxes follow the box.
+        if (switched && !Playlist.Entries.empty()) Guarded([this] { DeriveNamesFor(CurrentEntryItem()); });
         coding();
     });
     connect(File2Disable, &QCheckBox::toggled, this, [this](bool checked) {

@@ -274,10 +274,13 @@ private slots:
         QCOMPARE(SelectedName(form), QStringLiteral("a.flac")); // the first one given is shown
         const auto status = [&](int row) { return form.ListView1->topLevelItem(row)->text(TForm1::kColumnStatus); };
         for (int row = 0; row < 4; ++row) QCOMPARE(status(row), QStringLiteral("needs preparation"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("a._8N.adp")); // the last four characters cut
         form.PrepareGroup->setChecked(true);
         for (int row = 0; row < 4; ++row) QVERIFY(status(row).isEmpty());
+        QCOMPARE(form.Edit3->text(), QStringLiteral("a_8N.adp")); // what a prepared run writes
         form.PrepareGroup->setChecked(false);
         QCOMPARE(status(0), QStringLiteral("needs preparation"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("a._8N.adp"));
     }
 
     // Ctrl+Space plays from anywhere; the space bar stays with the control
