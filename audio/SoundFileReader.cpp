@@ -280,6 +280,11 @@ TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string
         "Frames: " + (KnownFrames(info.frames) ? std::to_string(static_cast<long long>(info.frames)) : "unknown"),
         "Duration: " + (KnownFrames(info.frames) ? DurationText(info.frames, info.samplerate) : "unknown"),
     };
+    const std::string name = FormatName(info.format & SF_FORMAT_TYPEMASK);
+    out.Format = name.substr(0, name.find(" ("));
+    out.SampleRate = static_cast<std::uint32_t>(std::max(info.samplerate, 0));
+    out.Channels = static_cast<std::uint16_t>(std::clamp(info.channels, 0, 65535));
+    out.Frames = KnownFrames(info.frames);
     return out;
 }
 

@@ -143,6 +143,10 @@ std::optional<std::string> SoundFormatName(TSourceReader& source);
 
 struct TSoundFileDescription {
     std::vector<std::string> Lines; // Format, Encoding, Sample rate, Channels, Frames, Duration
+    std::string Format;             // the format's short name ("FLAC")
+    std::uint32_t SampleRate = 0;
+    std::uint16_t Channels = 0;
+    std::uint64_t Frames = 0; // 0: unknown
     std::optional<TSoundFileError> Error;
     explicit operator bool() const { return !Error; }
 };

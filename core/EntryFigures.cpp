@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
+#include "audio/SoundFileReader.h"
 #include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
 #include "base/Paths.h"
@@ -26,8 +28,19 @@ int LongestEndMarker(const TCodecTables& tables) {
 TEntryFigures ReadEntryFigures(const std::string& path) {
     TEntryFigures figures;
     // Files only the preparation reads (FLAC, MP3, ...) are no raw data: their
-    // figures are not known from a wave header.
-    if (!IsAcceptedSoundFile(FileNamePart(path))) return figures;
+    // figures come from the sound-file library's reading of their header
+    // (none in a build without it). Their width is not the coder's: Bits 0.
+    if (!IsAcceptedSoundFile(FileNamePart(path))) {
+        const TSoundFileDescription sound = DescribeSoundFile(path);
+        if (!sound || sound.Channels == 0 || sound.SampleRate == 0) return figures;
+        figures.Readable = true;
+        figures.SampleRate = sound.SampleRate;
+        figures.Channels = sound.Channels;
+        figures.Samples = sound.Frames * sound.Channels;
+        const char* layoutName = sound.Channels == 1 ? "mono" : sound.Channels == 2 ? "stereo" : "multi";
+        figures.FormatText = sound.Format + " " + layoutName + " " + std::to_string(sound.SampleRate) + " Hz";
+        return figures;
+    }
     std::unique_ptr<TFileSource> file = OpenSourceFile(path);
     if (!file) return figures;
     TWaveHeader header{};

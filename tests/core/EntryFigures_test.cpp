@@ -66,3 +66,36 @@ TEST(EntryFigures, FloatWaveHasADurationAndASizeOnceItIsPrepared) {
     ASSERT_TRUE(estimate.has_value());
     EXPECT_EQ(estimate->Bytes, 4000u + 3u); // start byte, samples, end mark
 }
+
+// A file only the sound-file library reads (an AIFF, written here by hand:
+// one second of 16-bit stereo at 8000 Hz) has its figures from the library;
+// its size is told only once it is to be prepared.
+TEST(EntryFigures, AFileOnlyThePreparationReadsHasItsFiguresFromItsHeader) {
+    const auto be16 = [](std::uint16_t v) { return TBytes{std::uint8_t(v >> 8), std::uint8_t(v)}; };
+    const auto be32 = [&](std::uint32_t v) { return Concat({be16(std::uint16_t(v >> 16)), be16(std::uint16_t(v))}); };
+    const auto chunk = [&](const std::string& id, const TBytes& body) {
+        return Concat({TBytes(id.begin(), id.end()), be32(static_cast<std::uint32_t>(body.size())), body});
+    };
+    // 8000 as an 80-bit extended float: 2^12 * 1.953125.
+    const TBytes rate{0x40, 0x0B, 0xFA, 0, 0, 0, 0, 0, 0, 0};
+    const TBytes comm = Concat({be16(2), be32(8000), be16(16), rate});
+    const TBytes ssnd = Concat({be32(0), be32(0), TBytes(4 * 8000, 0)});
+    const TBytes body = Concat({TBytes{'A', 'I', 'F', 'F'}, chunk("COMM", comm), chunk("SSND", ssnd)});
+    TTempDir dir;
+    WriteBytes(dir.File("s.aiff"), chunk("FORM", body));
+
+    const TEntryFigures figures = ReadEntryFigures(dir.File("s.aiff"));
+    ASSERT_TRUE(figures.Readable);
+    EXPECT_EQ(figures.Channels, 2);
+    EXPECT_EQ(figures.SampleRate, 8000u);
+    EXPECT_EQ(figures.FormatText, "AIFF stereo 8000 Hz");
+    EXPECT_EQ(FormatDuration(figures), "1.00 s");
+    TConversionSettings settings;
+    settings.Format = TOutputFormat::Pcm;
+    EXPECT_FALSE(EstimateBinarySize(figures, settings).has_value());
+    settings.Preparation.Enabled = true;
+    settings.Preparation.Mono = true;
+    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
+    ASSERT_TRUE(estimate.has_value());
+    EXPECT_EQ(estimate->Bytes, 8000u + 3u);
+}
