@@ -48,6 +48,13 @@ std::string TDecoderChatter::Text() {
     return text;
 }
 
+TStderrTurn::TStderrTurn() { CaptureLock().lock(); }
+
+TStderrTurn::~TStderrTurn() {
+    std::fflush(stderr);
+    CaptureLock().unlock();
+}
+
 TDecoderChatter::~TDecoderChatter() {
     if (Capture) {
         std::fflush(stderr);

@@ -23,6 +23,17 @@ private:
     int SavedStderr = -1;
 };
 
+// The program's own lines on stderr while other threads read sound files:
+// holds captures off while it lives, so that no line goes into one of them
+// instead of the terminal.
+class TStderrTurn {
+public:
+    TStderrTurn();
+    ~TStderrTurn();
+    TStderrTurn(const TStderrTurn&) = delete;
+    TStderrTurn& operator=(const TStderrTurn&) = delete;
+};
+
 // Chatter's first line that holds anything, and how many such lines it has.
 struct TChatterLines {
     std::string First;

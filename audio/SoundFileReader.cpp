@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 #include <sndfile.h>
 
@@ -42,10 +43,11 @@ TSoundFileError CantOpenFile(const std::string& path) {
 }
 
 // Why the library could not open the file, in terms of the file where we can.
-TSoundFileError OpenFailure(const std::string& path) {
+// libraryText: the library's reason, read as the open failed.
+TSoundFileError OpenFailure(const std::string& path, const std::string& libraryText) {
     if (const std::optional<std::uint32_t> rate = UnusableWaveSampleRate(path))
         return {TSoundFileErrorKind::CantOpen, TSoundFileReason::HeaderRate, path, {}, 0, *rate};
-    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::Library, path, OneLine(sf_strerror(nullptr))};
+    return {TSoundFileErrorKind::CantOpen, TSoundFileReason::Library, path, libraryText};
 }
 
 // The library reads through these from a TSourceReader, so that a pipe's
@@ -83,12 +85,21 @@ sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t VirtualTell(void* user) { return *static_cast<TVirtualState*>(user)->Position; }
 
-SNDFILE* OpenVirtual(TSourceReader& source, std::int64_t& position, TVirtualState& state, SF_INFO& info) {
+// The library keeps the reason an open failed in one place for the whole
+// process, which another thread's open overwrites (files are converted side
+// by side): an open and the reading of its reason are one step under a lock.
+// failure: the reason, when the open fails.
+SNDFILE* OpenVirtual(TSourceReader& source, std::int64_t& position, TVirtualState& state, SF_INFO& info,
+                     std::string* failure = nullptr) {
     info = SF_INFO{};
     position = 0;
     state = {&source, &position};
     SF_VIRTUAL_IO io{VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
-    return sf_open_virtual(&io, SFM_READ, &info, &state);
+    static std::mutex opening;
+    const std::lock_guard<std::mutex> one(opening);
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &state);
+    if (!file && failure) *failure = OneLine(sf_strerror(nullptr));
+    return file;
 }
 
 // A count the library gives for a file it cannot measure (SF_COUNT_MAX) is none.
@@ -159,13 +170,14 @@ void TSoundFileBlockReader::Open(TSourceReader& source) {
     auto open = std::make_unique<TVirtualFile>();
     SF_INFO info;
     TSndFilePtr file;
+    std::string reason;
     {
         TDecoderChatter chatter;
-        file.reset(OpenVirtual(source, open->Position, open->State, info));
+        file.reset(OpenVirtual(source, open->Position, open->State, info, &reason));
         AddChatter(chatter.Text());
     }
     if (!file) {
-        Error = OpenFailure(Path);
+        Error = OpenFailure(Path, reason);
         return;
     }
     if (info.channels <= 0 || info.channels > std::numeric_limits<std::uint16_t>::max() || info.samplerate <= 0) {
@@ -260,16 +272,17 @@ std::optional<std::string> SoundFormatName(TSourceReader& source) {
 
 TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string& path) {
     TSoundFileDescription out;
+    std::string reason;
     std::int64_t position = 0;
     TVirtualState state{};
     SF_INFO info;
     TSndFilePtr file;
     {
         TDecoderChatter quiet;
-        file.reset(OpenVirtual(source, position, state, info));
+        file.reset(OpenVirtual(source, position, state, info, &reason));
     }
     if (!file) {
-        out.Error = OpenFailure(path);
+        out.Error = OpenFailure(path, reason);
         return out;
     }
     out.Lines = {

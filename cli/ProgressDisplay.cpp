@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+#include "audio/DecoderChatter.h"
+
 namespace {
 
 std::size_t TerminalWidth() {
@@ -60,6 +62,8 @@ void TProgressDisplay::Finish(std::size_t job) {
 }
 
 void TProgressDisplay::Print(const std::function<void()>& write) {
+    // Another file's decoder may have stderr captured just now.
+    const TStderrTurn turn;
     std::lock_guard lock(Lock);
     if (Enabled) Erase();
     write();
