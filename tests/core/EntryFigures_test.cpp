@@ -16,6 +16,20 @@ std::vector<std::int16_t> Tone(std::size_t n) {
     return s;
 }
 
+// A file whose width the coder does not read: no size without the
+// preparation; with it (mono, at rateHz, 0 keeping the rate), the prepared
+// sound's PCM size.
+std::optional<std::uint64_t> PreparedPcmBytes(const TEntryFigures& figures, std::uint32_t rateHz) {
+    TConversionSettings settings;
+    settings.Format = TOutputFormat::Pcm;
+    EXPECT_FALSE(EstimateBinarySize(figures, settings).has_value());
+    settings.Preparation.Enabled = true;
+    settings.Preparation.Mono = true;
+    settings.Preparation.RateHz = rateHz;
+    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
+    return estimate ? std::optional(estimate->Bytes) : std::nullopt;
+}
+
 } // namespace
 
 // The size told before a run against what a run writes: exact for PCM, an
@@ -56,15 +70,7 @@ TEST(EntryFigures, FloatWaveHasADurationAndASizeOnceItIsPrepared) {
     const TEntryFigures figures = ReadEntryFigures(dir.File("f.wav"));
     ASSERT_TRUE(figures.Readable);
     EXPECT_EQ(FormatDuration(figures), "1.00 s");
-    TConversionSettings settings;
-    settings.Format = TOutputFormat::Pcm;
-    EXPECT_FALSE(EstimateBinarySize(figures, settings).has_value());
-    settings.Preparation.Enabled = true;
-    settings.Preparation.Mono = true;
-    settings.Preparation.RateHz = 4000;
-    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
-    ASSERT_TRUE(estimate.has_value());
-    EXPECT_EQ(estimate->Bytes, 4000u + 3u); // start byte, samples, end mark
+    EXPECT_EQ(PreparedPcmBytes(figures, 4000), 4000u + 3u); // start byte, samples, end mark
 }
 
 // A file only the sound-file library reads (an AIFF, written here by hand:
@@ -90,12 +96,5 @@ TEST(EntryFigures, AFileOnlyThePreparationReadsHasItsFiguresFromItsHeader) {
     EXPECT_EQ(figures.SampleRate, 8000u);
     EXPECT_EQ(figures.FormatText, "AIFF stereo 8000 Hz");
     EXPECT_EQ(FormatDuration(figures), "1.00 s");
-    TConversionSettings settings;
-    settings.Format = TOutputFormat::Pcm;
-    EXPECT_FALSE(EstimateBinarySize(figures, settings).has_value());
-    settings.Preparation.Enabled = true;
-    settings.Preparation.Mono = true;
-    const std::optional<TSizeEstimate> estimate = EstimateBinarySize(figures, settings);
-    ASSERT_TRUE(estimate.has_value());
-    EXPECT_EQ(estimate->Bytes, 8000u + 3u);
+    EXPECT_EQ(PreparedPcmBytes(figures, 0), 8000u + 3u);
 }
