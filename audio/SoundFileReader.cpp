@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 #include <sndfile.h>
 
@@ -85,18 +84,16 @@ sf_count_t VirtualWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t VirtualTell(void* user) { return *static_cast<TVirtualState*>(user)->Position; }
 
-// The library keeps the reason an open failed in one place for the whole
-// process, which another thread's open overwrites (files are converted side
-// by side): an open and the reading of its reason are one step under a lock.
-// failure: the reason, when the open fails.
+// Opens under a capture of the decoders' chatter, which takes opens one at a
+// time across threads. The library keeps the reason an open failed in one
+// place for the whole process, which another thread's open overwrites: it is
+// read here, before the capture ends. failure: that reason, when it fails.
 SNDFILE* OpenVirtual(TSourceReader& source, std::int64_t& position, TVirtualState& state, SF_INFO& info,
-                     std::string* failure = nullptr) {
+                     const TDecoderChatter& /*capture*/, std::string* failure = nullptr) {
     info = SF_INFO{};
     position = 0;
     state = {&source, &position};
     SF_VIRTUAL_IO io{VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell};
-    static std::mutex opening;
-    const std::lock_guard<std::mutex> one(opening);
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &state);
     if (!file && failure) *failure = OneLine(sf_strerror(nullptr));
     return file;
@@ -173,7 +170,7 @@ void TSoundFileBlockReader::Open(TSourceReader& source) {
     std::string reason;
     {
         TDecoderChatter chatter;
-        file.reset(OpenVirtual(source, open->Position, open->State, info, &reason));
+        file.reset(OpenVirtual(source, open->Position, open->State, info, chatter, &reason));
         AddChatter(chatter.Text());
     }
     if (!file) {
@@ -264,7 +261,7 @@ std::optional<std::string> SoundFormatName(TSourceReader& source) {
     TSndFilePtr file;
     {
         TDecoderChatter quiet; // a guess at a raw file is nobody's business
-        file.reset(OpenVirtual(source, position, state, info));
+        file.reset(OpenVirtual(source, position, state, info, quiet));
     }
     if (!file) return std::nullopt;
     return FormatName(info.format & SF_FORMAT_TYPEMASK);
@@ -279,7 +276,7 @@ TSoundFileDescription DescribeSoundFile(TSourceReader& source, const std::string
     TSndFilePtr file;
     {
         TDecoderChatter quiet;
-        file.reset(OpenVirtual(source, position, state, info, &reason));
+        file.reset(OpenVirtual(source, position, state, info, quiet, &reason));
     }
     if (!file) {
         out.Error = OpenFailure(path, reason);
