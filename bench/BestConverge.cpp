@@ -18,8 +18,8 @@ template <class TRes, class TCost> struct TPass {
 
     TPass(const TCodecTables& tables, const std::span<const TSample>& samples, const TBestLattice& lattice,
           typename TRows::TStep step, TCost cap, bool skip)
-        : Rows(tables, samples, lattice, step, nullptr, cap, skip, nullptr), Kept(1, TRows::States),
-          Costs(Rows.StartRows()), Next(Rows.StartRows()) {}
+        : Rows(tables, samples, lattice, step, nullptr, cap, skip, nullptr), Kept(1, TRows::V), Costs(Rows.StartRows()),
+          Next(Rows.StartRows()) {}
 
     // Every value of every StepIndex costs the same (a search that knows
     // nothing), or only the decoder's reset state (value 0, StepIndex 0).

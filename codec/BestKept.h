@@ -1,40 +1,107 @@
 #pragma once
-// Cost rows of consecutive samples as the traceback reads them: one slot per
-// sample (modulo the number of slots), without padding. Only the span of
-// values that the step computed is stored; the rest of every row holds one
-// lower bound, the row's floor.
+// Cost rows of consecutive samples as the traceback reads them, in a ring of
+// slots, one per sample (modulo the number of slots). Only the blocks of 16
+// values that the step computed are stored, one after the other in a shared
+// store; every other value of the row holds one lower bound, its floor. So
+// the fewer states a step computes, the more samples the ring holds.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 template <class TCost> class TBestKept {
 public:
     struct TMeta {
-        int Lo = 0; // computed values Lo..Hi-1 of every row
-        int Hi = 0;
-        TCost Floor = 0;          // the cost of every value outside Lo..Hi-1
-        TCost Bias = 0;           // subtracted by the step that made the row
-        std::uint64_t Offset = 0; // what the row's costs are relative to
+        std::size_t Start = 0;        // the row's first block in the store
+        std::size_t Count = 0;        // blocks stored
+        TCost Floor = 0;              // the cost of every value not stored
+        TCost Bias = 0;               // subtracted by the step that made the row
+        TCost Near = 0;               // the merge check follows the states that cost less
+        std::uint64_t Offset = 0;     // what the row's costs are relative to
+        std::uint32_t Mask[32] = {};  // each StepIndex row's stored blocks (bit b: values 16b..16b+15)
+        std::uint16_t First[32] = {}; // where each row's first stored block is, from Start
     };
 
-    TBestKept(std::size_t slots, std::size_t states)
-        : Slots(slots), States(states), Data(std::make_unique_for_overwrite<TCost[]>(slots * states)), Meta(slots) {}
+    // values: 256 or 512; blocks: room in blocks of 16 costs (0: every slot's
+    // whole row).
+    TBestKept(std::size_t slots, int values, std::size_t blocks = 0)
+        : Slots(slots), Values(values), RowBlocks(static_cast<std::size_t>(2 * values)),
+          Blocks(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
+          Data(std::make_unique_for_overwrite<TCost[]>(Blocks * 16)), Meta(slots) {}
 
-    TCost* Row(std::size_t t) { return Data.get() + (t % Slots) * States; }
-    const TCost* Row(std::size_t t) const { return Data.get() + (t % Slots) * States; }
-    TCost Value(std::size_t t, int state, int values) const {
-        const TMeta& meta = At(t);
-        const int index = state % values;
-        return index >= meta.Lo && index < meta.Hi ? Row(t)[state] : meta.Floor;
+    // Makes row t's slot for the blocks in `masks` (32, one per StepIndex
+    // row), right after row t - 1's, or at the store's start when they do
+    // not fit before its end.
+    TMeta& Begin(std::size_t t, const std::uint32_t* masks) {
+        TMeta& meta = At(t);
+        std::size_t count = 0;
+        for (int n = 0; n < 32; ++n) {
+            meta.Mask[n] = masks[n];
+            meta.First[n] = static_cast<std::uint16_t>(count);
+            count += static_cast<std::size_t>(std::popcount(masks[n]));
+        }
+        const TMeta& before = At(t + Slots - 1);
+        meta.Start = t > 0 && before.Start + before.Count + count <= Blocks ? before.Start + before.Count : 0;
+        meta.Count = count;
+        return meta;
     }
+
+    // Where the block of `state` is kept, or null when it is not.
+    TCost* BlockOf(std::size_t t, int state) { return const_cast<TCost*>(std::as_const(*this).BlockOf(t, state)); }
+    const TCost* BlockOf(std::size_t t, int state) const {
+        const TMeta& meta = At(t);
+        const int n = state / Values;
+        const int b = state % Values / 16;
+        const std::uint32_t mask = meta.Mask[n];
+        if (!(mask >> b & 1)) return nullptr;
+        const std::size_t position = meta.First[n] + static_cast<std::size_t>(std::popcount(mask & ((1u << b) - 1)));
+        return Data.get() + (meta.Start + position) * 16;
+    }
+    // The stored blocks of row n from block b on, consecutive: where they go.
+    TCost* Run(std::size_t t, int n, int b) { return const_cast<TCost*>(std::as_const(*this).Run(t, n, b)); }
+    const TCost* Run(std::size_t t, int n, int b) const {
+        const TMeta& meta = At(t);
+        const std::size_t position =
+            meta.First[n] + static_cast<std::size_t>(std::popcount(meta.Mask[n] & ((1u << b) - 1)));
+        return Data.get() + (meta.Start + position) * 16;
+    }
+    bool Computed(std::size_t t, int state) const { return At(t).Mask[state / Values] >> (state % Values / 16) & 1; }
+    TCost Value(std::size_t t, int state) const {
+        const TCost* block = BlockOf(t, state);
+        return block ? block[state % 16] : At(t).Floor;
+    }
+
+    // The states of row t stored with a cost below `near`, in order.
+    void Below(std::size_t t, TCost near, std::vector<int>& states) const {
+        for (int n = 0; n < 32; ++n) {
+            const TCost* block = Run(t, n, 0);
+            for (std::uint32_t mask = At(t).Mask[n]; mask; mask &= mask - 1, block += 16)
+                for (int k = 0; k < 16; ++k)
+                    if (block[k] < near) states.push_back(n * Values + 16 * std::countr_zero(mask) + k);
+        }
+    }
+
+    // Whether row t + 1 can be made, whatever it stores, without overwriting
+    // rows `from`..t.
+    bool Room(std::size_t from, std::size_t t) const {
+        if (t + 1 - from >= Slots) return false;
+        const std::size_t start = At(from).Start;
+        const std::size_t end = At(t).Start + At(t).Count;
+        if (end < start || (end == start && t > from)) return end + RowBlocks <= start; // the rows wrap round the store
+        return end + RowBlocks <= Blocks || RowBlocks <= start;
+    }
+
     TMeta& At(std::size_t t) { return Meta[t % Slots]; }
     const TMeta& At(std::size_t t) const { return Meta[t % Slots]; }
-    std::size_t Bytes() const { return Slots * States * sizeof(TCost) + Meta.size() * sizeof(TMeta); }
+    std::size_t Bytes() const { return Blocks * 16 * sizeof(TCost) + Meta.size() * sizeof(TMeta); }
 
 private:
     std::size_t Slots;
-    std::size_t States;
-    std::unique_ptr<TCost[]> Data; // left uninitialised: only the computed spans are ever read
+    int Values;
+    std::size_t RowBlocks; // blocks of a whole row: 32 * Values / 16
+    std::size_t Blocks;
+    std::unique_ptr<TCost[]> Data; // left uninitialised: only the stored blocks are ever read
     std::vector<TMeta> Meta;
 };

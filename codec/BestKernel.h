@@ -27,12 +27,12 @@ void BestSpanVector(const TBestStepJob<TCost>& job, int n, int i, typename TOps:
     const TVec bias = TOps::Set1(job.Bias);
     const int values = job.Values;
     TCost* row = job.Next + n * job.Stride + job.Pad;
-    TCost* keep = job.Keep + n * values;
+    TCost* keep = job.Keep + (n - job.FirstRow) * job.KeepStride;
     for (int g = 0; g < G; ++g) {
         const int at = i + g * lanes;
         const TVec cost = TOps::Sub(TOps::AddCapped(best[g], TOps::Load(job.Errors + at), cap), bias);
         TOps::Store(row + at, cost);
-        TOps::Store(keep + at, cost);
+        TOps::Store(keep + (at - job.Lo), cost);
         least = TOps::Min(least, cost);
     }
     // The copies in the wrapping padding, by blocks of 16 values: a vector

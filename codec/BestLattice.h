@@ -2,6 +2,7 @@
 // The decoder's state space as the exact search walks it, one struct per
 // resolution with the same shape, so the search itself is written once.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,6 +19,9 @@ struct TBestRes8 {
     // cost replaced by a lower bound), then after a failed check: squared
     // errors of 16 and 64 steps.
     static constexpr std::uint64_t SkipErrors[2] = {256, 4096};
+    // Then blocks whose bound is this far above the least are left out
+    // (TBestBlocks); none here: 8-bit material fits the error limits.
+    static constexpr std::array<std::uint64_t, 0> SkipMargins{};
     static int StartIndex(std::span<const TSample> samples) { return samples[0] + 128; }
     // The chip adds the level as an 8-bit quantity.
     static int Shift(const TCodecTables& tables, int step, int code) {
@@ -40,6 +44,8 @@ struct TBestRes9 {
     static constexpr bool Wraps = false;
     // As at 8 bits, in this resolution's cost units: about 8 and 128 steps of 128.
     static constexpr std::uint64_t SkipErrors[2] = {4096, std::uint64_t{1} << 20};
+    // Loud noise's path runs up to about 2^21 above the least (bench/README.md).
+    static constexpr std::array<std::uint64_t, 2> SkipMargins{std::uint64_t{1} << 19, std::uint64_t{1} << 21};
     static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }
     static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = tables.LevelTable[step][code / 2];
@@ -69,6 +75,13 @@ struct TBestLattice {
     std::vector<std::int32_t> Offset; // Source * Stride - Shift, as the step reads it
     int Pad = 0;                      // padding either side of a cost row: the largest shift, in whole blocks of 16
     int Stride = 0;                   // Values + 2 * Pad
+    // The same by blocks of 16 values, for the bounds of whole blocks: the
+    // values a contributor brings to block b come from the row before's
+    // blocks b + q and, unless its shift is a multiple of 16, b + q + 1.
+    std::vector<std::int32_t> BlockOffset; // Source * BlockStride + BlockPad + q
+    std::vector<std::uint8_t> Straddles;   // the shift is not a multiple of 16
+    int BlockPad = 0;
+    int BlockStride = 0;
 };
 
 template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
@@ -98,5 +111,13 @@ template <class TRes> TBestLattice BuildLattice(const TCodecTables& tables) {
     lattice.Stride = TRes::Values + 2 * lattice.Pad;
     for (std::size_t k = 0; k < lattice.Source.size(); ++k)
         lattice.Offset.push_back(lattice.Source[k] * lattice.Stride - lattice.Shift[k]);
+    lattice.BlockPad = lattice.Pad / 16 + 1;
+    lattice.BlockStride = TRes::Values / 16 + 2 * lattice.BlockPad;
+    for (std::size_t k = 0; k < lattice.Source.size(); ++k) {
+        const int from = -lattice.Shift[k]; // value 0 of a block comes from `from` in the row before
+        const int q = from >= 0 ? from / 16 : -((15 - from) / 16);
+        lattice.BlockOffset.push_back(lattice.Source[k] * lattice.BlockStride + lattice.BlockPad + q);
+        lattice.Straddles.push_back(static_cast<std::uint8_t>((from & 15) != 0));
+    }
     return lattice;
 }

@@ -3,12 +3,14 @@
 // sample by sample: the step over the computed states, the kept rows the
 // traceback reads, and each state's predecessor on its cheapest path.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
 
+#include "codec/BestBlocks.h"
 #include "codec/BestKept.h"
 #include "codec/BestLattice.h"
 #include "codec/BestSearchDetail.h"
@@ -25,18 +27,36 @@ public:
 
     TBestRows(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice, TStep step,
               TBestChoices<TCost> choices, TCost cap, bool skipFarStates, TBestTeam* team,
-              const std::vector<std::uint64_t>* startCosts = nullptr)
+              const std::vector<std::uint64_t>* startCosts = nullptr, TBestBlockFns<TCost> blocks = {},
+              std::uint64_t margin = 0)
         : Tables(tables), Samples(samples), First(samples[0]), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
           RowsSize(static_cast<std::size_t>(32 * lattice.Stride)), Team(team && team->Size() > 1 ? team : nullptr),
-          StartCosts(startCosts) {
+          StartCosts(startCosts), Blocks(lattice, blocks, cap) {
         Errors.resize(V);
         Least.resize(Team ? Team->Size() : 1);
         // The 64-bit pass is the last resort: it leaves nothing out.
-        if (skipFarStates && sizeof(TCost) < 8)
+        if (skipFarStates && sizeof(TCost) < 8) {
+            // The margins (one given for tests, ~0: none) take over from the
+            // first error limit: loud material fails there, and blocks left
+            // out by their cost leave out more than a wider limit would.
+            std::vector<std::uint64_t> margins(TRes::SkipMargins.begin(), TRes::SkipMargins.end());
+            if (margin) margins.assign(1, margin);
+            std::erase_if(margins, [&](std::uint64_t m) { return !blocks.Bounds || m >= Cap; });
             for (std::uint64_t error : TRes::SkipErrors)
-                if (error < Cap) Levels.push_back(static_cast<TCost>(error));
-        Levels.push_back(Cap); // errors saturated at the cap: leaving them out changes nothing
+                if (error < Cap && (Levels.empty() || margins.empty()))
+                    Levels.push_back({static_cast<TCost>(error), Cap});
+            for (std::uint64_t m : margins) Levels.push_back({Cap, static_cast<TCost>(m)});
+        }
+        Levels.push_back({Cap, Cap}); // errors saturated at the cap: leaving them out changes nothing
     }
+
+    // What a step computes: values whose error is below Limit, or with a
+    // Margin below the cap, blocks whose bound is less than Margin above the
+    // sample's least.
+    struct TLevel {
+        TCost Limit;
+        TCost Margin;
+    };
 
     // Padded cost rows and their smallest entry. Filled: every value outside
     // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
@@ -47,13 +67,16 @@ public:
         int Lo = 0;
         int Hi = 0;
         TCost Floor = 0;
+        std::vector<TCost> Mins; // each block's smallest cost (TBestBlocks), when MinsValid
+        bool MinsValid = false;
     };
 
     int Start() const { return TRes::StartIndex(std::span<const TSample>(&First, 1)); }
     TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
 
     TCosts StartRows() const {
-        TCosts costs{std::vector<TCost>(RowsSize, Cap)};
+        TCosts costs;
+        costs.Rows.assign(RowsSize, Cap);
         const int start = Start();
         if (StartCosts) { // the later part of a split file: every state from its given cost
             costs.Least = Cap;
@@ -81,8 +104,9 @@ public:
     TCost Error(TSample target, int index) const {
         return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, index), Cap));
     }
-
-    TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state, V); }
+    TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state); }
+    // The state's cost was computed at sample t, not left out.
+    bool Computed(const TKept& kept, std::size_t t, int state) const { return kept.Computed(t, state); }
     // Every state's value kept for sample t.
     std::vector<std::uint64_t> KeptRow(const TKept& kept, std::size_t t) const {
         std::vector<std::uint64_t> row(States);
@@ -106,9 +130,10 @@ public:
     }
 
     void KeepAll(TKept& kept, std::size_t t, TCosts& costs) {
-        for (int n = 0; n < 32; ++n) std::copy_n(RowAt(costs.Rows, n), V, kept.Row(t) + n * V);
-        kept.At(t).Lo = 0;
-        kept.At(t).Hi = V;
+        std::uint32_t masks[32];
+        std::fill_n(masks, 32, BestSpanMask(0, V));
+        kept.Begin(t, masks).Near = Cap;
+        for (int n = 0; n < 32; ++n) std::copy_n(RowAt(costs.Rows, n), V, kept.Run(t, n, 0));
         costs.Filled = false;
     }
 
@@ -121,12 +146,13 @@ public:
     TCost RestoreRows(const TKept& kept, std::size_t t, TCosts& costs, int first, int last) const {
         TCost least = Cap;
         const auto& meta = kept.At(t);
+        costs.MinsValid = false;
         for (int n = first; n < last; ++n) {
             TCost* row = RowAt(costs.Rows, n);
-            const TCost* from = kept.Row(t) + n * V;
-            std::fill(row, row + meta.Lo, meta.Floor);
-            std::copy(from + meta.Lo, from + meta.Hi, row + meta.Lo);
-            std::fill(row + meta.Hi, row + V, meta.Floor);
+            std::fill_n(row, V, meta.Floor);
+            const TCost* block = kept.Run(t, n, 0);
+            for (std::uint32_t mask = meta.Mask[n]; mask; mask &= mask - 1, block += 16)
+                std::copy_n(block, 16, row + 16 * std::countr_zero(mask));
             least = std::min(least, *std::min_element(row, row + V));
             if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
         }
@@ -174,7 +200,8 @@ public:
     // reaches the level's limit are not computed: they get the smaller of the
     // limit and the saturated cost, a lower bound of their cost.
     TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept) {
-        const TCost limit = Levels[Level];
+        if (Levels[Level].Margin < Cap) return AdvanceByBlocks(costs, next, t, kept, Levels[Level].Margin);
+        const TCost limit = Levels[Level].Limit;
         const TSample target = Samples[t];
         const int nearest = TRes::Nearest(target);
         int lo = nearest;
@@ -193,9 +220,12 @@ public:
         next.Lo = lo;
         next.Hi = hi;
         next.Floor = floor;
+        std::uint32_t masks[32];
+        std::fill_n(masks, 32, BestSpanMask(lo, hi));
+        auto& meta = kept.Begin(t, masks);
         const TBestStepJob<TCost> job{costs.Rows.data(),
                                       next.Rows.data(),
-                                      kept.Row(t),
+                                      nullptr,
                                       Errors.data(),
                                       Lattice.Begin,
                                       Lattice.Offset.data(),
@@ -208,7 +238,8 @@ public:
                                       Cap,
                                       bias,
                                       0,
-                                      32};
+                                      32,
+                                      hi - lo};
         // Rows are shared among the team's threads when the span is wide
         // enough to pay for handing them over. Each row is computed alike
         // whoever computes it, so the costs do not depend on the sharing.
@@ -224,6 +255,7 @@ public:
             TBestStepJob<TCost> mine = job;
             mine.FirstRow = first;
             mine.LastRow = last;
+            mine.Keep = kept.Run(t, first, lo / 16);
             Least[thread].Value = std::min(Least[thread].Value, Step(mine));
         };
         if (Team && hi - lo >= kShareFrom) {
@@ -236,11 +268,65 @@ public:
         next.Least = Cap;
         for (const auto& least : Least) next.Least = std::min(next.Least, least.Value);
         if (lo > 0 || hi < V) next.Least = std::min(next.Least, floor);
-        auto& meta = kept.At(t);
-        meta.Lo = lo;
-        meta.Hi = hi;
         meta.Floor = floor;
         meta.Bias = bias;
+        meta.Near = static_cast<TCost>(Cap - bias);
+        next.MinsValid = false;
+        std::swap(costs, next);
+        return bias;
+    }
+
+    // The same leaving out blocks whose bound is `margin` or more above the
+    // sample's least bound (every value's error is computed). The kept row's
+    // floor is that threshold: no value left out costs less.
+    TCost AdvanceByBlocks(TCosts& costs, TCosts& next, std::size_t t, TKept& kept, TCost margin) {
+        const TSample target = Samples[t];
+        BestAllErrors<TRes>(target, Cap, Errors.data());
+        if (!costs.MinsValid) {
+            costs.Mins.resize(Blocks.MinsSize());
+            Blocks.MinsOf(costs.Rows.data(), costs.Mins.data());
+        }
+        const TCost threshold = Blocks.Prepare(costs.Mins.data(), Errors.data(), TRes::Nearest(target), margin);
+        const TCost bias = costs.Least;
+        next.Mins.resize(Blocks.MinsSize());
+        auto& meta = kept.Begin(t, Blocks.Wanted.data());
+        for (auto& least : Least) least.Value = Cap;
+        auto rows = [&](unsigned thread, int first, int last) {
+            for (int n = first; n < last; ++n) {
+                const TBestStepJob<TCost> job{costs.Rows.data(),
+                                              next.Rows.data(),
+                                              kept.Run(t, n, 0),
+                                              Errors.data(),
+                                              Lattice.Begin,
+                                              Lattice.Offset.data(),
+                                              V,
+                                              Lattice.Stride,
+                                              Lattice.Pad,
+                                              TRes::Wraps,
+                                              0,
+                                              0,
+                                              Cap,
+                                              bias,
+                                              n,
+                                              n + 1,
+                                              0};
+                TCost* mins = next.Mins.data() + n * Lattice.BlockStride + Lattice.BlockPad;
+                const TCost least = Blocks.StepRow(Step, job, RowAt(next.Rows, n), mins, n);
+                if (TRes::Wraps) WrapCopies(RowAt(next.Rows, n) - Lattice.Pad);
+                Least[thread].Value = std::min(Least[thread].Value, least);
+            }
+        };
+        InChunks(rows, Team && 16 * static_cast<int>(meta.Count) >= 32 * kShareFrom);
+        Blocks.PadMins(next.Mins.data());
+        next.MinsValid = true;
+        next.Filled = false;
+        next.Least = Cap;
+        for (const auto& least : Least) next.Least = std::min(next.Least, least.Value);
+        meta.Floor = static_cast<TCost>(threshold - bias);
+        meta.Bias = bias;
+        // The merge check follows the cheapest states only: near paths
+        // have merged long before the far ones.
+        meta.Near = Blocks.Sum(next.Least, margin / 16);
         std::swap(costs, next);
         return bias;
     }
@@ -263,8 +349,6 @@ public:
     // cost, as the step's minimum; -1 when that leads nowhere a decoder can be.
     int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const {
         const int n = state / V;
-        const auto& meta = kept.At(t - 1);
-        const TCost* row = kept.Row(t - 1);
         int chosen = -1;
         int from = 0;
         TCost best = Cap;
@@ -274,7 +358,7 @@ public:
             const bool inside = index >= 0 && index < V;
             const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
             // Outside the values: the padding's saturated cost.
-            const TCost cost = !inside ? Cap : index >= meta.Lo && index < meta.Hi ? row[source] : meta.Floor;
+            const TCost cost = !inside ? Cap : Value(kept, t - 1, source);
             if (chosen < 0 || cost < best) {
                 chosen = k;
                 best = cost;
@@ -295,7 +379,7 @@ public:
     TCost Cap;
     std::size_t RowsSize;
     std::vector<TCost> Errors;
-    std::vector<TCost> Levels; // error limits, the last one the cap
+    std::vector<TLevel> Levels; // the last one computes every state
     std::size_t Level = 0;
     // Spans narrower than this many values are stepped on one thread.
     static constexpr int kShareFrom = 64;
@@ -309,5 +393,6 @@ public:
     std::vector<TLeast> Least;
     const std::vector<std::uint64_t>* StartCosts; // null: the one start state
     TCosts Scratch;                               // padded rows for Predecessors
-    std::vector<std::int16_t> Chosen;             // contributor per state
+    TBestBlocks<TRes, TCost> Blocks;
+    std::vector<std::int16_t> Chosen; // contributor per state
 };

@@ -41,6 +41,12 @@ TBestChoices<std::uint16_t> Choices16(TSearchIsa isa) {
 TBestChoices<std::uint32_t> Choices32(TSearchIsa isa) {
     return Usable(isa) == TSearchIsa::Avx2 ? BestChoices32Avx2 : BestChoices32Portable;
 }
+TBestBlockFns<std::uint16_t> Blocks16(TSearchIsa isa) {
+    return Usable(isa) == TSearchIsa::Avx2 ? BestBlocks16Avx2() : BestBlocks16Portable();
+}
+TBestBlockFns<std::uint32_t> Blocks32(TSearchIsa isa) {
+    return Usable(isa) == TSearchIsa::Avx2 ? BestBlocks32Avx2() : BestBlocks32Portable();
+}
 
 // A fresh code store the size of the samples' codes, like the samples' own.
 std::vector<std::uint8_t> CodesFor(std::span<const std::int8_t> samples) {
@@ -58,11 +64,11 @@ template <class T> TBestPaged<std::uint8_t> CodesFor(const TBestPaged<T>& sample
 template <class TRes, class TCost, class TSamples, class TCodes>
 TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TSamples& samples,
                       const TBestLattice& lattice, TCost (*step)(const TBestStepJob<TCost>&),
-                      TBestChoices<TCost> choices, TCost cap, TBestProgress& progress, TCodes& result,
-                      TBestStats& stats, TBestTeam& team) {
+                      TBestChoices<TCost> choices, TBestBlockFns<TCost> blocks, TCost cap, TBestProgress& progress,
+                      TCodes& result, TBestStats& stats, TBestTeam& team) {
     if (options.RingSteps == 0) options.RingSteps = kRingBytes / (32 * TRes::Values * sizeof(TCost));
     if (options.LeafSteps == 0) options.LeafSteps = std::max<std::size_t>(options.RingSteps / 4, 1);
-    TBestRun<TRes, TCost, TSamples, TCodes> run(tables, samples, lattice, options, step, choices, cap, progress,
+    TBestRun<TRes, TCost, TSamples, TCodes> run(tables, samples, lattice, options, step, choices, blocks, cap, progress,
                                                 CodesFor(samples), &team);
     const TBestOutcome outcome = run.Run();
     ++stats.Passes;
@@ -101,17 +107,17 @@ bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSample
         // 9-bit material does not certify there; the pass finds out at the
         // first such stretch.
         if (width == TBestWidth::Auto || width == TBestWidth::W16)
-            outcome =
-                RunWidth<TRes, std::uint16_t>(options, tables, samples, lattice, Step16(options.Isa, options.Avx512),
-                                              Choices16(options.Isa), std::uint16_t{0xFFFF}, reporter, codes, stats, team);
+            outcome = RunWidth<TRes, std::uint16_t>(
+                options, tables, samples, lattice, Step16(options.Isa, options.Avx512), Choices16(options.Isa),
+                Blocks16(options.Isa), std::uint16_t{0xFFFF}, reporter, codes, stats, team);
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
-            outcome = RunWidth<TRes, std::uint32_t>(options, tables, samples, lattice,
-                                                    Step32(options.Isa, options.Avx512), Choices32(options.Isa),
-                                                    std::uint32_t{0x7FFFFFFF}, reporter, codes, stats, team);
+            outcome = RunWidth<TRes, std::uint32_t>(
+                options, tables, samples, lattice, Step32(options.Isa, options.Avx512), Choices32(options.Isa),
+                Blocks32(options.Isa), std::uint32_t{0x7FFFFFFF}, reporter, codes, stats, team);
         if (outcome == TBestOutcome::NotCertified)
-            outcome =
-                RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
-                                              BestChoices64Portable, std::uint64_t{1} << 62, reporter, codes, stats, team);
+            outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
+                                                    BestChoices64Portable, {}, std::uint64_t{1} << 62, reporter, codes,
+                                                    stats, team);
         cancelled = outcome == TBestOutcome::Cancelled;
     }
     if (!cancelled) reporter.Finish();

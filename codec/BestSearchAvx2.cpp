@@ -18,6 +18,7 @@
 #endif
 
 namespace {
+#include "codec/BestBounds.h"
 #include "codec/BestChoices.h"
 #include "codec/BestKernel.h"
 
@@ -63,6 +64,24 @@ std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) {
 }
 void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job) { BestChoicesLoop(job); }
 void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job) { BestChoicesLoop(job); }
+namespace {
+// A block of 16 costs is one vector at 16 bits, two at 32.
+void Floors16(const TBestFloorJob<std::uint16_t>& job) {
+    BestFloorsLoop(job, [](const std::uint16_t* p) { return TAvxOps16::Smallest(TAvxOps16::Load(p)); });
+}
+void Floors32(const TBestFloorJob<std::uint32_t>& job) {
+    BestFloorsLoop(job, [](const std::uint32_t* p) {
+        return TAvxOps32::Smallest(TAvxOps32::Min(TAvxOps32::Load(p), TAvxOps32::Load(p + 8)));
+    });
+}
+} // namespace
+
+TBestBlockFns<std::uint16_t> BestBlocks16Avx2() {
+    return {BestBoundsLoop<std::uint16_t, TLaneMin<TAvxOps16>>, Floors16};
+}
+TBestBlockFns<std::uint32_t> BestBlocks32Avx2() {
+    return {BestBoundsLoop<std::uint32_t, TLaneMin<TAvxOps32>>, Floors32};
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -76,5 +95,7 @@ std::uint16_t BestStep16Avx2(const TBestStepJob<std::uint16_t>& job) { return Be
 std::uint32_t BestStep32Avx2(const TBestStepJob<std::uint32_t>& job) { return BestStep32Portable(job); }
 void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job) { BestChoices16Portable(job); }
 void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job) { BestChoices32Portable(job); }
+TBestBlockFns<std::uint16_t> BestBlocks16Avx2() { return BestBlocks16Portable(); }
+TBestBlockFns<std::uint32_t> BestBlocks32Avx2() { return BestBlocks32Portable(); }
 
 #endif

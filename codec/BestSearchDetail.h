@@ -35,6 +35,10 @@ struct TBestOptions {
     // False: every state is computed at every sample (no skipping of states
     // whose error alone rules them out), for tests.
     bool SkipFarStates = true;
+    // At the level after the error limits, blocks of 16 states whose lower
+    // bound is this far above the sample's smallest bound are left out (in
+    // the resolution's cost units; 0: its default, ~0: no such level).
+    std::uint64_t Margin = 0;
     // Threads that share each sample's states, the calling one included.
     unsigned Threads = 1;
     // True: every wide step is shared, even when one thread would be faster
@@ -91,12 +95,13 @@ bool FindOptimalCodes9PagedWith(const TBestOptions& options, const TCodecTables&
 // Stride, less the value shift), plus Errors[i], saturated at Cap, less Bias
 // (the smallest cost of Rows, so that costs stay small); Cap without
 // contributors. It is written to Next (with the copies in the padding when
-// values wrap) and to Keep (32 rows of Values, no padding). Values outside
-// Lo..Hi are the caller's. Returns the smallest cost written.
+// values wrap) and to Keep (row n's Lo..Hi-1 at Keep + (n - FirstRow) *
+// KeepStride, no padding). Values outside Lo..Hi are the caller's. Returns
+// the smallest cost written.
 template <class TCost> struct TBestStepJob {
     const TCost* Rows;
     TCost* Next;               // same layout as Rows
-    TCost* Keep;               // 32 * Values
+    TCost* Keep;               // FirstRow's value Lo
     const TCost* Errors;       // Values
     const std::int16_t* Begin; // 33 entries: contributors of n are Begin[n]..Begin[n+1]-1
     const std::int32_t* Offset;
@@ -110,6 +115,7 @@ template <class TCost> struct TBestStepJob {
     TCost Bias;
     int FirstRow;
     int LastRow;
+    int KeepStride;
 };
 
 // Each state's choice at one sample, for the merge check: the contributor
@@ -133,6 +139,49 @@ void BestChoices32Portable(const TBestChoiceJob<std::uint32_t>& job);
 void BestChoices64Portable(const TBestChoiceJob<std::uint64_t>& job);
 void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job);
 void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job);
+
+// Each block of 16 values' lower bound: the smallest cost its contributors
+// bring from the row before, taken from Mins (each block's smallest cost, 32
+// rows of BlockStride with BlockPad blocks of padding either side) through
+// Pairs (the smaller of a block and the next, filled here), plus the block's
+// least error (Least), saturated at Cap: to Floor, 32 rows of Count. Blocks
+// whose bound is below the smallest one plus Margin (saturated) are marked
+// in Wanted (bit b of row n's mask); returns that threshold.
+template <class TCost> struct TBestBoundJob {
+    const TCost* Mins;
+    TCost* Pairs;
+    TCost* Floor;
+    std::uint32_t* Wanted;
+    const TCost* Least;
+    const std::int16_t* Begin;
+    const std::int32_t* BlockOffset;
+    const std::uint8_t* Straddles;
+    int Count;
+    int BlockStride;
+    TCost Cap;
+    TCost Margin;
+};
+
+// One padded row made by blocks, after the step has computed its wanted
+// blocks: the others get their bound less Bias in every value; every block's
+// smallest cost goes to Mins.
+template <class TCost> struct TBestFloorJob {
+    TCost* Row; // the row's value 0
+    TCost* Mins;
+    std::uint32_t Wanted;
+    const TCost* Floor;
+    int Count;
+    TCost Bias;
+};
+
+template <class TCost> struct TBestBlockFns {
+    TCost (*Bounds)(const TBestBoundJob<TCost>&) = nullptr;
+    void (*Floors)(const TBestFloorJob<TCost>&) = nullptr;
+};
+TBestBlockFns<std::uint16_t> BestBlocks16Portable();
+TBestBlockFns<std::uint32_t> BestBlocks32Portable();
+TBestBlockFns<std::uint16_t> BestBlocks16Avx2();
+TBestBlockFns<std::uint32_t> BestBlocks32Avx2();
 
 using TBestStep16 = std::uint16_t (*)(const TBestStepJob<std::uint16_t>&);
 using TBestStep32 = std::uint32_t (*)(const TBestStepJob<std::uint32_t>&);

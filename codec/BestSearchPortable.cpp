@@ -6,6 +6,7 @@
 #include "codec/BestSearchDetail.h"
 
 namespace {
+#include "codec/BestBounds.h"
 #include "codec/BestChoices.h"
 
 template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
@@ -21,13 +22,13 @@ template <class TCost> TCost BestStepPortable(const TBestStepJob<TCost>& job) {
             for (int k = 0; k < width; ++k) best[k] = std::min(best[k], source[k]);
         }
         TCost* row = job.Next + n * job.Stride + job.Pad;
-        TCost* keep = job.Keep + n * values;
+        TCost* keep = job.Keep + (n - job.FirstRow) * job.KeepStride;
         for (int i = job.Lo; i < job.Hi; ++i) {
             const TCost lowest = best[i - job.Lo];
             const TCost sum = lowest + job.Errors[i];
             const TCost cost = static_cast<TCost>(std::min(sum < lowest ? job.Cap : sum, job.Cap) - job.Bias);
             row[i] = cost;
-            keep[i] = cost;
+            keep[i - job.Lo] = cost;
             if (job.Wraps && i >= values - job.Pad) row[i - values] = cost;
             if (job.Wraps && i < job.Pad) row[i + values] = cost;
             least = std::min(least, cost);
@@ -44,3 +45,11 @@ std::uint64_t BestStep64Portable(const TBestStepJob<std::uint64_t>& job) { retur
 void BestChoices16Portable(const TBestChoiceJob<std::uint16_t>& job) { BestChoicesLoop(job); }
 void BestChoices32Portable(const TBestChoiceJob<std::uint32_t>& job) { BestChoicesLoop(job); }
 void BestChoices64Portable(const TBestChoiceJob<std::uint64_t>& job) { BestChoicesLoop(job); }
+namespace {
+template <class TCost> void FloorsPortable(const TBestFloorJob<TCost>& job) {
+    BestFloorsLoop(job, [](const TCost* p) { return *std::min_element(p, p + 16); });
+}
+} // namespace
+
+TBestBlockFns<std::uint16_t> BestBlocks16Portable() { return {BestBoundsLoop, FloorsPortable}; }
+TBestBlockFns<std::uint32_t> BestBlocks32Portable() { return {BestBoundsLoop, FloorsPortable}; }

@@ -58,9 +58,10 @@ class TBestRun : TBestRows<TRes, TCost, TSamples> {
 public:
     // codes: room for one code per sample after the first.
     TBestRun(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice,
-             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TCost cap, TBestProgress& progress,
-             TCodes codes, TBestTeam* team = nullptr)
-        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates, team, options.StartCosts),
+             const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TBestBlockFns<TCost> blocks,
+             TCost cap, TBestProgress& progress, TCodes codes, TBestTeam* team = nullptr)
+        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates, team, options.StartCosts, blocks,
+                options.Margin),
           Progress(progress), Count(samples.size() - 1), Codes(std::move(codes)), Join(options.Join) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
@@ -84,7 +85,10 @@ public:
     TBestOutcome Run() {
         TCosts rows = StartRows();
         TCosts next = StartRows();
-        TKept ring(Ring + 1, States);
+        // Room for Ring whole rows; rows with fewer states computed take less,
+        // up to four times as many samples (a 9-bit pass at 16 bits finds out
+        // sooner that it is too narrow with as many as whole rows).
+        TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16);
         Stamp.assign(States, 0);
         TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                    States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
@@ -110,7 +114,7 @@ public:
             if (Join && t == Join->At() && Joins(ring, t, merged)) return TBestOutcome::Certified;
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
-            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || t - older.At >= Ring)) {
+            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || !ring.Room(older.At, t))) {
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
                 if (verdict == TVerdict::Merged) older = before;
@@ -119,14 +123,15 @@ public:
             }
             // The next row would overwrite the rows at the older merge: from
             // here on only the latest merge can be gone back to.
-            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && t - older.At >= Ring) older = merged;
+            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && !ring.Room(older.At, t))
+                older = merged;
             // While states are left out, paths that do not merge within the
             // ring are taken as a failure: searched again with fewer left out.
             // So also in a 9-bit pass at 16 bits, which hands over to 32 bits
             // rather than solve the rest of the file from checkpoints.
-            if (verdict == TVerdict::Pending && t - older.At >= Ring && (Level + 1 < Levels.size() || !WholeRetry))
+            if (verdict == TVerdict::Pending && !ring.Room(older.At, t) && (Level + 1 < Levels.size() || !WholeRetry))
                 verdict = TVerdict::Failed;
-            if (verdict == TVerdict::Pending && t - older.At >= Ring) {
+            if (verdict == TVerdict::Pending && !ring.Room(older.At, t)) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
                 Fallback = true;
@@ -219,8 +224,7 @@ private:
         const int state = Join->Wait();
         std::uint64_t cost = 0;
         const std::uint64_t bound = state < 0 ? 0 : ring.At(t).Offset + Value(ring, t, state);
-        if (state < 0 || !TraceBack(ring, t, state, merged) || !Exact(merged, t, bound, &cost) ||
-            cost != Join->Cost())
+        if (state < 0 || !TraceBack(ring, t, state, merged) || !Exact(merged, t, bound, &cost) || cost != Join->Cost())
             return false;
         LowerBound = bound;
         JoinedAt = t;
@@ -256,17 +260,13 @@ private:
 
     // Follows every near state's path back from t; where they have all come
     // together, the path up to there is final once its exact cost matches
-    // the rows. Near: a cost below the level's error limit (far states are not
-    // computed), at the last level below saturation (saturated states'
-    // choices are arbitrary). Should the optimum pass elsewhere after all,
+    // the rows. Near: computed, and a cost below the row's Near (below
+    // saturation, whose choices are arbitrary; by blocks, close to the row's
+    // least). Should the optimum pass elsewhere after all,
     // a later check fails and the stretch is searched again.
     TVerdict TryMerge(const TKept& ring, std::size_t t, TMerged& merged) {
-        const auto& meta = ring.At(t);
-        const TCost near = static_cast<TCost>(Cap - meta.Bias);
         Current.clear();
-        for (int n = 0; n < 32; ++n)
-            for (int i = meta.Lo; i < meta.Hi; ++i)
-                if (ring.Row(t)[n * V + i] < near) Current.push_back(n * V + i);
+        ring.Below(t, ring.At(t).Near, Current);
         for (std::size_t u = t; u > merged.At && !Current.empty(); --u) {
             ++Generation;
             Following.clear();
@@ -276,8 +276,7 @@ private:
             for (int state : Current) {
                 std::uint8_t code = 0;
                 const int before = dense ? PredecessorOf(state) : Previous(ring, u, state, code);
-                const auto& earlier = ring.At(u - 1);
-                if (before >= 0 && before % V >= earlier.Lo && before % V < earlier.Hi &&
+                if (before >= 0 && this->Computed(ring, u - 1, before) &&
                     Stamp[static_cast<std::size_t>(before)] != Generation) {
                     Stamp[static_cast<std::size_t>(before)] = Generation;
                     Following.push_back(before);
@@ -320,7 +319,7 @@ private:
         TCosts next = StartRows();
         const bool leaf = b - a <= Leaf;
         const std::size_t part = leaf ? 0 : (b - a + Parts - 1) / Parts;
-        TKept kept(leaf ? b - a + 1 : 1, States);
+        TKept kept(leaf ? b - a + 1 : 1, V);
         std::vector<TCosts> checkpoints;
         if (leaf)
             KeepAll(kept, a, rows);

@@ -41,7 +41,7 @@ std::vector<std::uint64_t> BestWarmUp(const TCodecTables& tables, std::span<cons
     using TRows = TBestRows<TRes, std::uint16_t>;
     const TBestLattice lattice = BuildLattice<TRes>(tables);
     TRows rows(tables, samples, lattice, step, nullptr, 0xFFFF, false, nullptr);
-    typename TRows::TKept kept(1, TRows::States);
+    typename TRows::TKept kept(1, TRows::V);
     typename TRows::TCosts costs = rows.StartRows();
     typename TRows::TCosts next = rows.StartRows();
     rows.FillValues(costs, 0, TRes::Values, 0);
@@ -66,7 +66,7 @@ std::vector<std::uint64_t> BestRecompute(const TCodecTables& tables, std::span<c
     using TRows = TBestRows<TRes, std::uint32_t>;
     const TBestLattice lattice = BuildLattice<TRes>(tables);
     TRows rows(tables, samples, lattice, step, nullptr, 0x7FFFFFFF, false, nullptr, &start);
-    typename TRows::TKept kept(1, TRows::States);
+    typename TRows::TKept kept(1, TRows::V);
     typename TRows::TCosts costs = rows.StartRows();
     typename TRows::TCosts next = rows.StartRows();
     std::uint64_t offset = 0;

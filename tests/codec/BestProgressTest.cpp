@@ -36,8 +36,12 @@ TFigures Search(std::span<const typename TRes::TSample> samples, const TBestOpti
     seen = &progress;
     const TBestLattice lattice = BuildLattice<TRes>(TRes::Wraps ? kCodecTables8 : kCodecTables9);
     TBestTeam team(1);
+    TBestBlockFns<TCost> blocks;
+    if constexpr (sizeof(TCost) == 2) blocks = BestBlocks16Portable();
+    if constexpr (sizeof(TCost) == 4) blocks = BestBlocks32Portable();
     TBestRun<TRes, TCost> run(TRes::Wraps ? kCodecTables8 : kCodecTables9, samples, lattice, options, step, choices,
-                              static_cast<TCost>(cap), progress, std::vector<std::uint8_t>(samples.size() - 1), &team);
+                              blocks, static_cast<TCost>(cap), progress, std::vector<std::uint8_t>(samples.size() - 1),
+                              &team);
     out.Outcome = run.Run();
     out.Rollbacks = run.Rollbacks();
     out.Fallback = run.UsedFallback();

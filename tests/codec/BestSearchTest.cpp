@@ -146,7 +146,14 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
             if (o.Width == TBestWidth::Auto || o.Width == TBestWidth::W64 || !pair) continue;
             o.RingSteps = 32; // commits as paths merge, the ring wrapping round
             variants.push_back(o);
-            o.RingSteps = 24; // no merging: checkpoints three levels deep
+            // Blocks left out by their bound, at both resolutions: a margin so
+            // small that stretches fail and are searched again, and a wider one.
+            for (std::uint64_t margin : {std::uint64_t{64}, std::uint64_t{1} << 14}) {
+                TBestOptions blocks = o;
+                blocks.Margin = margin;
+                variants.push_back(blocks);
+            }
+            o.RingSteps = 6; // no merging (rows of few states: 24 samples): checkpoints three levels deep
             o.MergeCommits = false;
             o.LeafSteps = 4;
             o.Checkpoints = 3;
@@ -156,9 +163,9 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
             TBestStats stats8, stats9;
             if (!o.MergeCommits && s8.size() <= o.RingSteps) continue;
             EXPECT_EQ(FindOptimalCodes8With(o, kCodecTables8, s8, {}, nullptr, &stats8).Codes, want8)
-                << Describe(o) << " ring " << o.RingSteps;
+                << Describe(o) << " ring " << o.RingSteps << " margin " << o.Margin;
             EXPECT_EQ(FindOptimalCodes9With(o, kCodecTables9, signal.Samples16, {}, nullptr, &stats9).Codes, want9)
-                << Describe(o) << " ring " << o.RingSteps;
+                << Describe(o) << " ring " << o.RingSteps << " margin " << o.Margin;
             if (!o.MergeCommits) {
                 EXPECT_TRUE(stats8.CheckpointFallback);
                 EXPECT_TRUE(stats9.CheckpointFallback);

@@ -1,0 +1,114 @@
+#pragma once
+// Leaving out whole blocks of 16 states whose lower bound is far above the
+// sample's least: a block's bound is the smallest cost its contributors bring
+// from the row before (by that row's smallest cost per block) plus its least
+// error (BestBounds.h). A block left out gets its bound in every value, a
+// lower bound of every cost in it, so the pass stays a lower bound.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "codec/BestLattice.h"
+#include "codec/BestSearchDetail.h"
+
+// The blocks of values lo..hi-1 (multiples of 16), one bit each.
+inline std::uint32_t BestSpanMask(int lo, int hi) {
+    const int blocks = (hi - lo) / 16;
+    return (blocks >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << blocks) - 1) << (lo / 16);
+}
+
+// Every value's error at a sample, saturated at the cap, by the error's
+// constant second difference: it is a square in the value.
+template <class TRes, class TCost> void BestAllErrors(typename TRes::TSample target, TCost cap, TCost* errors) {
+    const auto e0 = static_cast<std::int64_t>(TRes::Cost(target, 0));
+    const auto e1 = static_cast<std::int64_t>(TRes::Cost(target, 1));
+    const std::int64_t second = static_cast<std::int64_t>(TRes::Cost(target, 2)) - 2 * e1 + e0;
+    std::int64_t e = e0;
+    std::int64_t step = e1 - e0;
+    for (int i = 0; i < TRes::Values; ++i, e += step, step += second)
+        errors[i] = static_cast<TCost>(std::min<std::int64_t>(e, cap));
+}
+
+template <class TRes, class TCost> struct TBestBlocks {
+    static constexpr int V = TRes::Values;
+    static constexpr int Count = V / 16;
+
+    TBestBlocks(const TBestLattice& lattice, TBestBlockFns<TCost> fns, TCost cap)
+        : Lattice(lattice), Fns(fns), Cap(cap), Pairs(MinsSize()), Floor(32 * Count), Least(Count), Wanted(32) {}
+
+    TCost Sum(TCost a, TCost b) const { return static_cast<TCost>(std::min<std::uint64_t>(std::uint64_t{a} + b, Cap)); }
+    std::size_t MinsSize() const { return static_cast<std::size_t>(32 * Lattice.BlockStride); }
+
+    // Each block's smallest cost of padded rows (Stride apart), with the
+    // padding: the other end where values wrap, else the cap.
+    void MinsOf(const TCost* rows, TCost* mins) const {
+        const int pad = Lattice.BlockPad;
+        for (int n = 0; n < 32; ++n) {
+            const TCost* row = rows + n * Lattice.Stride + Lattice.Pad;
+            TCost* to = mins + n * Lattice.BlockStride + pad;
+            for (int b = 0; b < Count; ++b) to[b] = *std::min_element(row + 16 * b, row + 16 * b + 16);
+        }
+        PadMins(mins);
+    }
+    void PadMins(TCost* mins) const {
+        const int pad = Lattice.BlockPad;
+        for (int n = 0; n < 32; ++n) {
+            TCost* row = mins + n * Lattice.BlockStride;
+            for (int p = 0; p < pad; ++p) {
+                row[p] = TRes::Wraps ? row[pad + ((p - pad) % Count + Count) % Count] : Cap;
+                row[pad + Count + p] = TRes::Wraps ? row[pad + p % Count] : Cap;
+            }
+        }
+    }
+
+    // Every block's bound from the row before's block minima and this
+    // sample's errors (convex in the value, least at `nearest` or the one
+    // after), and which blocks are wanted; returns the threshold, the
+    // smallest bound plus the margin.
+    TCost Prepare(const TCost* mins, const TCost* errors, int nearest, TCost margin) {
+        for (int b = 0; b < Count; ++b) {
+            const int lo = 16 * b;
+            Least[b] = std::min(errors[std::clamp(nearest, lo, lo + 15)], errors[std::clamp(nearest + 1, lo, lo + 15)]);
+        }
+        const TCost threshold = Fns.Bounds(TBestBoundJob<TCost>{
+            mins, Pairs.data(), Floor.data(), Wanted.data(), Least.data(), Lattice.Begin, Lattice.BlockOffset.data(),
+            Lattice.Straddles.data(), Count, Lattice.BlockStride, Cap, margin});
+        // A gap of a block between wanted ones is computed too: one longer
+        // span runs faster than two short ones.
+        for (std::uint32_t& mask : Wanted) mask |= (mask << 1) & (mask >> 1);
+        return threshold;
+    }
+
+    // Row n of a step by blocks: each run of wanted blocks by the step (`job`
+    // as for the whole row, its Keep where the row's kept blocks go), the
+    // others from their bounds, into `row` (padded, its value 0), the block
+    // minima into `mins`. Returns the row's least cost.
+    template <class TStep> TCost StepRow(TStep step, TBestStepJob<TCost> job, TCost* row, TCost* mins, int n) const {
+        for (std::uint32_t mask = Wanted[static_cast<std::size_t>(n)]; mask;) {
+            const int b = std::countr_zero(mask);
+            const int e = b + std::countr_one(mask >> b);
+            mask &= e >= 32 ? 0 : ~std::uint32_t{0} << e;
+            job.Lo = 16 * b;
+            job.Hi = 16 * e;
+            step(job);
+            job.Keep += 16 * (e - b);
+        }
+        Finish(row, mins, n, job.Bias);
+        return *std::min_element(mins, mins + Count);
+    }
+
+    // Row n (padded, its value 0) once its wanted blocks are computed: the
+    // others' values, and every block's smallest cost to `mins` (the row's).
+    void Finish(TCost* row, TCost* mins, int n, TCost bias) const {
+        Fns.Floors(TBestFloorJob<TCost>{row, mins, Wanted[n], Floor.data() + n * Count, Count, bias});
+    }
+
+    const TBestLattice& Lattice;
+    TBestBlockFns<TCost> Fns;
+    TCost Cap;
+    std::vector<TCost> Pairs;
+    std::vector<TCost> Floor;          // each block's bound, 32 rows of Count
+    std::vector<TCost> Least;          // each block's least error at this sample
+    std::vector<std::uint32_t> Wanted; // each row's blocks computed, one bit each
+};

@@ -1,0 +1,75 @@
+#pragma once
+// Lower bounds of whole blocks of states and the rows made from them, written
+// as plain loops that the compiler vectorises for the build's instruction set
+// (included by the builds inside their target region).
+// TMin::Into<Count>(least, from): least[b] = min(least[b], from[b]) for each b.
+template <class TCost, int Count, class TMin> TCost BestBoundsOf(const TBestBoundJob<TCost>& job) {
+    const int all = 32 * job.BlockStride;
+    const TCost* __restrict const mins = job.Mins;
+    TCost* __restrict const pairs = job.Pairs;
+    // The last entry of a row pairs with the next row's first: the padding on
+    // the right is one block wider than any contributor reads.
+    for (int j = 0; j + 1 < all; ++j) pairs[j] = mins[j + 1] < mins[j] ? mins[j + 1] : mins[j];
+    pairs[all - 1] = mins[all - 1];
+    const TCost cap = job.Cap;
+    TCost least[Count];
+    TCost room[Count]; // bound + error saturated at the cap, as bound + min(error, cap - bound)
+    for (int b = 0; b < Count; ++b) room[b] = job.Least[b];
+    TCost lowest = cap;
+    for (int n = 0; n < 32; ++n) {
+        for (int b = 0; b < Count; ++b) least[b] = cap;
+        for (int k = job.Begin[n]; k < job.Begin[n + 1]; ++k) {
+            const TCost* __restrict from = (job.Straddles[k] ? pairs : mins) + job.BlockOffset[k];
+            TMin::template Into<Count>(least, from);
+        }
+        TCost* __restrict floor = job.Floor + n * Count;
+        for (int b = 0; b < Count; ++b) {
+            const TCost space = static_cast<TCost>(cap - least[b]);
+            floor[b] = static_cast<TCost>(least[b] + (room[b] < space ? room[b] : space));
+            lowest = floor[b] < lowest ? floor[b] : lowest;
+        }
+    }
+    const TCost space = static_cast<TCost>(cap - lowest);
+    const TCost threshold = static_cast<TCost>(lowest + (job.Margin < space ? job.Margin : space));
+    for (int n = 0; n < 32; ++n) {
+        const TCost* floor = job.Floor + n * Count;
+        std::uint32_t mask = 0;
+        for (int b = 0; b < Count; ++b) mask |= static_cast<std::uint32_t>(floor[b] < threshold) << b;
+        job.Wanted[n] = mask;
+    }
+    return threshold;
+}
+
+template <class TCost, class TMin = struct TPlainMin> TCost BestBoundsLoop(const TBestBoundJob<TCost>& job) {
+    return job.Count == 16 ? BestBoundsOf<TCost, 16, TMin>(job) : BestBoundsOf<TCost, 32, TMin>(job);
+}
+
+struct TPlainMin {
+    template <int Count, class TCost> static void Into(TCost* least, const TCost* from) {
+        for (int b = 0; b < Count; ++b) least[b] = from[b] < least[b] ? from[b] : least[b];
+    }
+};
+
+// The same on the lanes of one instruction set (TOps of BestKernel.h).
+template <class TOps> struct TLaneMin {
+    template <int Count, class TCost> static void Into(TCost* least, const TCost* from) {
+        for (int b = 0; b < Count; b += TOps::Lanes)
+            TOps::Store(least + b, TOps::Min(TOps::Load(least + b), TOps::Load(from + b)));
+    }
+};
+
+// least16(p): the smallest of 16 costs from p.
+template <class TCost, class TLeast16> void BestFloorsLoop(const TBestFloorJob<TCost>& job, TLeast16 least16) {
+    TCost* const row = job.Row;
+    const TCost bias = job.Bias;
+    for (int b = 0; b < job.Count; ++b) {
+        TCost* __restrict values = row + 16 * b;
+        if (job.Wanted >> b & 1) {
+            job.Mins[b] = least16(values);
+            continue;
+        }
+        const TCost floor = static_cast<TCost>(job.Floor[b] - bias);
+        for (int k = 0; k < 16; ++k) values[k] = floor;
+        job.Mins[b] = floor;
+    }
+}
