@@ -51,13 +51,16 @@ template <class TRes, class TCost> struct TBestBlocks {
         }
         PadMins(mins);
     }
+    // Where values do not wrap, the padding keeps the cap the block minima
+    // are made with (TBestRows keeps them so).
     void PadMins(TCost* mins) const {
+        if (!TRes::Wraps) return;
         const int pad = Lattice.BlockPad;
         for (int n = 0; n < 32; ++n) {
             TCost* row = mins + n * Lattice.BlockStride;
             for (int p = 0; p < pad; ++p) {
-                row[p] = TRes::Wraps ? row[pad + ((p - pad) % Count + Count) % Count] : Cap;
-                row[pad + Count + p] = TRes::Wraps ? row[pad + p % Count] : Cap;
+                row[p] = row[pad + ((p - pad) % Count + Count) % Count];
+                row[pad + Count + p] = row[pad + p % Count];
             }
         }
     }

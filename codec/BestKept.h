@@ -12,6 +12,13 @@
 #include <vector>
 
 template <class TCost> class TBestKept {
+    // Set bits, without the library call a build for any x86-64 makes of it.
+    static std::size_t Ones(std::uint32_t x) {
+        x -= (x >> 1) & 0x55555555u;
+        x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+        return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+    }
+
 public:
     struct TMeta {
         std::size_t Start = 0;        // the row's first block in the store
@@ -40,7 +47,7 @@ public:
         for (int n = 0; n < 32; ++n) {
             meta.Mask[n] = masks[n];
             meta.First[n] = static_cast<std::uint16_t>(count);
-            count += static_cast<std::size_t>(std::popcount(masks[n]));
+            count += (Ones(masks[n]));
         }
         const TMeta& before = At(t + Slots - 1);
         meta.Start = t > 0 && before.Start + before.Count + count <= Blocks ? before.Start + before.Count : 0;
@@ -56,15 +63,14 @@ public:
         const int b = state % Values / 16;
         const std::uint32_t mask = meta.Mask[n];
         if (!(mask >> b & 1)) return nullptr;
-        const std::size_t position = meta.First[n] + static_cast<std::size_t>(std::popcount(mask & ((1u << b) - 1)));
+        const std::size_t position = meta.First[n] + (Ones(mask & ((1u << b) - 1)));
         return Data.get() + (meta.Start + position) * 16;
     }
     // The stored blocks of row n from block b on, consecutive: where they go.
     TCost* Run(std::size_t t, int n, int b) { return const_cast<TCost*>(std::as_const(*this).Run(t, n, b)); }
     const TCost* Run(std::size_t t, int n, int b) const {
         const TMeta& meta = At(t);
-        const std::size_t position =
-            meta.First[n] + static_cast<std::size_t>(std::popcount(meta.Mask[n] & ((1u << b) - 1)));
+        const std::size_t position = meta.First[n] + (Ones(meta.Mask[n] & ((1u << b) - 1)));
         return Data.get() + (meta.Start + position) * 16;
     }
     bool Computed(std::size_t t, int state) const { return At(t).Mask[state / Values] >> (state % Values / 16) & 1; }

@@ -283,12 +283,12 @@ public:
         const TSample target = Samples[t];
         BestAllErrors<TRes>(target, Cap, Errors.data());
         if (!costs.MinsValid) {
-            costs.Mins.resize(Blocks.MinsSize());
+            costs.Mins.resize(Blocks.MinsSize(), Cap);
             Blocks.MinsOf(costs.Rows.data(), costs.Mins.data());
         }
         const TCost threshold = Blocks.Prepare(costs.Mins.data(), Errors.data(), TRes::Nearest(target), margin);
         const TCost bias = costs.Least;
-        next.Mins.resize(Blocks.MinsSize());
+        next.Mins.resize(Blocks.MinsSize(), Cap);
         auto& meta = kept.Begin(t, Blocks.Wanted.data());
         for (auto& least : Least) least.Value = Cap;
         auto rows = [&](unsigned thread, int first, int last) {

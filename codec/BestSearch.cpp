@@ -44,8 +44,9 @@ TBestChoices<std::uint32_t> Choices32(TSearchIsa isa) {
 TBestBlockFns<std::uint16_t> Blocks16(TSearchIsa isa) {
     return Usable(isa) == TSearchIsa::Avx2 ? BestBlocks16Avx2() : BestBlocks16Portable();
 }
-TBestBlockFns<std::uint32_t> Blocks32(TSearchIsa isa) {
-    return Usable(isa) == TSearchIsa::Avx2 ? BestBlocks32Avx2() : BestBlocks32Portable();
+TBestBlockFns<std::uint32_t> Blocks32(TSearchIsa isa, bool avx512) {
+    if (Usable(isa) != TSearchIsa::Avx2) return BestBlocks32Portable();
+    return avx512 && BestAvx512Available() ? BestBlocks32Avx512() : BestBlocks32Avx2();
 }
 
 // A fresh code store the size of the samples' codes, like the samples' own.
@@ -113,7 +114,7 @@ bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSample
         if (outcome == TBestOutcome::NotCertified && (width == TBestWidth::Auto || width == TBestWidth::W32))
             outcome = RunWidth<TRes, std::uint32_t>(
                 options, tables, samples, lattice, Step32(options.Isa, options.Avx512), Choices32(options.Isa),
-                Blocks32(options.Isa), std::uint32_t{0x7FFFFFFF}, reporter, codes, stats, team);
+                Blocks32(options.Isa, options.Avx512), std::uint32_t{0x7FFFFFFF}, reporter, codes, stats, team);
         if (outcome == TBestOutcome::NotCertified)
             outcome = RunWidth<TRes, std::uint64_t>(options, tables, samples, lattice, BestStep64Portable,
                                                     BestChoices64Portable, {}, std::uint64_t{1} << 62, reporter, codes,

@@ -25,6 +25,7 @@
 #endif
 
 namespace {
+#include "codec/BestBounds.h"
 #include "codec/BestKernel.h"
 
 struct TZmmOps16 {
@@ -70,6 +71,11 @@ struct TZmmOps32 {
     static std::uint32_t Smallest(TVec v) { return _mm512_reduce_min_epu32(v); }
 };
 
+// A block of 16 costs is one vector.
+void Floors32(const TBestFloorJob<std::uint32_t>& job) {
+    BestFloorsLoop(job, [](const std::uint32_t* p) { return TZmmOps32::Smallest(TZmmOps32::Load(p)); });
+}
+
 } // namespace
 
 bool BestAvx512Available() { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"); }
@@ -79,6 +85,9 @@ std::uint16_t BestStep16Avx512(const TBestStepJob<std::uint16_t>& job) {
 }
 std::uint32_t BestStep32Avx512(const TBestStepJob<std::uint32_t>& job) {
     return BestStepVector<TZmmOps32, std::uint32_t>(job);
+}
+TBestBlockFns<std::uint32_t> BestBlocks32Avx512() {
+    return {BestBoundsLoop<std::uint32_t, TLaneMin<TZmmOps32>>, Floors32};
 }
 
 #if defined(__clang__)
@@ -92,5 +101,6 @@ std::uint32_t BestStep32Avx512(const TBestStepJob<std::uint32_t>& job) {
 bool BestAvx512Available() { return false; }
 std::uint16_t BestStep16Avx512(const TBestStepJob<std::uint16_t>& job) { return BestStep16Portable(job); }
 std::uint32_t BestStep32Avx512(const TBestStepJob<std::uint32_t>& job) { return BestStep32Portable(job); }
+TBestBlockFns<std::uint32_t> BestBlocks32Avx512() { return BestBlocks32Portable(); }
 
 #endif

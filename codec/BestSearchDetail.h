@@ -182,6 +182,7 @@ TBestBlockFns<std::uint16_t> BestBlocks16Portable();
 TBestBlockFns<std::uint32_t> BestBlocks32Portable();
 TBestBlockFns<std::uint16_t> BestBlocks16Avx2();
 TBestBlockFns<std::uint32_t> BestBlocks32Avx2();
+TBestBlockFns<std::uint32_t> BestBlocks32Avx512();
 
 using TBestStep16 = std::uint16_t (*)(const TBestStepJob<std::uint16_t>&);
 using TBestStep32 = std::uint32_t (*)(const TBestStepJob<std::uint32_t>&);

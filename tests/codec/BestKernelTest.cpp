@@ -79,13 +79,15 @@ template <class TRes, class TCost> void CheckBlockBounds(TCost cap) {
             builds.push_back(BestBlocks16Avx2());
         else
             builds.push_back(BestBlocks32Avx2());
+        if constexpr (sizeof(TCost) == 4)
+            if (BestAvx512Available()) builds.push_back(BestBlocks32Avx512());
     }
     std::vector<TCost> floors;
     std::vector<std::uint32_t> wanted;
     TCost threshold = 0;
     for (const auto& fns : builds) {
         TBestBlocks<TRes, TCost> blocks(lattice, fns, cap);
-        std::vector<TCost> mins(blocks.MinsSize());
+        std::vector<TCost> mins(blocks.MinsSize(), cap);
         blocks.MinsOf(rows.data(), mins.data());
         const TCost got = blocks.Prepare(mins.data(), errors.data(), nearest, 2000);
         if (floors.empty()) {
