@@ -34,11 +34,11 @@ public:
           StartCosts(startCosts), Blocks(lattice, blocks, cap) {
         Errors.resize(V);
         Least.resize(Team ? Team->Size() : 1);
-        // The 64-bit pass is the last resort: it leaves nothing out.
+        // The 64-bit pass is the last resort: it leaves nothing out. The margins
+        // (one given for tests, ~0: none) take over from the first error limit:
+        // loud material fails there, and blocks left out by their cost leave
+        // out more than a wider limit would.
         if (skipFarStates && sizeof(TCost) < 8) {
-            // The margins (one given for tests, ~0: none) take over from the
-            // first error limit: loud material fails there, and blocks left
-            // out by their cost leave out more than a wider limit would.
             std::vector<std::uint64_t> margins(TRes::SkipMargins.begin(), TRes::SkipMargins.end());
             if (margin) margins.assign(1, margin);
             std::erase_if(margins, [&](std::uint64_t m) { return !blocks.Bounds || m >= Cap; });
@@ -54,8 +54,7 @@ public:
     // Margin below the cap, blocks whose bound is less than Margin above the
     // sample's least.
     struct TLevel {
-        TCost Limit;
-        TCost Margin;
+        TCost Limit, Margin;
     };
 
     // Padded cost rows and their smallest entry. Filled: every value outside
@@ -141,12 +140,13 @@ public:
     void Restore(const TKept& kept, std::size_t t, TCosts& costs) const {
         costs.Least = RestoreRows(kept, t, costs, 0, 32);
         costs.Filled = false;
+        costs.MinsValid = false;
     }
-    // Rows first..last-1 of them; returns their smallest cost.
+    // Rows first..last-1 of them (threads restore parts of one set of rows);
+    // returns their smallest cost.
     TCost RestoreRows(const TKept& kept, std::size_t t, TCosts& costs, int first, int last) const {
         TCost least = Cap;
         const auto& meta = kept.At(t);
-        costs.MinsValid = false;
         for (int n = first; n < last; ++n) {
             TCost* row = RowAt(costs.Rows, n);
             std::fill_n(row, V, meta.Floor);
@@ -165,6 +165,7 @@ public:
     void ChooseAll(const TKept& kept, std::size_t t) {
         if (Scratch.Rows.empty()) Scratch = StartRows();
         Scratch.Filled = false;
+        Scratch.MinsValid = false;
         Chosen.resize(States);
         auto restore = [&](unsigned, int first, int last) { RestoreRows(kept, t - 1, Scratch, first, last); };
         InChunks(restore, true);
