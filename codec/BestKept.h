@@ -4,6 +4,7 @@
 // values that the step computed are stored, one after the other in a shared
 // store; every other value of the row holds one lower bound, its floor. So
 // the fewer states a step computes, the more samples the ring holds.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,7 @@ public:
         for (int n = 0; n < 32; ++n) {
             meta.Mask[n] = masks[n];
             meta.First[n] = static_cast<std::uint16_t>(count);
-            count += (Ones(masks[n]));
+            count += Ones(masks[n]);
         }
         const TMeta& before = At(t + Slots - 1);
         meta.Start = t > 0 && before.Start + before.Count + count <= Blocks ? before.Start + before.Count : 0;
@@ -63,14 +64,14 @@ public:
         const int b = state % Values / 16;
         const std::uint32_t mask = meta.Mask[n];
         if (!(mask >> b & 1)) return nullptr;
-        const std::size_t position = meta.First[n] + (Ones(mask & ((1u << b) - 1)));
+        const std::size_t position = meta.First[n] + Ones(mask & ((1u << b) - 1));
         return Data.get() + (meta.Start + position) * 16;
     }
     // The stored blocks of row n from block b on, consecutive: where they go.
     TCost* Run(std::size_t t, int n, int b) { return const_cast<TCost*>(std::as_const(*this).Run(t, n, b)); }
     const TCost* Run(std::size_t t, int n, int b) const {
         const TMeta& meta = At(t);
-        const std::size_t position = meta.First[n] + (Ones(meta.Mask[n] & ((1u << b) - 1)));
+        const std::size_t position = meta.First[n] + Ones(meta.Mask[n] & ((1u << b) - 1));
         return Data.get() + (meta.Start + position) * 16;
     }
     bool Computed(std::size_t t, int state) const { return At(t).Mask[state / Values] >> (state % Values / 16) & 1; }
