@@ -20,6 +20,16 @@ template <class TCost> class TBestKept {
         return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
     }
 
+    // The blocks of `mask` below block b; one run of blocks (every row of a
+    // span, most rows by blocks) needs no count.
+    static std::size_t Before(std::uint32_t mask, int b) {
+        if (mask == 0) return 0;
+        const int low = std::countr_zero(mask);
+        const std::uint32_t run = mask >> low;
+        if ((run & (run + 1)) == 0) return static_cast<std::size_t>(std::clamp(b - low, 0, std::countr_one(run)));
+        return Ones(mask & ((1u << b) - 1));
+    }
+
 public:
     struct TMeta {
         std::size_t Start = 0;        // the row's first block in the store
@@ -30,12 +40,14 @@ public:
         std::uint64_t Offset = 0;     // what the row's costs are relative to
         std::uint32_t Mask[32] = {};  // each StepIndex row's stored blocks (bit b: values 16b..16b+15)
         std::uint16_t First[32] = {}; // where each row's first stored block is, from Start
+        int Lo = 0, Hi = 0;           // Hi > Lo: every row stores values Lo..Hi-1 and no others
     };
 
-    // values: 256 or 512; blocks: room in blocks of 16 costs (0: every slot's
+    // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0: every slot's
     // whole row).
     TBestKept(std::size_t slots, int values, std::size_t blocks = 0)
-        : Slots(slots), Values(values), RowBlocks(static_cast<std::size_t>(2 * values)),
+        : Slots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
+          RowBlocks(static_cast<std::size_t>(2 * values)),
           Blocks(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
           Data(std::make_unique_for_overwrite<TCost[]>(Blocks * 16)), Meta(slots) {}
 
@@ -45,11 +57,18 @@ public:
     TMeta& Begin(std::size_t t, const std::uint32_t* masks) {
         TMeta& meta = At(t);
         std::size_t count = 0;
+        std::size_t ones = 0;
         for (int n = 0; n < 32; ++n) {
+            if (n == 0 || masks[n] != masks[n - 1]) ones = Ones(masks[n]); // rows alike are common
             meta.Mask[n] = masks[n];
             meta.First[n] = static_cast<std::uint16_t>(count);
-            count += Ones(masks[n]);
+            count += ones;
         }
+        const bool span =
+            std::all_of(masks, masks + 32, [&](std::uint32_t m) { return m == masks[0]; }) && masks[0] &&
+            ((masks[0] >> std::countr_zero(masks[0])) & ((masks[0] >> std::countr_zero(masks[0])) + 1)) == 0;
+        meta.Lo = span ? 16 * std::countr_zero(masks[0]) : 0;
+        meta.Hi = span ? meta.Lo + 16 * static_cast<int>(ones) : 0;
         const TMeta& before = At(t + Slots - 1);
         meta.Start = t > 0 && before.Start + before.Count + count <= Blocks ? before.Start + before.Count : 0;
         meta.Count = count;
@@ -58,26 +77,35 @@ public:
 
     // Where the block of `state` is kept, or null when it is not.
     TCost* BlockOf(std::size_t t, int state) { return const_cast<TCost*>(std::as_const(*this).BlockOf(t, state)); }
-    const TCost* BlockOf(std::size_t t, int state) const {
-        const TMeta& meta = At(t);
-        const int n = state / Values;
-        const int b = state % Values / 16;
+    const TCost* BlockOf(std::size_t t, int state) const { return BlockIn(At(t), state); }
+    const TCost* BlockIn(const TMeta& meta, int state) const {
+        const int n = state >> Shift;
+        const int b = (state & ((1 << Shift) - 1)) / 16;
         const std::uint32_t mask = meta.Mask[n];
         if (!(mask >> b & 1)) return nullptr;
-        const std::size_t position = meta.First[n] + Ones(mask & ((1u << b) - 1));
-        return Data.get() + (meta.Start + position) * 16;
+        return Data.get() + (meta.Start + meta.First[n] + Before(mask, b)) * 16;
     }
     // The stored blocks of row n from block b on, consecutive: where they go.
     TCost* Run(std::size_t t, int n, int b) { return const_cast<TCost*>(std::as_const(*this).Run(t, n, b)); }
     const TCost* Run(std::size_t t, int n, int b) const {
         const TMeta& meta = At(t);
-        const std::size_t position = meta.First[n] + Ones(meta.Mask[n] & ((1u << b) - 1));
-        return Data.get() + (meta.Start + position) * 16;
+        return Data.get() + (meta.Start + meta.First[n] + Before(meta.Mask[n], b)) * 16;
     }
-    bool Computed(std::size_t t, int state) const { return At(t).Mask[state / Values] >> (state % Values / 16) & 1; }
-    TCost Value(std::size_t t, int state) const {
-        const TCost* block = BlockOf(t, state);
-        return block ? block[state % 16] : At(t).Floor;
+    // The state's cost was computed at sample t, not left out.
+    bool Computed(std::size_t t, int state) const {
+        return At(t).Mask[(state >> Shift)] >> ((state & ((1 << Shift) - 1)) / 16) & 1;
+    }
+    TCost Value(std::size_t t, int state) const { return ValueIn(At(t), state); }
+    // The same in a row already found (a slot is found by a division).
+    TCost ValueIn(const TMeta& meta, int state) const {
+        if (meta.Hi > meta.Lo) { // the traceback's common case, without counting blocks
+            const int i = state & ((1 << Shift) - 1);
+            if (i < meta.Lo || i >= meta.Hi) return meta.Floor;
+            return Data[meta.Start * 16 +
+                        static_cast<std::size_t>((state >> Shift) * (meta.Hi - meta.Lo) + i - meta.Lo)];
+        }
+        const TCost* block = BlockIn(meta, state);
+        return block ? block[state % 16] : meta.Floor;
     }
 
     // The states of row t stored with a cost below `near`, in order.
@@ -86,7 +114,7 @@ public:
             const TCost* block = Run(t, n, 0);
             for (std::uint32_t mask = At(t).Mask[n]; mask; mask &= mask - 1, block += 16)
                 for (int k = 0; k < 16; ++k)
-                    if (block[k] < near) states.push_back(n * Values + 16 * std::countr_zero(mask) + k);
+                    if (block[k] < near) states.push_back((n << Shift) + 16 * std::countr_zero(mask) + k);
         }
     }
 
@@ -106,7 +134,7 @@ public:
 
 private:
     std::size_t Slots;
-    int Values;
+    int Shift;             // values are 1 << Shift (256 or 512): states are split without dividing
     std::size_t RowBlocks; // blocks of a whole row: 32 * Values / 16
     std::size_t Blocks;
     std::unique_ptr<TCost[]> Data; // left uninitialised: only the stored blocks are ever read

@@ -104,8 +104,6 @@ public:
         return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, index), Cap));
     }
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state); }
-    // The state's cost was computed at sample t, not left out.
-    bool Computed(const TKept& kept, std::size_t t, int state) const { return kept.Computed(t, state); }
     // Every state's value kept for sample t.
     std::vector<std::uint64_t> KeptRow(const TKept& kept, std::size_t t) const {
         std::vector<std::uint64_t> row(States);
@@ -350,6 +348,7 @@ public:
     // cost, as the step's minimum; -1 when that leads nowhere a decoder can be.
     int Previous(const TKept& kept, std::size_t t, int state, std::uint8_t& code) const {
         const int n = state / V;
+        const auto& meta = kept.At(t - 1);
         int chosen = -1;
         int from = 0;
         TCost best = Cap;
@@ -359,7 +358,7 @@ public:
             const bool inside = index >= 0 && index < V;
             const int source = Lattice.Source[static_cast<std::size_t>(k)] * V + index;
             // Outside the values: the padding's saturated cost.
-            const TCost cost = !inside ? Cap : Value(kept, t - 1, source);
+            const TCost cost = !inside ? Cap : kept.ValueIn(meta, source);
             if (chosen < 0 || cost < best) {
                 chosen = k;
                 best = cost;

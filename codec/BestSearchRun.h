@@ -276,7 +276,7 @@ private:
             for (int state : Current) {
                 std::uint8_t code = 0;
                 const int before = dense ? PredecessorOf(state) : Previous(ring, u, state, code);
-                if (before >= 0 && this->Computed(ring, u - 1, before) &&
+                if (before >= 0 && ring.Computed(u - 1, before) &&
                     Stamp[static_cast<std::size_t>(before)] != Generation) {
                     Stamp[static_cast<std::size_t>(before)] = Generation;
                     Following.push_back(before);
