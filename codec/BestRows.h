@@ -104,10 +104,11 @@ public:
         return static_cast<TCost>(std::min<std::uint64_t>(TRes::Cost(target, index), Cap));
     }
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state); }
-    // Every state's value kept for sample t.
-    std::vector<std::uint64_t> KeptRow(const TKept& kept, std::size_t t) const {
+    // Every state's cost in rows (a lower bound of its true cost less the
+    // offset: the live rows hold the tighter bounds of states left out).
+    std::vector<std::uint64_t> LiveRow(std::vector<TCost>& rows) const {
         std::vector<std::uint64_t> row(States);
-        for (int s = 0; s < States; ++s) row[static_cast<std::size_t>(s)] = Value(kept, t, s);
+        for (int s = 0; s < States; ++s) row[static_cast<std::size_t>(s)] = RowAt(rows, s / V)[s % V];
         return row;
     }
 

@@ -110,7 +110,7 @@ public:
                 return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
-            if (Join && t + Join->Lead() == Join->At()) Join->Keep(this->KeptRow(ring, t), ring.At(t).Offset);
+            if (Join && t + Join->Lead() == Join->At()) Join->Keep(this->LiveRow(rows.Rows), ring.At(t).Offset);
             if (Join && t == Join->At() && Joins(ring, t, merged)) return TBestOutcome::Certified;
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;

@@ -33,14 +33,16 @@
 #include "codec/BestSearchRun.h"
 
 // The cost row after `samples` (the first one only sets nothing: every state
-// starts at cost 0), every state computed, in 16 bits; an empty row when
-// stopped.
-template <class TRes>
+// starts at cost 0), every state computed, in 16 bits at 8 bits and in 32 at
+// 9 (loud 9-bit material saturates 16 bits, and a saturated guess never
+// agrees with the first part's row); an empty row when stopped.
+template <class TRes, class TCost>
 std::vector<std::uint64_t> BestWarmUp(const TCodecTables& tables, std::span<const typename TRes::TSample> samples,
-                                      TBestStep16 step, const std::atomic<bool>* stop) {
-    using TRows = TBestRows<TRes, std::uint16_t>;
+                                      TCost (*step)(const TBestStepJob<TCost>&), TCost cap,
+                                      const std::atomic<bool>* stop) {
+    using TRows = TBestRows<TRes, TCost>;
     const TBestLattice lattice = BuildLattice<TRes>(tables);
-    TRows rows(tables, samples, lattice, step, nullptr, 0xFFFF, false, nullptr);
+    TRows rows(tables, samples, lattice, step, nullptr, cap, false, nullptr);
     typename TRows::TKept kept(1, TRows::V);
     typename TRows::TCosts costs = rows.StartRows();
     typename TRows::TCosts next = rows.StartRows();
@@ -133,7 +135,9 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
     std::thread helper;
     const auto searchLater = [&] {
         try {
-            std::vector<std::uint64_t> start = BestWarmUp<TRes>(tables, before, warmStep, join.Stop());
+            std::vector<std::uint64_t> start =
+                TRes::Wraps ? BestWarmUp<TRes>(tables, before, warmStep, std::uint16_t{0xFFFF}, join.Stop())
+                            : BestWarmUp<TRes>(tables, before, wideStep, std::uint32_t{0x7FFFFFFF}, join.Stop());
             if (start.empty()) return join.End(-1);
             join.Begin(std::move(start));
             TBestOptions o = options;
