@@ -73,6 +73,16 @@ TEST(BestThreads, SplitCodesAreTheSingleThreadedCodes) {
     EXPECT_GE(alone, 2);
 }
 
+// Loud 9-bit noise, whose costs do not fit 16 bits, joins too when the warm-up
+// is as long as its paths take to merge: the later part's guess must not be
+// saturated.
+TEST(BestThreads, LoudNineBitNoiseJoins) {
+    const std::vector<std::int16_t> noise = Noise16(6000, 4);
+    const TRun run = Search(Split(1200), 9, noise);
+    EXPECT_EQ(run.Codes, Search(TBestOptions{PreferredSearchIsa()}, 9, noise).Codes);
+    EXPECT_TRUE(run.Stats.Joined);
+}
+
 // Pages beyond memory kept in memory, one store per part.
 struct TMemoryStore : TBestPageStore {
     void Write(std::uint64_t at, const void* data, std::size_t bytes) override {
