@@ -45,7 +45,8 @@ struct TBestRes9 {
     // As at 8 bits, in this resolution's cost units: about 8 and 128 steps of 128.
     static constexpr std::uint64_t SkipErrors[2] = {4096, std::uint64_t{1} << 20};
     // Loud noise's path runs up to about 2^21 above the least (bench/README.md).
-    static constexpr std::array<std::uint64_t, 2> SkipMargins{std::uint64_t{1} << 19, std::uint64_t{1} << 21};
+    static constexpr std::array<std::uint64_t, 3> SkipMargins{std::uint64_t{1} << 19, std::uint64_t{1} << 21,
+                                                              std::uint64_t{1} << 23};
     static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }
     static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = tables.LevelTable[step][code / 2];

@@ -126,10 +126,15 @@ public:
             if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && !ring.Room(older.At, t))
                 older = merged;
             // While states are left out, paths that do not merge within the
-            // ring are taken as a failure: searched again with fewer left out.
-            // So also in a 9-bit pass at 16 bits, which hands over to 32 bits
-            // rather than solve the rest of the file from checkpoints.
-            if (verdict == TVerdict::Pending && !ring.Room(older.At, t) && (Level + 1 < Levels.size() || !WholeRetry))
+            // ring are taken as a failure: searched again with fewer left
+            // out. So also in a 9-bit pass at 16 bits, which hands over to 32
+            // bits rather than solve the rest from checkpoints. At the widest
+            // margin the rest is solved from checkpoints there: with every
+            // state, rows take the most room and paths merge no sooner.
+            const bool widest =
+                Level + 1 < Levels.size() && Levels[Level].Margin < Cap && Levels[Level + 1].Margin == Cap;
+            if (verdict == TVerdict::Pending && !ring.Room(older.At, t) &&
+                ((Level + 1 < Levels.size() && !widest) || !WholeRetry))
                 verdict = TVerdict::Failed;
             if (verdict == TVerdict::Pending && !ring.Room(older.At, t)) {
                 // The ring is full and the paths have not merged: solve the rest
