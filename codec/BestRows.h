@@ -223,23 +223,7 @@ public:
         std::uint32_t masks[32];
         std::fill_n(masks, 32, BestSpanMask(lo, hi));
         auto& meta = kept.Begin(t, masks);
-        const TBestStepJob<TCost> job{costs.Rows.data(),
-                                      next.Rows.data(),
-                                      nullptr,
-                                      Errors.data(),
-                                      Lattice.Begin,
-                                      Lattice.Offset.data(),
-                                      V,
-                                      Lattice.Stride,
-                                      Lattice.Pad,
-                                      TRes::Wraps,
-                                      lo,
-                                      hi,
-                                      Cap,
-                                      bias,
-                                      0,
-                                      32,
-                                      hi - lo};
+        const TBestStepJob<TCost> job = JobFor(costs, next, bias, lo, hi);
         // Rows are shared among the team's threads when the span is wide
         // enough to pay for handing them over. Each row is computed alike
         // whoever computes it, so the costs do not depend on the sharing.
@@ -293,23 +277,10 @@ public:
         for (auto& least : Least) least.Value = Cap;
         auto rows = [&](unsigned thread, int first, int last) {
             for (int n = first; n < last; ++n) {
-                const TBestStepJob<TCost> job{costs.Rows.data(),
-                                              next.Rows.data(),
-                                              kept.Run(t, n, 0),
-                                              Errors.data(),
-                                              Lattice.Begin,
-                                              Lattice.Offset.data(),
-                                              V,
-                                              Lattice.Stride,
-                                              Lattice.Pad,
-                                              TRes::Wraps,
-                                              0,
-                                              0,
-                                              Cap,
-                                              bias,
-                                              n,
-                                              n + 1,
-                                              0};
+                TBestStepJob<TCost> job = JobFor(costs, next, bias, 0, 0);
+                job.Keep = kept.Run(t, n, 0);
+                job.FirstRow = n;
+                job.LastRow = n + 1;
                 TCost* mins = next.Mins.data() + n * Lattice.BlockStride + Lattice.BlockPad;
                 const TCost least = Blocks.StepRow(Step, job, RowAt(next.Rows, n), mins, n);
                 if (TRes::Wraps) WrapCopies(RowAt(next.Rows, n) - Lattice.Pad);
@@ -329,6 +300,28 @@ public:
         meta.Near = Blocks.Sum(next.Least, margin / 16);
         std::swap(costs, next);
         return bias;
+    }
+
+    // The step over rows 0..31, values lo..hi-1, each row's kept values one
+    // after the other (Keep: the caller's).
+    TBestStepJob<TCost> JobFor(const TCosts& costs, TCosts& next, TCost bias, int lo, int hi) const {
+        return {costs.Rows.data(),
+                next.Rows.data(),
+                nullptr,
+                Errors.data(),
+                Lattice.Begin,
+                Lattice.Offset.data(),
+                V,
+                Lattice.Stride,
+                Lattice.Pad,
+                TRes::Wraps,
+                lo,
+                hi,
+                Cap,
+                bias,
+                0,
+                32,
+                hi - lo};
     }
 
     // The cheapest state; among equals the smallest value, then StepIndex.
