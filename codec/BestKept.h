@@ -20,13 +20,19 @@ template <class TCost> class TBestKept {
         return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
     }
 
+    // One run of consecutive blocks, at least one.
+    static bool OneRun(std::uint32_t mask) {
+        if (mask == 0) return false;
+        const std::uint32_t run = mask >> std::countr_zero(mask);
+        return (run & (run + 1)) == 0;
+    }
     // The blocks of `mask` below block b; one run of blocks (every row of a
     // span, most rows by blocks) needs no count.
     static std::size_t Before(std::uint32_t mask, int b) {
-        if (mask == 0) return 0;
-        const int low = std::countr_zero(mask);
-        const std::uint32_t run = mask >> low;
-        if ((run & (run + 1)) == 0) return static_cast<std::size_t>(std::clamp(b - low, 0, std::countr_one(run)));
+        if (OneRun(mask)) {
+            const int low = std::countr_zero(mask);
+            return static_cast<std::size_t>(std::clamp(b - low, 0, std::countr_one(mask >> low)));
+        }
         return Ones(mask & ((1u << b) - 1));
     }
 
@@ -43,8 +49,8 @@ public:
         int Lo = 0, Hi = 0;           // Hi > Lo: every row stores values Lo..Hi-1 and no others
     };
 
-    // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0: every slot's
-    // whole row).
+    // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0:
+    // every slot's whole row).
     TBestKept(std::size_t slots, int values, std::size_t blocks = 0)
         : Slots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
           RowBlocks(static_cast<std::size_t>(2 * values)),
@@ -65,8 +71,7 @@ public:
             count += ones;
         }
         const bool span =
-            std::all_of(masks, masks + 32, [&](std::uint32_t m) { return m == masks[0]; }) && masks[0] &&
-            ((masks[0] >> std::countr_zero(masks[0])) & ((masks[0] >> std::countr_zero(masks[0])) + 1)) == 0;
+            OneRun(masks[0]) && std::all_of(masks, masks + 32, [&](std::uint32_t m) { return m == masks[0]; });
         meta.Lo = span ? 16 * std::countr_zero(masks[0]) : 0;
         meta.Hi = span ? meta.Lo + 16 * static_cast<int>(ones) : 0;
         const TMeta& before = At(t + Slots - 1);
@@ -75,9 +80,7 @@ public:
         return meta;
     }
 
-    // Where the block of `state` is kept, or null when it is not.
-    TCost* BlockOf(std::size_t t, int state) { return const_cast<TCost*>(std::as_const(*this).BlockOf(t, state)); }
-    const TCost* BlockOf(std::size_t t, int state) const { return BlockIn(At(t), state); }
+    // Where the block of `state` is kept in a row, or null when it is not.
     const TCost* BlockIn(const TMeta& meta, int state) const {
         const int n = state >> Shift;
         const int b = (state & ((1 << Shift) - 1)) / 16;
@@ -93,7 +96,7 @@ public:
     }
     // The state's cost was computed at sample t, not left out.
     bool Computed(std::size_t t, int state) const {
-        return At(t).Mask[(state >> Shift)] >> ((state & ((1 << Shift) - 1)) / 16) & 1;
+        return At(t).Mask[state >> Shift] >> ((state & ((1 << Shift) - 1)) / 16) & 1;
     }
     TCost Value(std::size_t t, int state) const { return ValueIn(At(t), state); }
     // The same in a row already found (a slot is found by a division).

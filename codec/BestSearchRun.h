@@ -112,31 +112,31 @@ public:
             TVerdict verdict = TVerdict::Pending;
             if (Join && t + Join->Lead() == Join->At()) Join->Keep(this->LiveRow(rows.Rows), ring.At(t).Offset);
             if (Join && t == Join->At() && Joins(ring, t, merged)) return TBestOutcome::Certified;
+            // Row t + 1 fits without overwriting the older merge's rows (found again when it moves).
+            bool room = ring.Room(older.At, t);
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
-            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || !ring.Room(older.At, t))) {
+            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || !room)) {
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
-                if (verdict == TVerdict::Merged) older = before;
+                if (verdict == TVerdict::Merged) room = ring.Room((older = before).At, t);
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
             }
             // The next row would overwrite the rows at the older merge: from
             // here on only the latest merge can be gone back to.
-            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && !ring.Room(older.At, t))
-                older = merged;
+            if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && !room)
+                room = ring.Room((older = merged).At, t);
             // While states are left out, paths that do not merge within the
-            // ring are taken as a failure: searched again with fewer left
-            // out. So also in a 9-bit pass at 16 bits, which hands over to 32
-            // bits rather than solve the rest from checkpoints. At the widest
-            // margin the rest is solved from checkpoints there: with every
-            // state, rows take the most room and paths merge no sooner.
+            // ring are a failure: searched again with fewer left out (a 9-bit
+            // pass at 16 bits hands over to 32 bits). At the widest margin the
+            // rest is solved from checkpoints there: rows of every state take
+            // the most room, and paths merge no sooner.
             const bool widest =
-                Level + 1 < Levels.size() && Levels[Level].Margin < Cap && Levels[Level + 1].Margin == Cap;
-            if (verdict == TVerdict::Pending && !ring.Room(older.At, t) &&
-                ((Level + 1 < Levels.size() && !widest) || !WholeRetry))
+                Level + 1 < Levels.size() && Levels[Level + 1].Margin == Cap && Levels[Level].Margin < Cap;
+            if (verdict == TVerdict::Pending && !room && ((Level + 1 < Levels.size() && !widest) || !WholeRetry))
                 verdict = TVerdict::Failed;
-            if (verdict == TVerdict::Pending && !ring.Room(older.At, t)) {
+            if (verdict == TVerdict::Pending && !room) {
                 // The ring is full and the paths have not merged: solve the rest
                 // from here and join it to the rows still in the ring.
                 Fallback = true;
