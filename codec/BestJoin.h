@@ -38,6 +38,8 @@ public:
     const std::atomic<bool>* Stop() const { return &Stopping; }
     // The later part is no longer wanted: it stops soon.
     void GiveUp() { Stopping.store(true, std::memory_order_relaxed); }
+    // The later part has ended (and given back what its search held).
+    bool Ended() const { return Phase.load(std::memory_order_acquire) == 2; }
 
     // The first part's side. Once its search holds its memory: starts the
     // later part (start, given once, runs here, on the first call only).

@@ -8,9 +8,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
+
+#include "codec/BestPages.h"
 
 template <class TCost> class TBestKept {
     // Set bits, without the library call a build for any x86-64 makes of it.
@@ -50,12 +55,19 @@ public:
     };
 
     // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0:
-    // every slot's whole row).
-    TBestKept(std::size_t slots, int values, std::size_t blocks = 0)
-        : Slots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
+    // every slot's whole row); units: 0 for a store of its own that does not
+    // grow, else how many times that room it may grow to (Grow), in pages of
+    // the system's.
+    TBestKept(std::size_t slots, int values, std::size_t blocks = 0, std::size_t units = 0)
+        : Slots(slots), UnitSlots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
           RowBlocks(static_cast<std::size_t>(2 * values)),
-          Blocks(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
-          Data(std::make_unique_for_overwrite<TCost[]>(Blocks * 16)), Meta(slots) {}
+          Blocks(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks), UnitBlocks(Blocks),
+          MostBlocks(std::max<std::size_t>(units, 1) * Blocks),
+          Data(static_cast<TCost*>(units ? BestMapPages(Bytes(MostBlocks)) : std::malloc(Bytes(MostBlocks))),
+               {units ? MostBlocks : 0}),
+          Meta(slots) {
+        if (!Data) throw std::bad_alloc();
+    }
 
     // Makes row t's slot for the blocks in `masks` (32, one per StepIndex
     // row), right after row t - 1's, or at the store's start when they do
@@ -131,15 +143,55 @@ public:
         return end + RowBlocks <= Blocks || RowBlocks <= start;
     }
 
+    // As much room again as the store had at first, and as many slots, rows
+    // from..t kept; false (nothing changed) when it may grow no more. When
+    // rows from..t wrap round the store's end, those before the wrap move up
+    // to its new end, so that the new room lies between the last row and the
+    // first.
+    bool Grow(std::size_t from, std::size_t t) {
+        if (Blocks + UnitBlocks > MostBlocks) return false;
+        std::vector<TMeta> meta(Slots + UnitSlots);
+        std::size_t wrap = t + 1; // the first row at the store's start
+        for (std::size_t u = from + 1; u <= t && wrap > t; ++u)
+            if (At(u).Start < At(u - 1).Start) wrap = u;
+        if (wrap <= t) {
+            const std::size_t first = At(from).Start;
+            std::memmove(Data.get() + (first + UnitBlocks) * 16, Data.get() + first * 16,
+                         (Blocks - first) * 16 * sizeof(TCost));
+        }
+        for (std::size_t u = from; u <= t; ++u) {
+            TMeta m = At(u);
+            if (u < wrap && wrap <= t) m.Start += UnitBlocks;
+            meta[u % meta.size()] = m;
+        }
+        Meta = std::move(meta);
+        Slots += UnitSlots;
+        Blocks += UnitBlocks;
+        return true;
+    }
+
     TMeta& At(std::size_t t) { return Meta[t % Slots]; }
     const TMeta& At(std::size_t t) const { return Meta[t % Slots]; }
     std::size_t Bytes() const { return Blocks * 16 * sizeof(TCost) + Meta.size() * sizeof(TMeta); }
 
 private:
     std::size_t Slots;
+    std::size_t UnitSlots; // the first slots and store, by which both grow
     int Shift;             // values are 1 << Shift (256 or 512): states are split without dividing
     std::size_t RowBlocks; // blocks of a whole row: 32 * Values / 16
     std::size_t Blocks;
-    std::unique_ptr<TCost[]> Data; // left uninitialised: only the stored blocks are ever read
+    std::size_t UnitBlocks;
+    std::size_t MostBlocks;
+    static std::size_t Bytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }
+    struct TFree {
+        std::size_t Mapped; // blocks of pages mapped, 0: allocated
+        void operator()(TCost* data) const {
+            if (Mapped)
+                BestUnmapPages(data, Bytes(Mapped));
+            else
+                std::free(data);
+        }
+    };
+    std::unique_ptr<TCost[], TFree> Data; // only the stored blocks are ever read
     std::vector<TMeta> Meta;
 };

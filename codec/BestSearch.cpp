@@ -1,5 +1,6 @@
 #include "codec/BestSearch.h"
 
+#include "codec/BestBudget.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/BestSearchRun.h"
 #include "codec/BestSplit.h"
@@ -75,6 +76,7 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TS
     ++stats.Passes;
     stats.Rollbacks += run.Rollbacks();
     stats.CheckpointFallback |= run.UsedFallback();
+    stats.Grown += run.Grown();
     stats.StateBytes = std::max(stats.StateBytes, run.StateBytes());
     if (outcome == TBestOutcome::Certified) {
         stats.Width = static_cast<int>(8 * sizeof(TCost));
@@ -90,6 +92,9 @@ TBestOutcome RunWidth(TBestOptions options, const TCodecTables& tables, const TS
 template <class TRes, class TSamples, class TCodes>
 bool FindOptimal(TBestOptions options, const TCodecTables& tables, const TSamples& samples, const TProgressFn& progress,
                  const std::atomic<bool>* cancel, TBestStats* statsOut, TCodes& codes) {
+    // One budget of stores for the whole file, its parts included.
+    TBestBudget budget(options.Stores);
+    if (!options.Budget) options.Budget = &budget;
     // Long enough and more than one thread: split in time (BestSplit.h).
     if (options.Threads > 1 && !options.Join && !options.StartCosts &&
         samples.size() >= std::max(options.SplitFrom, 4 * options.SplitWarmUp + 4))

@@ -8,6 +8,7 @@
 // Cost width of a pass. Narrow costs saturate; a pass whose path cannot be
 // certified is repeated at the next width. The 64-bit pass cannot saturate on
 // any input shorter than 2^38 samples.
+class TBestBudget;
 class TBestJoin;
 
 enum class TBestWidth { Auto = 0, W16 = 16, W32 = 32, W64 = 64 };
@@ -21,6 +22,12 @@ struct TBestOptions {
     // resolution and width. When all surviving paths have merged, the path
     // before the merge is turned into codes and its rows are dropped.
     std::size_t RingSteps = 0;
+    // Stores of kept rows (each the ring's room) the file's search may hold
+    // at once, the two parts of a split file together: a pass whose paths
+    // outgrow its store takes another while they last (1: never). Set by the
+    // search for its passes: the budget they share.
+    int Stores = 3;
+    TBestBudget* Budget = nullptr;
     // Look for a merge every this many samples (0: the default; a value above
     // the ring's length: never, i.e. one traceback at the end).
     std::size_t MergeEvery = 0;
@@ -68,6 +75,7 @@ struct TBestStats {
     int Rollbacks = 0;               // stretches searched again with fewer states skipped
     int FirstState = -1;             // with StartCosts: the state the path leaves its first sample from
     bool Joined = false;             // split in time, the parts joined
+    int Grown = 0;                   // stores a pass's kept rows took beyond their first
 };
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,

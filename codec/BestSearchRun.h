@@ -2,7 +2,8 @@
 // One pass of the exact search at one cost width: forward over the states,
 // cost rows kept in a ring, the path turned into codes whenever all near
 // paths have merged; when they do not merge within the ring, the rest of the
-// file is solved from checkpoints of the cost rows.
+// file is solved from checkpoints of the cost rows, unless the file's budget
+// has room for twice the ring (BestBudget.h).
 //
 // States whose error at a sample is large are not computed: their cost is
 // replaced by a lower bound (the error itself), so the pass stays a lower
@@ -10,25 +11,28 @@
 // exact cost at once; a stretch that does not match is searched again from
 // the last merge with fewer states left out, the last time with none.
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "codec/BestBudget.h"
+#include "codec/BestCheckpoints.h"
 #include "codec/BestJoin.h"
-#include "codec/BestPaged.h"
-#include "codec/BestProgress.h"
-#include "codec/BestRows.h"
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
 
-// Codes of a span's samples go to a vector, those of a paged source to pages.
-inline void SetCode(std::vector<std::uint8_t>& codes, std::size_t k, std::uint8_t code) { codes[k] = code; }
-inline void SetCode(TBestPaged<std::uint8_t>& codes, std::size_t k, std::uint8_t code) { codes.Set(k, code); }
-
 template <class TRes, class TCost, class TSamples = std::span<const typename TRes::TSample>,
           class TCodes = std::vector<std::uint8_t>>
-class TBestRun : TBestRows<TRes, TCost, TSamples> {
-    using TBase = TBestRows<TRes, TCost, TSamples>;
+class TBestRun : TBestCheckpoints<TRes, TCost, TSamples, TCodes> {
+    using TBase = TBestCheckpoints<TRes, TCost, TSamples, TCodes>;
+    using TBase::Bytes;
+    using TBase::Codes;
+    using TBase::Depth;
+    using TBase::LowerBound;
+    using TBase::Progress;
+    using TBase::Solve;
     using TBase::Advance;
     using TBase::Cap;
     using TBase::Cheapest;
@@ -60,14 +64,12 @@ public:
     TBestRun(const TCodecTables& tables, const TSamples& samples, const TBestLattice& lattice,
              const TBestOptions& options, TStep step, TBestChoices<TCost> choices, TBestBlockFns<TCost> blocks,
              TCost cap, TBestProgress& progress, TCodes codes, TBestTeam* team = nullptr)
-        : TBase(tables, samples, lattice, step, choices, cap, options.SkipFarStates, team, options.StartCosts, blocks,
-                options.Margin),
-          Progress(progress), Count(samples.size() - 1), Codes(std::move(codes)), Join(options.Join) {
+        : TBase(progress, std::move(codes), options.LeafSteps, options.Checkpoints, tables, samples, lattice, step,
+                choices, cap, options.SkipFarStates, team, options.StartCosts, blocks, options.Margin),
+          Count(samples.size() - 1), Join(options.Join), Budget(options.Budget), Stores(options.Stores) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
-        Leaf = std::max<std::size_t>(options.LeafSteps, 1);
-        Parts = std::max<std::size_t>(options.Checkpoints, 2);
         // A pass that fails with states left out searches the whole file again
         // without leaving any, except a 9-bit one at 16 bits, which mostly
         // fails for want of width: it hands over to the next width.
@@ -77,7 +79,8 @@ public:
     TCodes& Result() { return Codes; }
     std::uint64_t Bound() const { return LowerBound; }
     bool UsedFallback() const { return Fallback; }
-    std::size_t StateBytes() const { return Peak; }
+    std::size_t StateBytes() const { return Bytes.Peak; }
+    int Grown() const { return Additions; }
     int Rollbacks() const { return Retries; }
     int FirstState() const { return Landed; } // with start costs, once certified
     bool Joined() const { return JoinedAt > 0; }
@@ -88,10 +91,16 @@ public:
         // Room for Ring whole rows; rows with fewer states computed take less,
         // up to four times as many samples (a 9-bit pass at 16 bits finds out
         // sooner that it is too narrow with as many as whole rows).
-        TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16);
+        // A file's later part runs only on a store the budget has left.
+        TBestStores stores(Budget, !StartCosts);
+        if (!stores.Held()) return TBestOutcome::Cancelled;
+        // A ring that holds the whole file never grows; one that may, has the
+        // room for the budget's stores mapped, though not yet taken.
+        TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
+                   StartCosts || Ring == Count ? 1 : static_cast<std::size_t>(std::max(Stores, 1)));
         Stamp.assign(States, 0);
-        TBytesHeld hold(*this, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
-                                   States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
+        TBestHeld hold(Bytes, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
+                                  States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
         KeepAll(ring, 0, rows);
         if (Join) Join->Allocated();
         TMerged merged{0, Origin(), 0};
@@ -134,11 +143,21 @@ public:
             // the most room, and paths merge no sooner.
             const bool widest =
                 Level + 1 < Levels.size() && Levels[Level + 1].Margin == Cap && Levels[Level].Margin < Cap;
-            if (verdict == TVerdict::Pending && !room && ((Level + 1 < Levels.size() && !widest) || !WholeRetry))
-                verdict = TVerdict::Failed;
+            const bool solveRest = WholeRetry && (widest || Level + 1 == Levels.size());
+            // Unless the ring can grow (BestBudget.h). A later part does not:
+            // the first part's store comes first. The first part gives its
+            // later part up for the store only where it would solve the rest.
+            if (verdict == TVerdict::Pending && !room && WholeRetry && !StartCosts &&
+                Grow(ring, stores, hold, older.At, t, solveRest))
+                room = ring.Room(older.At, t);
+            if (verdict == TVerdict::Pending && !room && !solveRest) verdict = TVerdict::Failed;
             if (verdict == TVerdict::Pending && !room) {
-                // The ring is full and the paths have not merged: solve the rest
-                // from here and join it to the rows still in the ring.
+                // The ring is full and the paths have not merged. A file's
+                // later part ends here: the first part goes on alone, faster
+                // than the rest solved from checkpoints. A whole file's pass
+                // solves the rest from here and joins it to the rows still in
+                // the ring.
+                if (StartCosts) return TBestOutcome::Cancelled;
                 Fallback = true;
                 if (Join && t < Join->At()) Join->GiveUp(); // the rest is solved here, the later part with it
                 const int at = SolveFallback(rows, t, offset);
@@ -302,13 +321,25 @@ private:
         return TVerdict::Pending;
     }
 
-    std::size_t Depth(std::size_t length) const {
-        std::size_t depth = 0;
-        while (length > Leaf) {
-            length = (length + Parts - 1) / Parts;
-            ++depth;
+    // Another store for the ring when the budget has one. With `last`, the
+    // first part of a split file gives the later part up for it, whose store
+    // comes back as soon as it has stopped.
+    bool Grow(TKept& ring, TBestStores& stores, TBestHeld& hold, std::size_t from, std::size_t t, bool last) {
+        const std::size_t before = ring.Bytes();
+        const auto grow = [&] { return ring.Grow(from, t); };
+        if (!stores.Add(grow)) {
+            if (!last || !Join) return false;
+            if (t < Join->At()) Join->GiveUp();
+            for (;;) {
+                const bool ended = Join->Ended(); // read first: it gave its store back before it ended
+                if (stores.Add(grow)) break;
+                if (ended || Progress.Cancelled()) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
-        return depth;
+        hold.Add(ring.Bytes() - before);
+        ++Additions;
+        return true;
     }
 
     int SolveFallback(const TCosts& rows, std::size_t from, std::uint64_t offset) {
@@ -316,66 +347,7 @@ private:
         return Solve(rows, from, Count, -1, offset);
     }
 
-    // Codes of samples a+1..b from the costs after sample a, ending in `last`
-    // (-1: the cheapest state, whose cost gives the lower bound); returns the
-    // path's state at a, or -1 when cancelled or the path is not a decoder's.
-    int Solve(const TCosts& start, std::size_t a, std::size_t b, int last, std::uint64_t offset) {
-        TCosts rows = start;
-        TCosts next = StartRows();
-        const bool leaf = b - a <= Leaf;
-        const std::size_t part = leaf ? 0 : (b - a + Parts - 1) / Parts;
-        TKept kept(leaf ? b - a + 1 : 1, V);
-        std::vector<TCosts> checkpoints;
-        if (leaf)
-            KeepAll(kept, a, rows);
-        else {
-            checkpoints.reserve(Parts);
-            checkpoints.push_back(start);
-        }
-        const std::size_t held = (2 + (leaf ? 0 : Parts)) * RowsSize * sizeof(TCost) + kept.Bytes();
-        TBytesHeld hold(*this, held);
-        for (std::size_t t = a + 1; t <= b; ++t) {
-            offset += Advance(rows, next, t, kept);
-            if (!leaf && (t - a) % part == 0 && t < b) checkpoints.push_back(rows);
-            if (!Progress.Step()) return -1;
-        }
-        if (last < 0) {
-            last = Cheapest(rows.Rows);
-            LowerBound = offset + RowAt(rows.Rows, last / V)[last % V];
-        }
-        if (leaf) {
-            for (std::size_t t = b; t > a; --t) {
-                std::uint8_t code = 0;
-                last = Previous(kept, t, last, code);
-                if (last < 0) return -1;
-                SetCode(Codes, t - 1, code);
-            }
-            return last;
-        }
-        std::vector<TCost>().swap(rows.Rows);
-        std::vector<TCost>().swap(next.Rows);
-        for (std::size_t k = checkpoints.size(); k-- > 0;) {
-            const std::size_t from = a + k * part;
-            last = Solve(checkpoints[k], from, std::min(from + part, b), last, 0);
-            if (last < 0) return -1;
-        }
-        return last;
-    }
-
-    // Counts the search state while a scope holds it, for the peak figure.
-    struct TBytesHeld {
-        TBytesHeld(TBestRun& run, std::size_t bytes) : Run(run), Bytes(bytes) {
-            Run.Live += Bytes;
-            Run.Peak = std::max(Run.Peak, Run.Live);
-        }
-        ~TBytesHeld() { Run.Live -= Bytes; }
-        TBestRun& Run;
-        std::size_t Bytes;
-    };
-
-    TBestProgress& Progress;
     std::size_t Count;
-    TCodes Codes;
     TBestJoin* Join;
     std::size_t JoinedAt = 0;
     int Landed = -1; // where the latest traceback from the start landed
@@ -386,12 +358,10 @@ private:
     std::size_t Ring = 1;
     bool Merging = true;
     std::size_t MergeEvery = 1;
-    std::size_t Leaf = 1;
-    std::size_t Parts = 2;
-    std::uint64_t LowerBound = 0;
     bool Fallback = false;
-    std::size_t Live = 0;
-    std::size_t Peak = 0;
+    TBestBudget* Budget;
+    int Stores; // the budget's in all: as many as the ring may grow to
+    int Additions = 0;
     std::vector<std::uint32_t> Stamp;
     std::uint32_t Generation = 0;
     std::vector<int> Current;

@@ -184,6 +184,7 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
         stats.Passes += laterStats.Passes;
         stats.Rollbacks += laterStats.Rollbacks;
         stats.CheckpointFallback |= laterStats.CheckpointFallback;
+        stats.Grown += laterStats.Grown;
         stats.StateBytes += laterStats.StateBytes;
     }
     if (statsOut) *statsOut = stats;

@@ -118,8 +118,10 @@ TEST(BestSearch, TiesFollowTheDocumentedOrder) {
 }
 
 // Every build and width, and every way of keeping the decisions: merged paths
-// committed early (the default), one traceback over the whole file, and the
-// checkpoint fallback with a ring so small that it runs several levels deep.
+// committed early (the default), one traceback over the whole file, a ring so
+// small that it grows again and again, its rows wrapped round the store, and
+// the checkpoint fallback with a ring so small that it runs several levels
+// deep.
 TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
     std::vector<TSignal> signals;
     for (const TSignal& s : SignalSet(64))
@@ -127,6 +129,7 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
             s.Name == "quiet noise")
             signals.push_back(s);
     signals.push_back({"speech-like", Bursts16(160, 3)});
+    int grown = 0;
     for (const TSignal& signal : signals) {
         SCOPED_TRACE(signal.Name);
         const std::vector<std::int8_t> s8 = To8(signal.Samples16);
@@ -153,7 +156,12 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
                 blocks.Margin = margin;
                 variants.push_back(blocks);
             }
+            o.RingSteps = 6;
+            TBestOptions growing = o; // paths outgrow it at once
+            growing.Stores = 64;
+            variants.push_back(growing);
             o.RingSteps = 6; // no merging (rows of few states: 24 samples): checkpoints three levels deep
+            o.Stores = 1;
             o.MergeCommits = false;
             o.LeafSteps = 4;
             o.Checkpoints = 3;
@@ -170,8 +178,10 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
                 EXPECT_TRUE(stats8.CheckpointFallback);
                 EXPECT_TRUE(stats9.CheckpointFallback);
             }
+            if (o.Stores > 2) grown += stats8.Grown + stats9.Grown;
         }
     }
+    EXPECT_GE(grown, 16); // the small ring grew, more than once a search
 }
 
 // Long enough for the ring to wrap, the far-state limits to be raised and

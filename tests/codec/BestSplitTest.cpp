@@ -3,10 +3,13 @@
 // suite is BestThreads so that the ThreadSanitizer run takes these too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Signals.h"
@@ -81,6 +84,31 @@ TEST(BestThreads, LoudNineBitNoiseJoins) {
     const TRun run = Search(Split(1200), 9, noise);
     EXPECT_EQ(run.Codes, Search(TBestOptions{PreferredSearchIsa()}, 9, noise).Codes);
     EXPECT_TRUE(run.Stats.Joined);
+}
+
+// Paths that outgrow the ring. On noise the later part, with no store of the
+// file's budget left to grow by, ends where it would solve the rest from
+// checkpoints, and the first part takes its store. Where only the first part's
+// paths outgrow the ring (noise in it after the later part has started, a
+// speech-like later part), it gives the later part up, waits for its store
+// and goes on alone.
+TEST(BestThreads, SplitPartsOutgrowingTheRingLeaveTheirStoreToTheFirst) {
+    const std::size_t count = 2400 + 600 * kScale;
+    const std::vector<std::int16_t> noise = Noise16(count, 4);
+    std::vector<std::int16_t> late = Bursts16(count, 3);
+    std::copy(noise.begin() + count / 3, noise.begin() + count / 2, late.begin() + count / 3);
+    for (const auto& [name, samples, ring] : {std::tuple{"noise", noise, 12}, std::tuple{"late noise", late, 64}}) {
+        for (int bits : {8, 9}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(bits) + " bits");
+            TBestOptions o = Split(300);
+            o.RingSteps = static_cast<std::size_t>(ring);
+            const TRun alone = Search(TBestOptions{PreferredSearchIsa()}, bits, samples);
+            const TRun split = Search(o, bits, samples);
+            EXPECT_EQ(split.Codes, alone.Codes);
+            EXPECT_FALSE(split.Stats.Joined);
+            EXPECT_GE(split.Stats.Grown, 1);
+        }
+    }
 }
 
 // Pages beyond memory kept in memory, one store per part.
