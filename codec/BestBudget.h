@@ -34,13 +34,10 @@ private:
 // its end.
 class TBestStores {
 public:
-    // always: the pass's first store whether or not the budget has it left
-    // (else only when it has: see Held).
-    TBestStores(TBestBudget* budget, bool always) : Budget(budget) {
-        if (Budget && always) Budget->Hold(1);
-        Count = !Budget || always || Budget->Take(1) ? 1 : 0;
+    // The pass's first store, whether or not the budget has it left.
+    explicit TBestStores(TBestBudget* budget) : Budget(budget) {
+        if (Budget) Budget->Hold(Count);
     }
-    bool Held() const { return Count > 0; }
     ~TBestStores() {
         if (Budget) Budget->Give(Count);
     }
@@ -60,7 +57,7 @@ public:
 
 private:
     TBestBudget* Budget;
-    int Count = 0;
+    int Count = 1;
 };
 
 // The bytes of a pass's search state, now and at most, for its figures.

@@ -2,8 +2,8 @@
 // One pass of the exact search at one cost width: forward over the states,
 // cost rows kept in a ring, the path turned into codes whenever all near
 // paths have merged; when they do not merge within the ring, the rest of the
-// file is solved from checkpoints of the cost rows, unless the file's budget
-// has room for twice the ring (BestBudget.h).
+// file is solved from checkpoints of the cost rows, unless the ring can take
+// another store from the file's budget (BestBudget.h).
 //
 // States whose error at a sample is large are not computed: their cost is
 // replaced by a lower bound (the error itself), so the pass stays a lower
@@ -88,14 +88,12 @@ public:
     TBestOutcome Run() {
         TCosts rows = StartRows();
         TCosts next = StartRows();
+        TBestStores stores(Budget);
         // Room for Ring whole rows; rows with fewer states computed take less,
         // up to four times as many samples (a 9-bit pass at 16 bits finds out
-        // sooner that it is too narrow with as many as whole rows).
-        // A file's later part runs only on a store the budget has left.
-        TBestStores stores(Budget, !StartCosts);
-        if (!stores.Held()) return TBestOutcome::Cancelled;
-        // A ring that holds the whole file never grows; one that may, has the
-        // room for the budget's stores mapped, though not yet taken.
+        // sooner that it is too narrow with as many as whole rows). A ring that
+        // holds the whole file never grows; one that may has the room for the
+        // budget's stores mapped, though not yet taken.
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
                    StartCosts || Ring == Count ? 1 : static_cast<std::size_t>(std::max(Stores, 1)));
         Stamp.assign(States, 0);
@@ -144,9 +142,9 @@ public:
             const bool widest =
                 Level + 1 < Levels.size() && Levels[Level + 1].Margin == Cap && Levels[Level].Margin < Cap;
             const bool solveRest = WholeRetry && (widest || Level + 1 == Levels.size());
-            // Unless the ring can grow (BestBudget.h). A later part does not:
-            // the first part's store comes first. The first part gives its
-            // later part up for the store only where it would solve the rest.
+            // Unless the ring can grow (BestBudget.h). A later part does not
+            // (the split holds its one store for it). The first part gives its
+            // later part up for that store only where it would solve the rest.
             if (verdict == TVerdict::Pending && !room && WholeRetry && !StartCosts &&
                 Grow(ring, stores, hold, older.At, t, solveRest))
                 room = ring.Room(older.At, t);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "codec/BestBudget.h"
 #include "codec/BestJoin.h"
 #include "codec/BestPaged.h"
 #include "codec/BestRows.h"
@@ -133,28 +134,38 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
     TBestStats laterStats;
     TCodes laterCodes;
     std::thread helper;
+    // The later part's one store of the file's budget (BestBudget.h), held
+    // for it from the start so that the first part cannot grow into it
+    // before it has begun; given back before it is seen to have ended.
+    TBestBudget* budget = options.Budget;
+    if (budget) budget->Hold(1);
+    const auto ended = [&](int firstState) {
+        if (budget) budget->Give(1);
+        join.End(firstState);
+    };
     const auto searchLater = [&] {
         try {
             std::vector<std::uint64_t> start =
                 TRes::Wraps ? BestWarmUp<TRes>(tables, before, warmStep, std::uint16_t{0xFFFF}, join.Stop())
                             : BestWarmUp<TRes>(tables, before, wideStep, std::uint32_t{0x7FFFFFFF}, join.Stop());
-            if (start.empty()) return join.End(-1);
+            if (start.empty()) return ended(-1);
             join.Begin(std::move(start));
             TBestOptions o = options;
             o.Threads = options.Threads - options.Threads / 2;
             o.StartCosts = &join.StartCosts();
+            o.Budget = nullptr;
             const bool done = search(
                 o, tables, later, [&](int q) { theirs.store(q); }, join.Stop(), &laterStats, laterCodes);
-            join.End(done && laterStats.Width > 0 ? laterStats.FirstState : -1);
+            ended(done && laterStats.Width > 0 ? laterStats.FirstState : -1);
         } catch (...) { // out of memory there: the first part goes on alone
-            join.End(-1);
+            ended(-1);
         }
     };
     join.OnAllocated([&] {
         try {
             helper = std::thread(searchLater);
         } catch (const std::system_error&) { // no thread to be had: the first part goes on alone
-            join.End(-1);
+            ended(-1);
         }
     });
     struct TEnd {
