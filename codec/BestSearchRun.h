@@ -66,7 +66,8 @@ public:
              TCost cap, TBestProgress& progress, TCodes codes, TBestTeam* team = nullptr)
         : TBase(progress, std::move(codes), options.LeafSteps, options.Checkpoints, tables, samples, lattice, step,
                 choices, cap, options.SkipFarStates, team, options.StartCosts, blocks, options.Margin),
-          Count(samples.size() - 1), Join(options.Join), Budget(options.Budget), Stores(options.Stores) {
+          Count(samples.size() - 1), Join(options.Join), Budget(options.Budget), Stores(std::max(options.Stores, 1)),
+          GrowFrom(options.GrowFrom) {
         Ring = std::max<std::size_t>(std::min(options.RingSteps, Count), 1);
         Merging = options.MergeCommits;
         MergeEvery = options.MergeEvery == 0 ? std::clamp<std::size_t>(Ring / 4, 16, 256) : options.MergeEvery;
@@ -92,10 +93,11 @@ public:
         // Room for Ring whole rows; rows with fewer states computed take less,
         // up to four times as many samples (a 9-bit pass at 16 bits finds out
         // sooner that it is too narrow with as many as whole rows). A ring that
-        // holds the whole file never grows; one that may has the room for the
-        // budget's stores mapped, though not yet taken.
+        // holds the whole file, a later part's and a short source's never
+        // grow; one that may has the room for the budget's stores mapped,
+        // though not yet taken.
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
-                   StartCosts || Ring == Count ? 1 : static_cast<std::size_t>(std::max(Stores, 1)));
+                   StartCosts || Ring == Count || Count < GrowFrom ? 0 : static_cast<std::size_t>(Stores));
         Stamp.assign(States, 0);
         TBestHeld hold(Bytes, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                   States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
@@ -359,6 +361,7 @@ private:
     bool Fallback = false;
     TBestBudget* Budget;
     int Stores; // the budget's in all: as many as the ring may grow to
+    std::size_t GrowFrom;
     int Additions = 0;
     std::vector<std::uint32_t> Stamp;
     std::uint32_t Generation = 0;

@@ -159,6 +159,7 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
             o.RingSteps = 6;
             TBestOptions growing = o; // paths outgrow it at once
             growing.Stores = 64;
+            growing.GrowFrom = 0;
             variants.push_back(growing);
             o.RingSteps = 6; // no merging (rows of few states: 24 samples): checkpoints three levels deep
             o.Stores = 1;

@@ -86,8 +86,8 @@ TEST(BestThreads, LoudNineBitNoiseJoins) {
     EXPECT_TRUE(run.Stats.Joined);
 }
 
-// Paths that outgrow the ring. On noise the later part, with no store of the
-// file's budget left to grow by, ends where it would solve the rest from
+// Paths that outgrow the ring, with a store for each part. On noise the later
+// part, which never grows, ends where it would solve the rest from
 // checkpoints, and the first part takes its store. Where only the first part's
 // paths outgrow the ring (noise in it after the later part has started, a
 // speech-like later part), it gives the later part up, waits for its store
@@ -102,6 +102,8 @@ TEST(BestThreads, SplitPartsOutgrowingTheRingLeaveTheirStoreToTheFirst) {
             SCOPED_TRACE(std::string(name) + ", " + std::to_string(bits) + " bits");
             TBestOptions o = Split(300);
             o.RingSteps = static_cast<std::size_t>(ring);
+            o.GrowFrom = 0;
+            o.Stores = 2; // one each: the first part grows only into the later part's
             const TRun alone = Search(TBestOptions{PreferredSearchIsa()}, bits, samples);
             const TRun split = Search(o, bits, samples);
             EXPECT_EQ(split.Codes, alone.Codes);
