@@ -40,6 +40,9 @@ public:
     void GiveUp() { Stopping.store(true, std::memory_order_relaxed); }
     // The later part has ended (and given back what its search held).
     bool Ended() const { return Phase.load(std::memory_order_acquire) == 2; }
+    // The first part goes on alone: the later part is given up or ended
+    // without a path.
+    bool Alone() const { return Stopping.load(std::memory_order_relaxed) || (Ended() && First < 0); }
 
     // The first part's side. Once its search holds its memory: starts the
     // later part (start, given once, runs here, on the first call only).

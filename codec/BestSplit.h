@@ -119,10 +119,21 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
     TProgressReporter reporter(progress);
     int mine = 0;
     std::atomic<int> theirs{0};
+    // Once the later part is given up, the first part's own figure (over the
+    // whole file) moves the rest of the way from where the two had got to.
+    int aloneFrom = -1;
+    int mineThen = 0;
+    TBestJoin* parts = nullptr; // set once the join exists
     auto report = [&] {
         const std::uint64_t done =
             static_cast<std::uint64_t>(mine) * count + static_cast<std::uint64_t>(theirs.load()) * (count - at + warm);
-        reporter.Send(mine >= 100 ? 100 : std::min<int>(99, static_cast<int>(done / (count + warm))));
+        int figure = std::min<int>(99, static_cast<int>(done / (count + warm)));
+        if (aloneFrom < 0 && parts && parts->Alone()) {
+            aloneFrom = figure;
+            mineThen = mine;
+        }
+        if (aloneFrom >= 0) figure = aloneFrom + (99 - aloneFrom) * (mine - mineThen) / std::max(1, 100 - mineThen);
+        reporter.Send(mine >= 100 ? 100 : figure);
     };
     // The first part's rows are computed again over this many samples.
     const std::size_t lead = std::min<std::size_t>(warm, 2048);
@@ -131,6 +142,7 @@ bool BestSplitSearch(const TBestOptions& options, const TCodecTables& tables, co
                                    cancel);
     };
     TBestJoin join(at, lead, cancel, report, recompute);
+    parts = &join;
     TBestStats laterStats;
     TCodes laterCodes;
     std::thread helper;
