@@ -144,6 +144,10 @@ template <class TRes> TBestOptions DefaultOptions(TSearchIsa isa, unsigned threa
     TBestOptions options;
     options.Isa = isa;
     options.Threads = threads;
+    // A file given one thread is one of several searched at once (or the
+    // machine has one core): its rows keep to one store, so that the files
+    // together stay as small as before.
+    if (threads < 2) options.Stores = 1;
     return options;
 }
 
