@@ -91,7 +91,8 @@ TEST(BestThreads, LoudNineBitNoiseJoins) {
 // checkpoints, and the first part takes its store. Where only the first part's
 // paths outgrow the ring (noise in it after the later part has started, a
 // speech-like later part), it gives the later part up, waits for its store
-// and goes on alone.
+// and goes on alone (or, where the later part has ended first, takes the
+// store it gave back).
 TEST(BestThreads, SplitPartsOutgrowingTheRingLeaveTheirStoreToTheFirst) {
     const std::size_t count = 2400 + 600 * kScale;
     const std::vector<std::int16_t> noise = Noise16(count, 4);
@@ -107,7 +108,11 @@ TEST(BestThreads, SplitPartsOutgrowingTheRingLeaveTheirStoreToTheFirst) {
             const TRun alone = Search(TBestOptions{PreferredSearchIsa()}, bits, samples);
             const TRun split = Search(o, bits, samples);
             EXPECT_EQ(split.Codes, alone.Codes);
-            EXPECT_FALSE(split.Stats.Joined);
+            // Late noise may also find the later part ended, its store back,
+            // and join it.
+            if (std::string(name) == "noise") {
+                EXPECT_FALSE(split.Stats.Joined);
+            }
             EXPECT_GE(split.Stats.Grown, 1);
         }
     }
