@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -97,7 +96,6 @@ protected:
         }
         return last;
     }
-
 
     TBestProgress& Progress;
     TCodes Codes;

@@ -63,7 +63,7 @@ public:
           RowBlocks(static_cast<std::size_t>(2 * values)),
           Blocks(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks), UnitBlocks(Blocks),
           MostBlocks(std::max<std::size_t>(units, 1) * Blocks),
-          Data(static_cast<TCost*>(units ? BestMapPages(Bytes(MostBlocks)) : std::malloc(Bytes(MostBlocks))),
+          Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks)) : std::malloc(StoreBytes(MostBlocks))),
                {units ? MostBlocks : 0}),
           Meta(slots) {
         if (!Data) throw std::bad_alloc();
@@ -149,7 +149,7 @@ public:
     // to its new end, so that the new room lies between the last row and the
     // first.
     bool Grow(std::size_t from, std::size_t t) {
-        if (Blocks + UnitBlocks > MostBlocks) return false;
+        if (!CanGrow()) return false;
         std::vector<TMeta> meta(Slots + UnitSlots);
         std::size_t wrap = t + 1; // the first row at the store's start
         for (std::size_t u = from + 1; u <= t && wrap > t; ++u)
@@ -170,6 +170,8 @@ public:
         return true;
     }
 
+    bool CanGrow() const { return Blocks + UnitBlocks <= MostBlocks; }
+
     TMeta& At(std::size_t t) { return Meta[t % Slots]; }
     const TMeta& At(std::size_t t) const { return Meta[t % Slots]; }
     std::size_t Bytes() const { return Blocks * 16 * sizeof(TCost) + Meta.size() * sizeof(TMeta); }
@@ -182,12 +184,12 @@ private:
     std::size_t Blocks;
     std::size_t UnitBlocks;
     std::size_t MostBlocks;
-    static std::size_t Bytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }
+    static std::size_t StoreBytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }
     struct TFree {
         std::size_t Mapped; // blocks of pages mapped, 0: allocated
         void operator()(TCost* data) const {
             if (Mapped)
-                BestUnmapPages(data, Bytes(Mapped));
+                BestUnmapPages(data, StoreBytes(Mapped));
             else
                 std::free(data);
         }

@@ -93,11 +93,13 @@ public:
         // Room for Ring whole rows; rows with fewer states computed take less,
         // up to four times as many samples (a 9-bit pass at 16 bits finds out
         // sooner that it is too narrow with as many as whole rows). A ring that
-        // holds the whole file, a later part's and a short source's never
-        // grow; one that may has the room for the budget's stores mapped,
-        // though not yet taken.
+        // holds the whole file, a later part's (the split holds its one store
+        // for it), a short source's and a 9-bit pass's at 16 bits (it hands
+        // over to 32 bits instead) never grow; one that may has the room for
+        // the budget's stores mapped, though not yet taken.
+        const bool grows = WholeRetry && !StartCosts && Ring < Count && Count >= GrowFrom;
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
-                   StartCosts || Ring == Count || Count < GrowFrom ? 0 : static_cast<std::size_t>(Stores));
+                   grows ? static_cast<std::size_t>(Stores) : 0);
         Stamp.assign(States, 0);
         TBestHeld hold(Bytes, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                   States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
@@ -144,11 +146,10 @@ public:
             const bool widest =
                 Level + 1 < Levels.size() && Levels[Level + 1].Margin == Cap && Levels[Level].Margin < Cap;
             const bool solveRest = WholeRetry && (widest || Level + 1 == Levels.size());
-            // Unless the ring can grow (BestBudget.h). A later part does not
-            // (the split holds its one store for it). The first part gives its
-            // later part up for that store only where it would solve the rest.
-            if (verdict == TVerdict::Pending && !room && WholeRetry && !StartCosts &&
-                Grow(ring, stores, hold, older.At, t, solveRest))
+            // Unless the ring can grow (BestBudget.h). The first part of a split
+            // file gives its later part up for that part's store only where it
+            // would solve the rest.
+            if (verdict == TVerdict::Pending && !room && Grow(ring, stores, hold, older.At, t, solveRest))
                 room = ring.Room(older.At, t);
             if (verdict == TVerdict::Pending && !room && !solveRest) verdict = TVerdict::Failed;
             if (verdict == TVerdict::Pending && !room) {
@@ -325,6 +326,7 @@ private:
     // first part of a split file gives the later part up for it, whose store
     // comes back as soon as it has stopped.
     bool Grow(TKept& ring, TBestStores& stores, TBestHeld& hold, std::size_t from, std::size_t t, bool last) {
+        if (!ring.CanGrow()) return false;
         const std::size_t before = ring.Bytes();
         const auto grow = [&] { return ring.Grow(from, t); };
         if (!stores.Add(grow)) {

@@ -156,12 +156,11 @@ TEST(BestSearch, BuildsWidthsAndTracebacksGiveTheSameCodes) {
                 blocks.Margin = margin;
                 variants.push_back(blocks);
             }
-            o.RingSteps = 6;
+            o.RingSteps = 6; // no merging (rows of few states: 24 samples): checkpoints three levels deep
             TBestOptions growing = o; // paths outgrow it at once
             growing.Stores = 64;
             growing.GrowFrom = 0;
             variants.push_back(growing);
-            o.RingSteps = 6; // no merging (rows of few states: 24 samples): checkpoints three levels deep
             o.Stores = 1;
             o.MergeCommits = false;
             o.LeafSteps = 4;
