@@ -111,7 +111,14 @@ public:
         std::size_t reached = 0;
         Progress.BeginPhase(Count);
         for (std::size_t t = 1;; ++t) {
-            offset += Advance(rows, next, t, ring);
+            const TCost increase = Advance(rows, next, t, ring);
+            offset += increase;
+            // A 9-bit pass at 16 bits whose cheapest path gains this much at
+            // one sample is loud: its near states will soon not fit the width,
+            // so at its next failure it hands over to 32 bits at once rather
+            // than search the stretch again with every value at 16 bits,
+            // which costs more there than a step at 32 bits by blocks.
+            if (!WholeRetry && increase >= Cap / 16) Loud = true;
             ring.At(t).Offset = offset;
             // A stretch searched again moves the figure too, by less.
             if (t > reached) {
@@ -169,17 +176,24 @@ public:
             }
             if (verdict == TVerdict::Done) return TBestOutcome::Certified;
             // Past the stretch that failed, and as far again as failures have
-            // lately come close together: the far states are left out again.
-            if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) Level = 0;
+            // lately come close together: more far states are left out again,
+            // one level at a time, each after as long again (loud material
+            // fails at every level below the one it needs, and each failure
+            // searches a stretch again).
+            if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) {
+                Level = Settled = Level - 1;
+                FailedAt = merged.At;
+            }
             if (verdict == TVerdict::Failed) {
                 ++Retries;
                 // A failure soon after the last one: hold the raised level
-                // longer; after a long calm: shorter.
-                if (Level == 0)
+                // longer; after a long calm: shorter. Only the first of a run
+                // of failures counts, at the level last stepped down to.
+                if (Level == Settled)
                     Hold = t < FailedAt + 2 * Hold + kCalm ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
                                                            : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
-                if (Level + 1 < Levels.size()) {
+                if (Level + 1 < Levels.size() && !Loud) {
                     ++Level;
                     merged = older;
                     t = merged.At;
@@ -191,6 +205,7 @@ public:
                     Levels.erase(Levels.begin(), Levels.end() - 1);
                     Level = 0;
                     FailedAt = 0;
+                    Settled = 0;
                     // The figure goes on over what is left of it.
                     Progress.BeginPhase(Count);
                     reached = 0;
@@ -354,9 +369,11 @@ private:
     std::size_t JoinedAt = 0;
     int Landed = -1; // where the latest traceback from the start landed
     std::size_t FailedAt = 0;
+    std::size_t Settled = 0; // the level last stepped down to
     std::size_t Hold = 0; // samples past FailedAt kept at the raised level
     bool WholeRetry = true;
     int Retries = 0;
+    bool Loud = false; // a 9-bit pass at 16 bits hands over to 32 bits at its next failure
     std::size_t Ring = 1;
     bool Merging = true;
     std::size_t MergeEvery = 1;
