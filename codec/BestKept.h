@@ -57,12 +57,16 @@ public:
     // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0:
     // every slot's whole row); units: 0 for a store of its own that does not
     // grow, else how many times that room it may grow to (Grow), in pages of
-    // the system's.
-    TBestKept(std::size_t slots, int values, std::size_t blocks = 0, std::size_t units = 0)
+    // the system's. With `soft`, rows keep to the first part of the room
+    // until they need more (Widen): a search whose paths merge soon then
+    // writes a few of the store's pages, not all of them, and each page's
+    // first write costs the system's time.
+    TBestKept(std::size_t slots, int values, std::size_t blocks = 0, std::size_t units = 0, bool soft = false)
         : Slots(slots), UnitSlots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
           RowBlocks(static_cast<std::size_t>(2 * values)),
-          Blocks(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks), UnitBlocks(Blocks),
-          MostBlocks(std::max<std::size_t>(units, 1) * Blocks),
+          Taken(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
+          Blocks(soft ? std::min(Taken, std::max(Taken / kSoftPart, 4 * RowBlocks)) : Taken), UnitBlocks(Taken),
+          MostBlocks(std::max<std::size_t>(units, 1) * Taken),
           Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks)) : std::malloc(StoreBytes(MostBlocks))),
                {units ? MostBlocks : 0}),
           Meta(slots) {
@@ -144,44 +148,63 @@ public:
     }
 
     // As much room again as the store had at first, and as many slots, rows
-    // from..t kept; false (nothing changed) when it may grow no more. When
-    // rows from..t wrap round the store's end, those before the wrap move up
-    // to its new end, so that the new room lies between the last row and the
-    // first.
+    // from..t kept; false (nothing changed) when it may grow no more.
     bool Grow(std::size_t from, std::size_t t) {
         if (!CanGrow()) return false;
-        std::vector<TMeta> meta(Slots + UnitSlots);
+        Extend(from, t, Taken - Blocks); // the room not yet used first
+        Taken += UnitBlocks;
+        Extend(from, t, UnitBlocks, UnitSlots);
+        return true;
+    }
+
+    // Twice the room the rows use (at most what the store has), rows from..t
+    // kept; false when they use all of it or are short of slots instead.
+    bool Widen(std::size_t from, std::size_t t) {
+        if (Blocks == Taken || t + 1 - from >= Slots) return false;
+        Extend(from, t, std::min(Blocks, Taken - Blocks));
+        return true;
+    }
+
+    bool CanGrow() const { return Taken + UnitBlocks <= MostBlocks; }
+
+    TMeta& At(std::size_t t) { return Meta[t % Slots]; }
+    const TMeta& At(std::size_t t) const { return Meta[t % Slots]; }
+    std::size_t Bytes() const { return Taken * 16 * sizeof(TCost) + Meta.size() * sizeof(TMeta); }
+
+private:
+    // The store's first part that soft rows use at first.
+    static constexpr std::size_t kSoftPart = 8;
+
+    // `more` blocks of room and `slots` more slots for rows from..t. When
+    // they wrap round the room's end, those before the wrap move up to its
+    // new end, so that the new room lies between the last row and the first.
+    void Extend(std::size_t from, std::size_t t, std::size_t more, std::size_t slots = 0) {
+        if (more == 0 && slots == 0) return;
+        std::vector<TMeta> meta(Slots + slots);
         std::size_t wrap = t + 1; // the first row at the store's start
         for (std::size_t u = from + 1; u <= t && wrap > t; ++u)
             if (At(u).Start < At(u - 1).Start) wrap = u;
         if (wrap <= t) {
             const std::size_t first = At(from).Start;
-            std::memmove(Data.get() + (first + UnitBlocks) * 16, Data.get() + first * 16,
+            std::memmove(Data.get() + (first + more) * 16, Data.get() + first * 16,
                          (Blocks - first) * 16 * sizeof(TCost));
         }
         for (std::size_t u = from; u <= t; ++u) {
             TMeta m = At(u);
-            if (u < wrap && wrap <= t) m.Start += UnitBlocks;
+            if (u < wrap && wrap <= t) m.Start += more;
             meta[u % meta.size()] = m;
         }
         Meta = std::move(meta);
-        Slots += UnitSlots;
-        Blocks += UnitBlocks;
-        return true;
+        Slots += slots;
+        Blocks += more;
     }
 
-    bool CanGrow() const { return Blocks + UnitBlocks <= MostBlocks; }
-
-    TMeta& At(std::size_t t) { return Meta[t % Slots]; }
-    const TMeta& At(std::size_t t) const { return Meta[t % Slots]; }
-    std::size_t Bytes() const { return Blocks * 16 * sizeof(TCost) + Meta.size() * sizeof(TMeta); }
-
-private:
     std::size_t Slots;
     std::size_t UnitSlots; // the first slots and store, by which both grow
     int Shift;             // values are 1 << Shift (256 or 512): states are split without dividing
     std::size_t RowBlocks; // blocks of a whole row: 32 * Values / 16
-    std::size_t Blocks;
+    std::size_t Taken;     // room held (Grow adds a unit)
+    std::size_t Blocks;    // room the rows use, at most Taken (Widen)
     std::size_t UnitBlocks;
     std::size_t MostBlocks;
     static std::size_t StoreBytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }

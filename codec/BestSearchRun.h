@@ -96,10 +96,11 @@ public:
         // holds the whole file, a later part's (the split holds its one store
         // for it), a short source's and a 9-bit pass's at 16 bits (it hands
         // over to 32 bits instead) never grow; one that may has the room for
-        // the budget's stores mapped, though not yet taken.
+        // the budget's stores mapped, though not yet taken. Rows use the
+        // store's first part until they need more (TBestKept::Widen).
         const bool grows = WholeRetry && !StartCosts && Ring < Count && Count >= GrowFrom;
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
-                   grows ? static_cast<std::size_t>(Stores) : 0);
+                   grows ? static_cast<std::size_t>(Stores) : 0, true);
         Stamp.assign(States, 0);
         TBestHeld hold(Bytes, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                   States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
@@ -145,6 +146,9 @@ public:
             // here on only the latest merge can be gone back to.
             if ((verdict == TVerdict::Pending || verdict == TVerdict::Merged) && !room)
                 room = ring.Room((older = merged).At, t);
+            // Rows that outgrow the part of the store they use take more of it.
+            while (!room && (verdict == TVerdict::Pending || verdict == TVerdict::Merged) && ring.Widen(older.At, t))
+                room = ring.Room(older.At, t);
             // While states are left out, paths that do not merge within the
             // ring are a failure: searched again with fewer left out (a 9-bit
             // pass at 16 bits hands over to 32 bits). At the widest margin the
