@@ -55,9 +55,9 @@ public:
     };
 
     // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0:
-    // every slot's whole row); units: 0 for a store of its own that does not
-    // grow, else how many times that room it may grow to (Grow), in pages of
-    // the system's. With `soft`, rows keep to the first part of the room
+    // every slot's whole row); units: 0 for a store from the allocator that
+    // does not grow, else a store in pages of the system's (all given back at
+    // the end) that may grow to that many times the room (Grow; 1: never). With `soft`, rows keep to the first part of the room
     // until they need more (Widen): a search whose paths merge soon then
     // writes a few of the store's pages, not all of them, and each page's
     // first write costs the system's time.

@@ -96,11 +96,15 @@ public:
         // holds the whole file, a later part's (the split holds its one store
         // for it), a short source's and a 9-bit pass's at 16 bits (it hands
         // over to 32 bits instead) never grow; one that may has the room for
-        // the budget's stores mapped, though not yet taken. Rows use the
-        // store's first part until they need more (TBestKept::Widen).
+        // the budget's stores mapped, though not yet taken. A long source's
+        // store is mapped too, whether it grows or not: the allocator may keep
+        // a freed one (the later part's, in its thread's arena) while the
+        // first part takes another. Rows use the store's first part until they
+        // need more (TBestKept::Widen).
         const bool grows = WholeRetry && !StartCosts && Ring < Count && Count >= GrowFrom;
+        const bool mapped = StartCosts || Count >= GrowFrom;
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
-                   grows ? static_cast<std::size_t>(Stores) : 0, true);
+                   grows ? static_cast<std::size_t>(Stores) : mapped ? 1 : 0, true);
         Stamp.assign(States, 0);
         TBestHeld hold(Bytes, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                   States * (sizeof(std::uint32_t) + 2 * sizeof(int)));
