@@ -97,10 +97,9 @@ public:
         // for it), a short source's and a 9-bit pass's at 16 bits (it hands
         // over to 32 bits instead) never grow; one that may has the room for
         // the budget's stores mapped, though not yet taken. A long source's
-        // store is mapped too, whether it grows or not: the allocator may keep
-        // a freed one (the later part's, in its thread's arena) while the
-        // first part takes another. Rows use the store's first part until they
-        // need more (TBestKept::Widen).
+        // store is mapped even so: the allocator may keep a freed one (the
+        // later part's, in its thread's arena) while the first part grows.
+        // Rows use the store's first part until they need more (Widen).
         const bool grows = WholeRetry && !StartCosts && Ring < Count && Count >= GrowFrom;
         const bool mapped = StartCosts || Count >= GrowFrom;
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
@@ -119,10 +118,9 @@ public:
             const TCost increase = Advance(rows, next, t, ring);
             offset += increase;
             // A 9-bit pass at 16 bits whose cheapest path gains this much at
-            // one sample is loud: its near states will soon not fit the width,
-            // so at its next failure it hands over to 32 bits at once rather
-            // than search the stretch again with every value at 16 bits,
-            // which costs more there than a step at 32 bits by blocks.
+            // one sample is loud: it will not fit the width, so it hands over
+            // to 32 bits at its next failure rather than search the stretch
+            // again with every value (dearer than 32 bits by blocks).
             if (!WholeRetry && increase >= Cap / 16) Loud = true;
             ring.At(t).Offset = offset;
             // A stretch searched again moves the figure too, by less.
@@ -184,13 +182,17 @@ public:
             }
             if (verdict == TVerdict::Done) return TBestOutcome::Certified;
             // Past the stretch that failed, and as far again as failures have
-            // lately come close together: more far states are left out again,
-            // one level at a time, each after as long again (loud material
-            // fails at every level below the one it needs, and each failure
-            // searches a stretch again).
+            // lately come close together: the far states are left out again.
+            // Blocks are left out by a narrower margin one level at a time,
+            // each after as long again: loud material fails at every margin
+            // below the one it needs, and each failure searches a stretch again.
             if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) {
-                Level = Settled = Level - 1;
-                FailedAt = merged.At;
+                if (Levels[Level - 1].Margin < Cap) {
+                    Level = Settled = Level - 1;
+                    FailedAt = merged.At;
+                } else {
+                    Level = Settled = 0;
+                }
             }
             if (verdict == TVerdict::Failed) {
                 ++Retries;
