@@ -57,10 +57,11 @@ public:
     // values: 256 or 512 per row; blocks: room in blocks of 16 costs (0:
     // every slot's whole row); units: 0 for a store from the allocator that
     // does not grow, else a store in pages of the system's (all given back at
-    // the end) that may grow to that many times the room (Grow; 1: never). With `soft`, rows keep to the first part of the room
-    // until they need more (Widen): a search whose paths merge soon then
-    // writes a few of the store's pages, not all of them, and each page's
-    // first write costs the system's time.
+    // the end) that may grow to that many times the room (Grow; 1: never).
+    // With `soft`, rows keep to the first part of the room until they need
+    // more (Widen): a search whose paths merge soon then writes a few of the
+    // store's pages, not all of them, and each page's first write costs the
+    // system's time.
     TBestKept(std::size_t slots, int values, std::size_t blocks = 0, std::size_t units = 0, bool soft = false)
         : Slots(slots), UnitSlots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
           RowBlocks(static_cast<std::size_t>(2 * values)),
