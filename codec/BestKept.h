@@ -152,9 +152,8 @@ public:
     // from..t kept; false (nothing changed) when it may grow no more.
     bool Grow(std::size_t from, std::size_t t) {
         if (!CanGrow()) return false;
-        Extend(from, t, Taken - Blocks); // the room not yet used first
         Taken += UnitBlocks;
-        Extend(from, t, UnitBlocks, UnitSlots);
+        Extend(from, t, Taken - Blocks, UnitSlots); // the room not yet used too
         return true;
     }
 
@@ -180,24 +179,22 @@ private:
     // they wrap round the room's end, those before the wrap move up to its
     // new end, so that the new room lies between the last row and the first.
     void Extend(std::size_t from, std::size_t t, std::size_t more, std::size_t slots = 0) {
-        if (more == 0 && slots == 0) return;
-        std::vector<TMeta> meta(Slots + slots);
         std::size_t wrap = t + 1; // the first row at the store's start
         for (std::size_t u = from + 1; u <= t && wrap > t; ++u)
             if (At(u).Start < At(u - 1).Start) wrap = u;
-        if (wrap <= t) {
+        if (wrap <= t && more > 0) {
             const std::size_t first = At(from).Start;
             std::memmove(Data.get() + (first + more) * 16, Data.get() + first * 16,
                          (Blocks - first) * 16 * sizeof(TCost));
+            for (std::size_t u = from; u < wrap; ++u) At(u).Start += more;
         }
-        for (std::size_t u = from; u <= t; ++u) {
-            TMeta m = At(u);
-            if (u < wrap && wrap <= t) m.Start += more;
-            meta[u % meta.size()] = m;
-        }
+        Blocks += more;
+        if (slots == 0) return;
+        // Rows keep their slot modulo the new count.
+        std::vector<TMeta> meta(Slots + slots);
+        for (std::size_t u = from; u <= t; ++u) meta[u % meta.size()] = At(u);
         Meta = std::move(meta);
         Slots += slots;
-        Blocks += more;
     }
 
     std::size_t Slots;

@@ -28,10 +28,10 @@ struct TBestOptions {
     // search for its passes: the budget they share.
     int Stores = 3;
     // Shorter sources keep to one store, from the allocator, which keeps it
-    // for the next search. A store that may grow is mapped afresh from the
-    // system's pages (all of it goes back at the end), and its first writes
-    // cost a few tens of milliseconds, nothing beside the search of a source
-    // this long.
+    // for the next search. A longer source's store, grown or not, is mapped
+    // afresh from the system's pages (all of it goes back at the end), and
+    // its first writes cost a few tens of milliseconds, nothing beside the
+    // search of a source this long.
     std::size_t GrowFrom = std::size_t{1} << 18;
     TBestBudget* Budget = nullptr;
     // Look for a merge every this many samples (0: the default; a value above
