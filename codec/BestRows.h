@@ -158,19 +158,21 @@ public:
         return least;
     }
 
-    // Every state's choice at sample t from the kept rows, all states at once;
-    // PredecessorOf reads a state's predecessor from them. A row's choices
-    // read other rows: all are restored first.
-    void ChooseAll(const TKept& kept, std::size_t t) {
+    // The choices at sample t of the blocks that hold `states`, from the kept
+    // rows, all at once; PredecessorOf reads a state's predecessor from them.
+    // A row's choices read other rows: all are restored first.
+    void ChooseAll(const TKept& kept, std::size_t t, const std::vector<int>& states) {
         if (Scratch.Rows.empty()) Scratch = StartRows();
         Scratch.Filled = false;
         Scratch.MinsValid = false;
         Chosen.resize(States);
+        std::uint32_t masks[32] = {};
+        for (int state : states) masks[state / V] |= std::uint32_t{1} << (state % V / 16);
         auto restore = [&](unsigned, int first, int last) { RestoreRows(kept, t - 1, Scratch, first, last); };
         InChunks(restore, true);
         auto choose = [&](unsigned, int first, int last) {
             Choices(TBestChoiceJob<TCost>{Scratch.Rows.data(), Chosen.data(), Lattice.Begin, Lattice.Offset.data(), V,
-                                          Lattice.Pad, first, last});
+                                          Lattice.Pad, first, last, masks});
         };
         InChunks(choose, true);
     }

@@ -1,6 +1,7 @@
 // The AVX2 build of the exact search's step, chosen at run time when the
 // processor has it.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 

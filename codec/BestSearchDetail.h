@@ -135,7 +135,9 @@ template <class TCost> struct TBestStepJob {
 // Each state's choice at one sample, for the merge check: the contributor
 // (lattice index, -1 without any) whose cost in Rows (laid out as the step's)
 // is the smallest, the first in tie order among equals, as the traceback
-// picks it. Written to Chosen, rows FirstRow..LastRow-1 of 32 rows of Values.
+// picks it. Written to Chosen, rows FirstRow..LastRow-1 of 32 rows of Values,
+// in each row the blocks of 16 values set in Masks (null: all); the others
+// are left as they are.
 template <class TCost> struct TBestChoiceJob {
     const TCost* Rows;
     std::int16_t* Chosen;
@@ -145,6 +147,7 @@ template <class TCost> struct TBestChoiceJob {
     int Pad;
     int FirstRow;
     int LastRow;
+    const std::uint32_t* Masks = nullptr;
 };
 
 template <class TCost> using TBestChoices = void (*)(const TBestChoiceJob<TCost>&);

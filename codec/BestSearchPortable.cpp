@@ -1,6 +1,7 @@
 // The portable build of the exact search's step: the reference the vector
 // builds must match bit for bit, and the one that carries 64-bit costs.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "codec/BestSearchDetail.h"

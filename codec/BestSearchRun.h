@@ -322,7 +322,7 @@ private:
             Following.clear();
             // Many states: all their choices at once; few: one by one.
             const bool dense = Current.size() >= kDenseFrom;
-            if (dense) ChooseAll(ring, u);
+            if (dense) ChooseAll(ring, u, Current);
             for (int state : Current) {
                 std::uint8_t code = 0;
                 const int before = dense ? PredecessorOf(state) : Previous(ring, u, state, code);

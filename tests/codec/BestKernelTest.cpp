@@ -32,15 +32,29 @@ template <class TRes> void CheckChoices() {
             }
             want[static_cast<std::size_t>(n * TRes::Values + i)] = static_cast<std::int16_t>(chosen);
         }
+    // Only some blocks of each row, as the merge check asks for those of the
+    // states it follows: the others keep what they held.
+    std::uint32_t masks[32];
+    std::vector<std::int16_t> wantSome(want.size(), 99);
+    for (int n = 0; n < 32; ++n) {
+        masks[n] = static_cast<std::uint32_t>(random()) & (TRes::Values == 256 ? 0xFFFFu : ~0u);
+        for (int i = 0; i < TRes::Values; ++i)
+            if (masks[n] >> (i / 16) & 1) wantSome[n * TRes::Values + i] = want[n * TRes::Values + i];
+    }
     std::vector<TBestChoices<std::uint16_t>> builds{BestChoices16Portable};
     if (SearchIsaAvailable(TSearchIsa::Avx2)) builds.push_back(BestChoices16Avx2);
     for (auto choices : builds) {
         std::vector<std::int16_t> got(want.size(), 99);
+        std::vector<std::int16_t> some(want.size(), 99);
         // In two parts, as two threads share them.
-        for (auto [first, last] : {std::pair{0, 13}, std::pair{13, 32}})
+        for (auto [first, last] : {std::pair{0, 13}, std::pair{13, 32}}) {
             choices({rows.data(), got.data(), lattice.Begin, lattice.Offset.data(), TRes::Values, lattice.Pad, first,
                      last});
+            choices({rows.data(), some.data(), lattice.Begin, lattice.Offset.data(), TRes::Values, lattice.Pad, first,
+                     last, masks});
+        }
         EXPECT_EQ(got, want);
+        EXPECT_EQ(some, wantSome);
     }
 }
 
