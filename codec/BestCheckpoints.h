@@ -51,6 +51,23 @@ protected:
         return depth;
     }
 
+    // Adds to `total` the errors along the codes after sample `at`, from
+    // `state` there, up to sample `to`; false where they leave the values.
+    bool CostAlong(int state, std::size_t at, std::size_t to, std::uint64_t& total) const {
+        int index = state % V;
+        int step = state / V;
+        for (std::size_t k = at; k < to; ++k) {
+            index += TRes::Shift(this->Tables, step, Codes[k]);
+            if (TRes::Wraps)
+                index &= V - 1;
+            else if (index < 0 || index >= V)
+                return false;
+            step = AdaptStepIndex(this->Tables, static_cast<std::int8_t>(step), Codes[k] / 2);
+            total += TRes::Cost(this->Samples[k + 1], index);
+        }
+        return true;
+    }
+
     // Codes of samples a+1..b from the costs after sample a, ending in `last`
     // (-1: the cheapest state, whose cost gives the lower bound); returns the
     // path's state at a, or -1 when cancelled or the path is not a decoder's.

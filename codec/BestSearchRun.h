@@ -29,6 +29,7 @@ class TBestRun : TBestCheckpoints<TRes, TCost, TSamples, TCodes> {
     using TBase = TBestCheckpoints<TRes, TCost, TSamples, TCodes>;
     using TBase::Bytes;
     using TBase::Codes;
+    using TBase::CostAlong;
     using TBase::Depth;
     using TBase::LowerBound;
     using TBase::Progress;
@@ -44,14 +45,11 @@ class TBestRun : TBestCheckpoints<TRes, TCost, TSamples, TCodes> {
     using TBase::PredecessorOf;
     using TBase::Previous;
     using TBase::Restore;
-    using TBase::RowAt;
     using TBase::RowsSize;
-    using TBase::Samples;
     using TBase::Start;
     using TBase::StartCosts;
     using TBase::StartRows;
     using TBase::States;
-    using TBase::Tables;
     using TBase::V;
     using TBase::Value;
     using typename TBase::TCosts;
@@ -204,8 +202,9 @@ public:
                                                            : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
                 if (Level + 1 < Levels.size() && !Loud) {
+                    // From the latest merge if a wider level found it, else from the one before.
+                    if (merged.Level <= Level) merged = older;
                     ++Level;
-                    merged = older;
                     t = merged.At;
                     offset = ring.At(t).Offset;
                     Restore(ring, t, rows);
@@ -245,11 +244,12 @@ private:
     enum class TVerdict { Pending, Merged, Failed, Done };
 
     // The path is final up to sample At, where it is in State; Cost is its
-    // exact cost up to there.
+    // exact cost up to there; Level: the level that found it.
     struct TMerged {
         std::size_t At;
         int State;
         std::uint64_t Cost;
+        std::size_t Level = 0;
     };
 
     int Origin() const { return StartCosts ? -1 : Start(); } // start costs: any state may begin the path
@@ -285,18 +285,8 @@ private:
     // exactly `bound` in all.
     bool Exact(const TMerged& merged, std::size_t to, std::uint64_t bound, std::uint64_t* cost = nullptr) const {
         const int from = merged.State < 0 ? Landed : merged.State;
-        int index = from % V;
-        int step = from / V;
         std::uint64_t total = merged.State < 0 ? (*StartCosts)[static_cast<std::size_t>(from)] : merged.Cost;
-        for (std::size_t k = merged.At; k < to; ++k) {
-            index += TRes::Shift(Tables, step, Codes[k]);
-            if (TRes::Wraps)
-                index &= V - 1;
-            else if (index < 0 || index >= V)
-                return false;
-            step = AdaptStepIndex(Tables, static_cast<std::int8_t>(step), Codes[k] / 2);
-            total += TRes::Cost(Samples[k + 1], index);
-        }
+        if (!CostAlong(from, merged.At, to, total)) return false;
         if (cost) *cost = total;
         return total == bound;
     }
@@ -341,10 +331,12 @@ private:
             std::uint64_t cost = 0;
             const std::uint64_t bound = ring.At(u - 1).Offset + Value(ring, u - 1, state);
             if (!TraceBack(ring, u - 1, state, merged) || !Exact(merged, u - 1, bound, &cost)) return TVerdict::Failed;
-            merged = {u - 1, state, cost};
+            merged = {u - 1, state, cost, Level};
             return TVerdict::Merged;
         }
-        return TVerdict::Pending;
+        // Every near path runs into states left out: the costs rest on what
+        // this level leaves out. It fails now rather than when the ring fills.
+        return Current.empty() && Level + 1 < Levels.size() ? TVerdict::Failed : TVerdict::Pending;
     }
 
     // Another store for the ring when the budget has one. With `last`, the
