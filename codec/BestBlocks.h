@@ -97,14 +97,14 @@ template <class TRes, class TCost> struct TBestBlocks {
             step(job);
             job.Keep += 16 * (e - b);
         }
-        Finish(row, mins, n, job.Bias);
-        return *std::min_element(mins, mins + Count);
+        return Finish(row, mins, n, job.Bias);
     }
 
     // Row n (padded, its value 0) once its wanted blocks are computed: the
-    // others' values, and every block's smallest cost to `mins` (the row's).
-    void Finish(TCost* row, TCost* mins, int n, TCost bias) const {
-        Fns.Floors(TBestFloorJob<TCost>{row, mins, Wanted[n], Floor.data() + n * Count, Count, bias});
+    // others' values, and every block's smallest cost to `mins` (the row's);
+    // returns the row's least.
+    TCost Finish(TCost* row, TCost* mins, int n, TCost bias) const {
+        return Fns.Floors(TBestFloorJob<TCost>{row, mins, Wanted[n], Floor.data() + n * Count, Count, bias});
     }
 
     const TBestLattice& Lattice;

@@ -58,8 +58,8 @@ template <class TOps> struct TLaneMin {
     }
 };
 
-// least16(p): the smallest of 16 costs from p.
-template <class TCost, class TLeast16> void BestFloorsLoop(const TBestFloorJob<TCost>& job, TLeast16 least16) {
+// least16(p): the smallest of 16 costs from p. Returns the row's least.
+template <class TCost, class TLeast16> TCost BestFloorsLoop(const TBestFloorJob<TCost>& job, TLeast16 least16) {
     TCost* const row = job.Row;
     const TCost bias = job.Bias;
     for (int b = 0; b < job.Count; ++b) {
@@ -72,4 +72,8 @@ template <class TCost, class TLeast16> void BestFloorsLoop(const TBestFloorJob<T
         for (int k = 0; k < 16; ++k) values[k] = floor;
         job.Mins[b] = floor;
     }
+    // Apart from the loop above, so that it vectorises.
+    TCost least = job.Mins[0];
+    for (int b = 1; b < job.Count; ++b) least = job.Mins[b] < least ? job.Mins[b] : least;
+    return least;
 }

@@ -67,11 +67,11 @@ void BestChoices16Avx2(const TBestChoiceJob<std::uint16_t>& job) { BestChoicesLo
 void BestChoices32Avx2(const TBestChoiceJob<std::uint32_t>& job) { BestChoicesLoop(job); }
 namespace {
 // A block of 16 costs is one vector at 16 bits, two at 32.
-void Floors16(const TBestFloorJob<std::uint16_t>& job) {
-    BestFloorsLoop(job, [](const std::uint16_t* p) { return TAvxOps16::Smallest(TAvxOps16::Load(p)); });
+std::uint16_t Floors16(const TBestFloorJob<std::uint16_t>& job) {
+    return BestFloorsLoop(job, [](const std::uint16_t* p) { return TAvxOps16::Smallest(TAvxOps16::Load(p)); });
 }
-void Floors32(const TBestFloorJob<std::uint32_t>& job) {
-    BestFloorsLoop(job, [](const std::uint32_t* p) {
+std::uint32_t Floors32(const TBestFloorJob<std::uint32_t>& job) {
+    return BestFloorsLoop(job, [](const std::uint32_t* p) {
         return TAvxOps32::Smallest(TAvxOps32::Min(TAvxOps32::Load(p), TAvxOps32::Load(p + 8)));
     });
 }

@@ -72,8 +72,8 @@ struct TZmmOps32 {
 };
 
 // A block of 16 costs is one vector.
-void Floors32(const TBestFloorJob<std::uint32_t>& job) {
-    BestFloorsLoop(job, [](const std::uint32_t* p) { return TZmmOps32::Smallest(TZmmOps32::Load(p)); });
+std::uint32_t Floors32(const TBestFloorJob<std::uint32_t>& job) {
+    return BestFloorsLoop(job, [](const std::uint32_t* p) { return TZmmOps32::Smallest(TZmmOps32::Load(p)); });
 }
 
 } // namespace

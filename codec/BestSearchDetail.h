@@ -181,7 +181,7 @@ template <class TCost> struct TBestBoundJob {
 
 // One padded row made by blocks, after the step has computed its wanted
 // blocks: the others get their bound less Bias in every value; every block's
-// smallest cost goes to Mins.
+// smallest cost goes to Mins; returns the row's smallest.
 template <class TCost> struct TBestFloorJob {
     TCost* Row; // the row's value 0
     TCost* Mins;
@@ -193,7 +193,7 @@ template <class TCost> struct TBestFloorJob {
 
 template <class TCost> struct TBestBlockFns {
     TCost (*Bounds)(const TBestBoundJob<TCost>&) = nullptr;
-    void (*Floors)(const TBestFloorJob<TCost>&) = nullptr;
+    TCost (*Floors)(const TBestFloorJob<TCost>&) = nullptr;
 };
 TBestBlockFns<std::uint16_t> BestBlocks16Portable();
 TBestBlockFns<std::uint32_t> BestBlocks32Portable();

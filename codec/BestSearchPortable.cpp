@@ -47,8 +47,8 @@ void BestChoices16Portable(const TBestChoiceJob<std::uint16_t>& job) { BestChoic
 void BestChoices32Portable(const TBestChoiceJob<std::uint32_t>& job) { BestChoicesLoop(job); }
 void BestChoices64Portable(const TBestChoiceJob<std::uint64_t>& job) { BestChoicesLoop(job); }
 namespace {
-template <class TCost> void FloorsPortable(const TBestFloorJob<TCost>& job) {
-    BestFloorsLoop(job, [](const TCost* p) { return *std::min_element(p, p + 16); });
+template <class TCost> TCost FloorsPortable(const TBestFloorJob<TCost>& job) {
+    return BestFloorsLoop(job, [](const TCost* p) { return *std::min_element(p, p + 16); });
 }
 } // namespace
 
