@@ -135,9 +135,14 @@ public:
             bool room = ring.Room(older.At, t);
             if (t == Count) {
                 verdict = Finish(ring, rows, merged) ? TVerdict::Done : TVerdict::Failed;
-            } else if (Merging && ((t - merged.At) % MergeEvery == 0 || !room)) {
+            } else if (Merging && (((t - merged.At) % MergeEvery == 0 && t - merged.At >= 2 * Lag) || !room)) {
+                // A check walks back as far as the paths take to merge, so
+                // it comes no sooner than that after the last merge: on
+                // noise, whose paths take hundreds of samples, checks every
+                // MergeEvery walked each stretch four times.
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
+                Lag = verdict == TVerdict::Merged ? t - merged.At : 0;
                 if (verdict == TVerdict::Merged) room = ring.Room((older = before).At, t);
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
@@ -201,6 +206,7 @@ public:
                     Hold = t < FailedAt + 2 * Hold + kCalm ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
                                                            : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
+                Lag = 0;
                 if (Level + 1 < Levels.size() && !Loud) {
                     // From the latest merge if a wider level found it, else from the one before.
                     if (merged.Level <= Level) merged = older;
@@ -379,6 +385,7 @@ private:
     std::size_t Ring = 1;
     bool Merging = true;
     std::size_t MergeEvery = 1;
+    std::size_t Lag = 0; // how far back the latest check found the paths merged
     bool Fallback = false;
     TBestBudget* Budget;
     int Stores; // the budget's in all: as many as the ring may grow to
