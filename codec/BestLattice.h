@@ -22,6 +22,10 @@ struct TBestRes8 {
     // Then blocks whose bound is this far above the least are left out
     // (TBestBlocks); none here: 8-bit material fits the error limits.
     static constexpr std::array<std::uint64_t, 0> SkipMargins{};
+    // At a level that leaves states out, the merge check follows the states
+    // that cost less than the level's limit over this more than the least:
+    // about three steps of value at the first limit (bench/README.md).
+    static constexpr int NearShare = 32;
     static int StartIndex(std::span<const TSample> samples) { return samples[0] + 128; }
     // The chip adds the level as an 8-bit quantity.
     static int Shift(const TCodecTables& tables, int step, int code) {
@@ -47,6 +51,8 @@ struct TBestRes9 {
     // Loud noise's path runs up to about 2^21 above the least (bench/README.md).
     static constexpr std::array<std::uint64_t, 3> SkipMargins{std::uint64_t{1} << 19, std::uint64_t{1} << 21,
                                                               std::uint64_t{1} << 23};
+    // About four steps of 128 at the first limit.
+    static constexpr int NearShare = 4;
     static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }
     static int Shift(const TCodecTables& tables, int step, int code) {
         const int level = tables.LevelTable[step][code / 2];

@@ -256,7 +256,12 @@ public:
         if (lo > 0 || hi < V) next.Least = std::min(next.Least, floor);
         meta.Floor = floor;
         meta.Bias = bias;
+        // The merge check follows the states near the least, whose paths
+        // merge soonest (a later check fails should the optimum pass
+        // elsewhere), at a level that leaves states out; at the last level,
+        // every state below saturation, so that its merges always hold.
         meta.Near = static_cast<TCost>(Cap - bias);
+        if (limit < Cap) meta.Near = std::min(meta.Near, Blocks.Sum(next.Least, limit / TRes::NearShare));
         next.MinsValid = false;
         std::swap(costs, next);
         return bias;
