@@ -53,7 +53,12 @@ template <class TOps, class TCost, class TTail = TOps> TCost BestStepVector(cons
     for (int n = job.FirstRow; n < job.LastRow; ++n) {
         int i = job.Lo;
         for (; i + 4 * lanes <= job.Hi; i += 4 * lanes) BestSpanVector<TOps, TCost, 4>(job, n, i, least);
-        if (i + 2 * lanes <= job.Hi) {
+        // Three vectors at once rather than two and one: each contributor's
+        // offset read, and its loop run, once for all of them.
+        if (i + 3 * lanes <= job.Hi) {
+            BestSpanVector<TOps, TCost, 3>(job, n, i, least);
+            i += 3 * lanes;
+        } else if (i + 2 * lanes <= job.Hi) {
             BestSpanVector<TOps, TCost, 2>(job, n, i, least);
             i += 2 * lanes;
         }
