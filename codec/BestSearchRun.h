@@ -201,10 +201,15 @@ public:
                 ++Retries;
                 // A failure soon after the last one: hold the raised level
                 // longer; after a long calm: shorter. Only the first of a run
-                // of failures counts, at the level last stepped down to.
+                // of failures counts, at the level last stepped down to. Soon:
+                // within a few times the stretch it searches again, what the
+                // failure costs; plucked notes fail at each onset, thousands
+                // of samples apart, and are computed narrowly in between.
+                const std::size_t again = t - (merged.Level <= Level ? older.At : merged.At);
                 if (Level == Settled)
-                    Hold = t < FailedAt + 2 * Hold + kCalm ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
-                                                           : Hold / 2;
+                    Hold = t < FailedAt + 2 * Hold + kCalm * again
+                               ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
+                               : Hold / 2;
                 FailedAt = std::max(FailedAt, t);
                 Lag = 0;
                 if (Level + 1 < Levels.size() && !Loud) {
@@ -244,8 +249,9 @@ private:
     static constexpr std::size_t kDenseFrom = 64;
     // The longest stretch searched at a raised level after failures.
     static constexpr std::size_t kMostHold = std::size_t{1} << 16;
-    // Failures further apart than this (and twice the hold) count as rare.
-    static constexpr std::size_t kCalm = 4096;
+    // Failures further apart than this many times the stretch a failure
+    // searches again (and twice the hold) count as rare.
+    static constexpr std::size_t kCalm = 4;
 
     enum class TVerdict { Pending, Merged, Failed, Done };
 
