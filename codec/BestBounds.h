@@ -59,21 +59,39 @@ template <class TOps> struct TLaneMin {
 };
 
 // least16(p): the smallest of 16 costs from p. Returns the row's least.
-template <class TCost, class TLeast16> TCost BestFloorsLoop(const TBestFloorJob<TCost>& job, TLeast16 least16) {
-    TCost* const row = job.Row;
+template <class TCost, int Count, class TLeast16> TCost BestFloorsOf(const TBestFloorJob<TCost>& job, TLeast16 least16) {
+    // The bounds and their least by loops of a fixed count that vectorise,
+    // then each kind of block by its own loop over the mask: a test of each
+    // block would be mispredicted, and a running least carried from block
+    // to block waits on the one before.
     const TCost bias = job.Bias;
-    for (int b = 0; b < job.Count; ++b) {
-        TCost* __restrict values = row + 16 * b;
-        if (job.Wanted >> b & 1) {
-            job.Mins[b] = least16(values);
-            continue;
-        }
-        const TCost floor = static_cast<TCost>(job.Floor[b] - bias);
-        for (int k = 0; k < 16; ++k) values[k] = floor;
-        job.Mins[b] = floor;
+    const std::uint32_t wanted = job.Wanted;
+    TCost* __restrict const mins = job.Mins;
+    const TCost* __restrict const floor = job.Floor;
+    TCost least = static_cast<TCost>(~TCost{0});
+    for (int b = 0; b < Count; ++b) {
+        const auto value = static_cast<TCost>(floor[b] - bias);
+        mins[b] = value;
+        // All ones where the block is wanted: its least comes below.
+        const auto other = static_cast<TCost>(value | (TCost{0} - static_cast<TCost>(wanted >> b & 1)));
+        least = other < least ? other : least;
     }
-    // Apart from the loop above, so that it vectorises.
-    TCost least = job.Mins[0];
-    for (int b = 1; b < job.Count; ++b) least = job.Mins[b] < least ? job.Mins[b] : least;
+    constexpr std::uint32_t all = Count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << Count) - 1;
+    for (std::uint32_t mask = ~wanted & all; mask; mask &= mask - 1) {
+        const int b = std::countr_zero(mask);
+        const auto value = static_cast<TCost>(floor[b] - bias);
+        TCost* __restrict values = job.Row + 16 * b;
+        for (int k = 0; k < 16; ++k) values[k] = value;
+    }
+    for (std::uint32_t mask = wanted; mask; mask &= mask - 1) {
+        const int b = std::countr_zero(mask);
+        const TCost value = least16(job.Row + 16 * b);
+        mins[b] = value;
+        least = value < least ? value : least;
+    }
     return least;
+}
+
+template <class TCost, class TLeast16> TCost BestFloorsLoop(const TBestFloorJob<TCost>& job, TLeast16 least16) {
+    return job.Count == 16 ? BestFloorsOf<TCost, 16>(job, least16) : BestFloorsOf<TCost, 32>(job, least16);
 }

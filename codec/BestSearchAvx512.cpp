@@ -3,6 +3,7 @@
 // instructions for a rest of 16 values.
 #include <algorithm>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 
 #include "codec/BestSearchDetail.h"
