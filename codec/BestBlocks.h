@@ -35,7 +35,12 @@ template <class TRes, class TCost> struct TBestBlocks {
     static constexpr int Count = V / 16;
 
     TBestBlocks(const TBestLattice& lattice, TBestBlockFns<TCost> fns, TCost cap)
-        : Lattice(lattice), Fns(fns), Cap(cap), Pairs(MinsSize()), Floor(32 * Count), Least(Count), Wanted(32) {}
+        : Lattice(lattice), Fns(fns), Cap(cap), Pairs(MinsSize()), Floor(32 * Count), Least(Count), Wanted(32),
+          Sources(32) {
+        for (int n = 0; n < 32; ++n)
+            for (int k = lattice.Begin[n]; k < lattice.Begin[n + 1]; ++k)
+                Sources[static_cast<std::size_t>(n)] |= std::uint32_t{1} << lattice.Source[static_cast<std::size_t>(k)];
+    }
 
     TCost Sum(TCost a, TCost b) const { return static_cast<TCost>(std::min<std::uint64_t>(std::uint64_t{a} + b, Cap)); }
     std::size_t MinsSize() const { return static_cast<std::size_t>(32 * Lattice.BlockStride); }
@@ -107,11 +112,20 @@ template <class TRes, class TCost> struct TBestBlocks {
         return Fns.Floors(TBestFloorJob<TCost>{row, mins, Wanted[n], Floor.data() + n * Count, Count, bias});
     }
 
+    // The rows of the row before that the wanted blocks read, a bit each.
+    std::uint32_t SourceRows() const {
+        std::uint32_t rows = 0;
+        for (int n = 0; n < 32; ++n)
+            if (Wanted[static_cast<std::size_t>(n)]) rows |= Sources[static_cast<std::size_t>(n)];
+        return rows;
+    }
+
     const TBestLattice& Lattice;
     TBestBlockFns<TCost> Fns;
     TCost Cap;
     std::vector<TCost> Pairs;
-    std::vector<TCost> Floor;          // each block's bound, 32 rows of Count
-    std::vector<TCost> Least;          // each block's least error at this sample
-    std::vector<std::uint32_t> Wanted; // each row's blocks computed, one bit each
+    std::vector<TCost> Floor;           // each block's bound, 32 rows of Count
+    std::vector<TCost> Least;           // each block's least error at this sample
+    std::vector<std::uint32_t> Wanted;  // each row's blocks computed, one bit each
+    std::vector<std::uint32_t> Sources; // each row's contributors' rows, one bit each
 };

@@ -59,7 +59,8 @@ template <class TOps> struct TLaneMin {
 };
 
 // least16(p): the smallest of 16 costs from p. Returns the row's least.
-template <class TCost, int Count, class TLeast16> TCost BestFloorsOf(const TBestFloorJob<TCost>& job, TLeast16 least16) {
+template <class TCost, int Count, class TLeast16>
+TCost BestFloorsOf(const TBestFloorJob<TCost>& job, TLeast16 least16) {
     // The bounds and their least by loops of a fixed count that vectorise,
     // then each kind of block by its own loop over the mask: a test of each
     // block would be mispredicted, and a running least carried from block
@@ -76,8 +77,10 @@ template <class TCost, int Count, class TLeast16> TCost BestFloorsOf(const TBest
         const auto other = static_cast<TCost>(value | (TCost{0} - static_cast<TCost>(wanted >> b & 1)));
         least = other < least ? other : least;
     }
+    // A row with no block wanted is written only once a step reads it
+    // (TBestRows::Fill): most such rows never are.
     constexpr std::uint32_t all = Count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << Count) - 1;
-    for (std::uint32_t mask = ~wanted & all; mask; mask &= mask - 1) {
+    for (std::uint32_t mask = wanted ? ~wanted & all : 0; mask; mask &= mask - 1) {
         const int b = std::countr_zero(mask);
         const auto value = static_cast<TCost>(floor[b] - bias);
         TCost* __restrict values = job.Row + 16 * b;
@@ -94,4 +97,16 @@ template <class TCost, int Count, class TLeast16> TCost BestFloorsOf(const TBest
 
 template <class TCost, class TLeast16> TCost BestFloorsLoop(const TBestFloorJob<TCost>& job, TLeast16 least16) {
     return job.Count == 16 ? BestFloorsOf<TCost, 16>(job, least16) : BestFloorsOf<TCost, 32>(job, least16);
+}
+
+// A row's blocks, none of them wanted, each filled with its entry in mins.
+template <class TCost, int Count> void BestFillOf(TCost* row, const TCost* mins) {
+    for (int b = 0; b < Count; ++b) {
+        const TCost value = mins[b];
+        TCost* __restrict values = row + 16 * b;
+        for (int k = 0; k < 16; ++k) values[k] = value;
+    }
+}
+template <class TCost> void BestFillLoop(TCost* row, const TCost* mins, int count) {
+    return count == 16 ? BestFillOf<TCost, 16>(row, mins) : BestFillOf<TCost, 32>(row, mins);
 }

@@ -88,11 +88,14 @@ protected:
         TBestHeld hold(Bytes, held);
         for (std::size_t t = a + 1; t <= b; ++t) {
             offset += Advance(rows, next, t, kept);
-            if (!leaf && (t - a) % part == 0 && t < b) checkpoints.push_back(rows);
+            if (!leaf && (t - a) % part == 0 && t < b) {
+                this->Fill(rows, ~std::uint32_t{0});
+                checkpoints.push_back(rows);
+            }
             if (!Progress.Step()) return -1;
         }
         if (last < 0) {
-            last = Cheapest(rows.Rows);
+            last = Cheapest(rows);
             LowerBound = offset + RowAt(rows.Rows, last / V)[last % V];
         }
         if (leaf) {

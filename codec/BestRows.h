@@ -68,10 +68,17 @@ public:
         TCost Floor = 0;
         std::vector<TCost> Mins; // each block's smallest cost (TBestBlocks), when MinsValid
         bool MinsValid = false;
+        // Made by blocks, a row with no block computed is written only once
+        // a step reads it: bit n, row n's values are its blocks' entries in
+        // Mins, not yet written.
+        std::uint32_t Unfilled = 0;
     };
 
     int Start() const { return TRes::StartIndex(std::span<const TSample>(&First, 1)); }
     TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
+    const TCost* RowAt(const std::vector<TCost>& rows, int n) const {
+        return rows.data() + n * Lattice.Stride + Lattice.Pad;
+    }
 
     TCosts StartRows() const {
         TCosts costs;
@@ -106,10 +113,24 @@ public:
     TCost Value(const TKept& kept, std::size_t t, int state) const { return kept.Value(t, state); }
     // Every state's cost in rows (a lower bound of its true cost less the
     // offset: the live rows hold the tighter bounds of states left out).
-    std::vector<std::uint64_t> LiveRow(std::vector<TCost>& rows) const {
+    std::vector<std::uint64_t> LiveRow(TCosts& costs) const {
+        Fill(costs, ~std::uint32_t{0});
         std::vector<std::uint64_t> row(States);
-        for (int s = 0; s < States; ++s) row[static_cast<std::size_t>(s)] = RowAt(rows, s / V)[s % V];
+        for (int s = 0; s < States; ++s) row[static_cast<std::size_t>(s)] = RowAt(costs.Rows, s / V)[s % V];
         return row;
+    }
+
+    // Writes the rows of `rows` (a bit each) not yet written, with their
+    // copies where values wrap; all of them before anything but a step by
+    // blocks reads the costs.
+    void Fill(TCosts& costs, std::uint32_t rows) const {
+        for (std::uint32_t mask = rows & costs.Unfilled; mask; mask &= mask - 1) {
+            const int n = std::countr_zero(mask);
+            TCost* row = RowAt(costs.Rows, n);
+            Blocks.Fns.Fill(row, costs.Mins.data() + n * Lattice.BlockStride + Lattice.BlockPad, V / 16);
+            if (TRes::Wraps) WrapCopies(row - Lattice.Pad);
+        }
+        costs.Unfilled &= ~rows;
     }
 
     // Sets values a..b-1 of rows first..last-1 to `cost`, with their copies
@@ -128,6 +149,7 @@ public:
     }
 
     void KeepAll(TKept& kept, std::size_t t, TCosts& costs) {
+        Fill(costs, ~std::uint32_t{0});
         std::uint32_t masks[32];
         std::fill_n(masks, 32, BestSpanMask(0, V));
         kept.Begin(t, masks).Near = Cap;
@@ -140,6 +162,7 @@ public:
         costs.Least = RestoreRows(kept, t, costs, 0, 32);
         costs.Filled = false;
         costs.MinsValid = false;
+        costs.Unfilled = 0;
     }
     // Rows first..last-1 of them (threads restore parts of one set of rows);
     // returns their smallest cost.
@@ -203,6 +226,7 @@ public:
     // limit and the saturated cost, a lower bound of their cost.
     TCost Advance(TCosts& costs, TCosts& next, std::size_t t, TKept& kept) {
         if (Levels[Level].Margin < Cap) return AdvanceByBlocks(costs, next, t, kept, Levels[Level].Margin);
+        Fill(costs, ~std::uint32_t{0});
         const TCost limit = Levels[Level].Limit;
         const TSample target = Samples[t];
         const int nearest = TRes::Nearest(target);
@@ -219,6 +243,7 @@ public:
         const int oldLo = next.Lo;
         const int oldHi = next.Hi;
         next.Filled = true;
+        next.Unfilled = 0;
         next.Lo = lo;
         next.Hi = hi;
         next.Floor = floor;
@@ -278,6 +303,7 @@ public:
             Blocks.MinsOf(costs.Rows.data(), costs.Mins.data());
         }
         const TCost threshold = Blocks.Prepare(costs.Mins.data(), Errors.data(), TRes::Nearest(target), margin);
+        Fill(costs, Blocks.SourceRows());
         const TCost bias = costs.Least;
         next.Mins.resize(Blocks.MinsSize(), Cap);
         auto& meta = kept.Begin(t, Blocks.Wanted.data());
@@ -298,6 +324,9 @@ public:
         Blocks.PadMins(next.Mins.data());
         next.MinsValid = true;
         next.Filled = false;
+        next.Unfilled = 0;
+        for (int n = 0; n < 32; ++n)
+            next.Unfilled |= std::uint32_t{Blocks.Wanted[static_cast<std::size_t>(n)] == 0} << n;
         next.Least = Cap;
         for (const auto& least : Least) next.Least = std::min(next.Least, least.Value);
         meta.Floor = static_cast<TCost>(threshold - bias);
@@ -332,7 +361,9 @@ public:
     }
 
     // The cheapest state; among equals the smallest value, then StepIndex.
-    int Cheapest(std::vector<TCost>& rows) const {
+    int Cheapest(TCosts& costs) const {
+        Fill(costs, ~std::uint32_t{0});
+        const std::vector<TCost>& rows = costs.Rows;
         int best = 0;
         TCost cost = std::numeric_limits<TCost>::max();
         for (int i = 0; i < V; ++i)

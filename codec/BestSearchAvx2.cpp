@@ -78,10 +78,10 @@ std::uint32_t Floors32(const TBestFloorJob<std::uint32_t>& job) {
 } // namespace
 
 TBestBlockFns<std::uint16_t> BestBlocks16Avx2() {
-    return {BestBoundsLoop<std::uint16_t, TLaneMin<TAvxOps16>>, Floors16};
+    return {BestBoundsLoop<std::uint16_t, TLaneMin<TAvxOps16>>, Floors16, BestFillLoop};
 }
 TBestBlockFns<std::uint32_t> BestBlocks32Avx2() {
-    return {BestBoundsLoop<std::uint32_t, TLaneMin<TAvxOps32>>, Floors32};
+    return {BestBoundsLoop<std::uint32_t, TLaneMin<TAvxOps32>>, Floors32, BestFillLoop};
 }
 
 #if defined(__clang__)

@@ -2,8 +2,8 @@
 // processor has it: the AVX2 kernel on vectors twice as wide, with 256-bit
 // instructions for a rest of 16 values.
 #include <algorithm>
-#include <cstdint>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/BestSearchDetail.h"
@@ -88,7 +88,7 @@ std::uint32_t BestStep32Avx512(const TBestStepJob<std::uint32_t>& job) {
     return BestStepVector<TZmmOps32, std::uint32_t>(job);
 }
 TBestBlockFns<std::uint32_t> BestBlocks32Avx512() {
-    return {BestBoundsLoop<std::uint32_t, TLaneMin<TZmmOps32>>, Floors32};
+    return {BestBoundsLoop<std::uint32_t, TLaneMin<TZmmOps32>>, Floors32, BestFillLoop};
 }
 
 #if defined(__clang__)

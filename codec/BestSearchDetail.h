@@ -180,8 +180,9 @@ template <class TCost> struct TBestBoundJob {
 };
 
 // One padded row made by blocks, after the step has computed its wanted
-// blocks: the others get their bound less Bias in every value; every block's
-// smallest cost goes to Mins; returns the row's smallest.
+// blocks: the others get their bound less Bias in every value (none where
+// no block is wanted: see Fill); every block's smallest cost goes to Mins;
+// returns the row's smallest.
 template <class TCost> struct TBestFloorJob {
     TCost* Row; // the row's value 0
     TCost* Mins;
@@ -194,6 +195,8 @@ template <class TCost> struct TBestFloorJob {
 template <class TCost> struct TBestBlockFns {
     TCost (*Bounds)(const TBestBoundJob<TCost>&) = nullptr;
     TCost (*Floors)(const TBestFloorJob<TCost>&) = nullptr;
+    // A row (its value 0) of Count blocks, each filled with its entry in mins.
+    void (*Fill)(TCost* row, const TCost* mins, int count) = nullptr;
 };
 TBestBlockFns<std::uint16_t> BestBlocks16Portable();
 TBestBlockFns<std::uint32_t> BestBlocks32Portable();

@@ -52,5 +52,5 @@ template <class TCost> TCost FloorsPortable(const TBestFloorJob<TCost>& job) {
 }
 } // namespace
 
-TBestBlockFns<std::uint16_t> BestBlocks16Portable() { return {BestBoundsLoop, FloorsPortable}; }
-TBestBlockFns<std::uint32_t> BestBlocks32Portable() { return {BestBoundsLoop, FloorsPortable}; }
+TBestBlockFns<std::uint16_t> BestBlocks16Portable() { return {BestBoundsLoop, FloorsPortable, BestFillLoop}; }
+TBestBlockFns<std::uint32_t> BestBlocks32Portable() { return {BestBoundsLoop, FloorsPortable, BestFillLoop}; }

@@ -129,7 +129,7 @@ public:
                 return TBestOutcome::Cancelled;
             }
             TVerdict verdict = TVerdict::Pending;
-            if (Join && t + Join->Lead() == Join->At()) Join->Keep(this->LiveRow(rows.Rows), ring.At(t).Offset);
+            if (Join && t + Join->Lead() == Join->At()) Join->Keep(this->LiveRow(rows), ring.At(t).Offset);
             if (Join && t == Join->At() && Joins(ring, t, merged)) return TBestOutcome::Certified;
             // Row t + 1 fits without overwriting the older merge's rows (found again when it moves).
             bool room = ring.Room(older.At, t);
@@ -304,7 +304,7 @@ private:
     }
 
     bool Finish(const TKept& ring, TCosts& rows, const TMerged& merged) {
-        const int last = Cheapest(rows.Rows);
+        const int last = Cheapest(rows);
         const int at = last / V * Lattice.Stride + Lattice.Pad + last % V;
         LowerBound = ring.At(Count).Offset + rows.Rows[static_cast<std::size_t>(at)];
         return TraceBack(ring, Count, last, merged) && Exact(merged, Count, LowerBound);
