@@ -22,6 +22,7 @@ struct TBestRes8 {
     // Then blocks whose bound is this far above the least are left out
     // (TBestBlocks); none here: 8-bit material fits the error limits.
     static constexpr std::array<std::uint64_t, 0> SkipMargins{};
+    static constexpr std::uint64_t SkipErrorBeforeMargins = SkipErrors[0];
     // At a level that leaves states out, the merge check follows the states
     // that cost less than the level's limit over this more than the least:
     // about three steps of value at the first limit (bench/README.md).
@@ -51,6 +52,11 @@ struct TBestRes9 {
     // Loud noise's path runs up to about 2^21 above the least (bench/README.md).
     static constexpr std::array<std::uint64_t, 3> SkipMargins{std::uint64_t{1} << 19, std::uint64_t{1} << 21,
                                                               std::uint64_t{1} << 23};
+    // Where the margins follow (costs wide enough for loud material: what did
+    // not fit 16 bits), the first limit is twice as wide: a loud path strays
+    // further from the nearest values, and each stretch it fails on is
+    // searched again by blocks, dearer per sample (bench/README.md).
+    static constexpr std::uint64_t SkipErrorBeforeMargins = std::uint64_t{1} << 13;
     // About four steps of 128 at the first limit.
     static constexpr int NearShare = 4;
     static int StartIndex(std::span<const TSample> samples) { return FirstSample9(samples[0]) * 2 + 256; }

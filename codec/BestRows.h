@@ -42,9 +42,12 @@ public:
             std::vector<std::uint64_t> margins(TRes::SkipMargins.begin(), TRes::SkipMargins.end());
             if (margin) margins.assign(1, margin);
             std::erase_if(margins, [&](std::uint64_t m) { return !blocks.Bounds || m >= Cap; });
-            for (std::uint64_t error : TRes::SkipErrors)
-                if (error < Cap && (Levels.empty() || margins.empty()))
-                    Levels.push_back({static_cast<TCost>(error), Cap});
+            if (margins.empty()) {
+                for (std::uint64_t error : TRes::SkipErrors)
+                    if (error < Cap) Levels.push_back({static_cast<TCost>(error), Cap});
+            } else if (TRes::SkipErrorBeforeMargins < Cap) {
+                Levels.push_back({static_cast<TCost>(TRes::SkipErrorBeforeMargins), Cap});
+            }
             for (std::uint64_t m : margins) Levels.push_back({Cap, static_cast<TCost>(m)});
         }
         Levels.push_back({Cap, Cap}); // errors saturated at the cap: leaving them out changes nothing
