@@ -139,10 +139,11 @@ public:
                 // A check walks back as far as the paths take to merge, so
                 // it comes no sooner than that after the last merge: on
                 // noise, whose paths take hundreds of samples, checks every
-                // MergeEvery walked each stretch four times.
+                // MergeEvery walked each stretch four times. One that finds
+                // them not merged yet waits as long again.
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
-                Lag = verdict == TVerdict::Merged ? t - merged.At : 0;
+                Lag = verdict == TVerdict::Failed ? 0 : t - merged.At;
                 if (verdict == TVerdict::Merged) room = ring.Room((older = before).At, t);
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
