@@ -19,15 +19,27 @@ inline std::uint32_t BestSpanMask(int lo, int hi) {
 }
 
 // Every value's error at a sample, saturated at the cap, by the error's
-// constant second difference: it is a square in the value.
+// constant second difference: it is a square in the value. Sixteen chains,
+// each over every sixteenth value, so that the loop vectorises; every error
+// of either resolution fits 32 bits (below 2^26).
 template <class TRes, class TCost> void BestAllErrors(typename TRes::TSample target, TCost cap, TCost* errors) {
-    const auto e0 = static_cast<std::int64_t>(TRes::Cost(target, 0));
-    const auto e1 = static_cast<std::int64_t>(TRes::Cost(target, 1));
-    const std::int64_t second = static_cast<std::int64_t>(TRes::Cost(target, 2)) - 2 * e1 + e0;
-    std::int64_t e = e0;
-    std::int64_t step = e1 - e0;
-    for (int i = 0; i < TRes::Values; ++i, e += step, step += second)
-        errors[i] = static_cast<TCost>(std::min<std::int64_t>(e, cap));
+    constexpr int chains = 16;
+    static_assert(TRes::Values % chains == 0);
+    const auto cost = [&](int index) { return static_cast<std::int32_t>(TRes::Cost(target, index)); };
+    const std::int32_t second = (cost(2) - 2 * cost(1) + cost(0)) * chains * chains;
+    const auto most = static_cast<std::int32_t>(std::min<std::uint64_t>(cap, 0x7FFFFFFF));
+    std::int32_t e[chains];
+    std::int32_t step[chains];
+    for (int j = 0; j < chains; ++j) {
+        e[j] = cost(j);
+        step[j] = cost(j + chains) - e[j];
+    }
+    for (int i = 0; i < TRes::Values; i += chains)
+        for (int j = 0; j < chains; ++j) {
+            errors[i + j] = static_cast<TCost>(e[j] < most ? e[j] : most);
+            e[j] += step[j];
+            step[j] += second;
+        }
 }
 
 template <class TRes, class TCost> struct TBestBlocks {
