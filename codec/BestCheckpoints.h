@@ -107,8 +107,8 @@ protected:
             }
             return last;
         }
-        std::vector<TCost>().swap(rows.Rows);
-        std::vector<TCost>().swap(next.Rows);
+        typename TBase::TRowStore().swap(rows.Rows);
+        typename TBase::TRowStore().swap(next.Rows);
         for (std::size_t k = checkpoints.size(); k-- > 0;) {
             const std::size_t from = a + k * part;
             last = Solve(checkpoints[k], from, std::min(from + part, b), last, 0);

@@ -68,7 +68,7 @@ public:
           Taken(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
           Blocks(soft ? std::min(Taken, std::max(Taken / kSoftPart, 4 * RowBlocks)) : Taken), UnitBlocks(Taken),
           MostBlocks(std::max<std::size_t>(units, 1) * Taken),
-          Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks)) : std::malloc(StoreBytes(MostBlocks))),
+          Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks)) : Allocate(StoreBytes(MostBlocks))),
                {units ? MostBlocks : 0}),
           Meta(slots) {
         if (!Data) throw std::bad_alloc();
@@ -206,6 +206,8 @@ private:
     std::size_t UnitBlocks;
     std::size_t MostBlocks;
     static std::size_t StoreBytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }
+    // Cache-line aligned, as the mapped pages are: the step stores whole vectors.
+    static void* Allocate(std::size_t bytes) { return std::aligned_alloc(64, (bytes + 63) / 64 * 64); }
     struct TFree {
         std::size_t Mapped; // blocks of pages mapped, 0: allocated
         void operator()(TCost* data) const {

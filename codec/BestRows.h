@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "codec/BestAligned.h"
 #include "codec/BestBlocks.h"
 #include "codec/BestKept.h"
 #include "codec/BestLattice.h"
@@ -60,10 +61,11 @@ public:
         TCost Limit, Margin;
     };
 
+    using TRowStore = std::vector<TCost, TBestAligned<TCost>>;
     // Padded cost rows and their smallest entry. Filled: every value outside
     // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
     struct TCosts {
-        std::vector<TCost> Rows;
+        TRowStore Rows;
         TCost Least = 0;
         bool Filled = false;
         int Lo = 0;
@@ -78,8 +80,8 @@ public:
     };
 
     int Start() const { return TRes::StartIndex(std::span<const TSample>(&First, 1)); }
-    TCost* RowAt(std::vector<TCost>& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
-    const TCost* RowAt(const std::vector<TCost>& rows, int n) const {
+    TCost* RowAt(TRowStore& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
+    const TCost* RowAt(const TRowStore& rows, int n) const {
         return rows.data() + n * Lattice.Stride + Lattice.Pad;
     }
 
@@ -366,7 +368,7 @@ public:
     // The cheapest state; among equals the smallest value, then StepIndex.
     int Cheapest(TCosts& costs) const {
         Fill(costs, ~std::uint32_t{0});
-        const std::vector<TCost>& rows = costs.Rows;
+        const TRowStore& rows = costs.Rows;
         int best = 0;
         TCost cost = std::numeric_limits<TCost>::max();
         for (int i = 0; i < V; ++i)
@@ -413,7 +415,7 @@ public:
     TBestChoices<TCost> Choices;
     TCost Cap;
     std::size_t RowsSize;
-    std::vector<TCost> Errors;
+    TRowStore Errors;
     std::vector<TLevel> Levels; // the last one computes every state
     std::size_t Level = 0;
     // Spans narrower than this many values are stepped on one thread.
