@@ -52,8 +52,11 @@ class TBestRun : TBestCheckpoints<TRes, TCost, TSamples, TCodes> {
     using TBase::States;
     using TBase::V;
     using TBase::Value;
+    using TBase::Error;
+    using TBase::Samples;
     using typename TBase::TCosts;
     using typename TBase::TKept;
+    using typename TBase::TLevel;
     using typename TBase::TSample;
     using typename TBase::TStep;
 
@@ -190,8 +193,14 @@ public:
             // Blocks are left out by a narrower margin one level at a time,
             // each after as long again: loud material fails at every margin
             // below the one it needs, and each failure searches a stretch again.
+            // Not to a level the latest stretch's path would not have fitted:
+            // it would fail there at once.
             if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) {
-                if (Levels[Level - 1].Margin < Cap) {
+                const bool byBlocks = Levels[Level - 1].Margin < Cap;
+                const TLevel& lower = Levels[byBlocks ? Level - 1 : 0];
+                if (byBlocks ? PathExcess >= lower.Margin : PathError >= lower.Limit) {
+                    FailedAt = merged.At;
+                } else if (byBlocks) {
                     Level = Settled = Level - 1;
                     FailedAt = merged.At;
                 } else {
@@ -270,7 +279,14 @@ private:
     // `state` at `to`; the path must pass through the merged state (any at
     // the start, with start costs: Landed).
     bool TraceBack(const TKept& kept, std::size_t to, int state, const TMerged& merged) {
+        PathExcess = PathError = 0;
         for (std::size_t t = to; t > merged.At; --t) {
+            // How far the path runs above each sample's least, and its errors:
+            // the levels it would have fitted.
+            if (t < to)
+                PathExcess = std::max<std::uint64_t>(
+                    PathExcess, kept.At(t).Offset + Value(kept, t, state) - kept.At(t + 1).Offset);
+            PathError = std::max<std::uint64_t>(PathError, Error(Samples[t], state % V));
             std::uint8_t code = 0;
             state = Previous(kept, t, state, code);
             if (state < 0) return false;
@@ -386,6 +402,11 @@ private:
     std::size_t FailedAt = 0;
     std::size_t Settled = 0; // the level last stepped down to
     std::size_t Hold = 0; // samples past FailedAt kept at the raised level
+    // The most the path traced last ran above each sample's least, and its
+    // largest error: the stretch just before a step down, not the failure
+    // before it (plucked notes fail at their onsets only).
+    std::uint64_t PathExcess = 0;
+    std::uint64_t PathError = 0;
     bool WholeRetry = true;
     int Retries = 0;
     bool Loud = false; // a 9-bit pass at 16 bits hands over to 32 bits at its next failure
