@@ -207,14 +207,15 @@ private:
     std::size_t MostBlocks;
     static std::size_t StoreBytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }
     // Cache-line aligned, as the mapped pages are: the step stores whole vectors.
-    static void* Allocate(std::size_t bytes) { return std::aligned_alloc(64, (bytes + 63) / 64 * 64); }
+    static constexpr std::align_val_t kLine{64};
+    static void* Allocate(std::size_t bytes) { return ::operator new(bytes, kLine); }
     struct TFree {
         std::size_t Mapped; // blocks of pages mapped, 0: allocated
         void operator()(TCost* data) const {
             if (Mapped)
                 BestUnmapPages(data, StoreBytes(Mapped));
             else
-                std::free(data);
+                ::operator delete(data, kLine);
         }
     };
     std::unique_ptr<TCost[], TFree> Data; // only the stored blocks are ever read
