@@ -10,10 +10,11 @@
 #include <span>
 #include <vector>
 
-#include "codec/BestAligned.h"
+#include "codec/BestCosts.h"
 #include "codec/BestBlocks.h"
 #include "codec/BestKept.h"
 #include "codec/BestLattice.h"
+#include "codec/BestLevels.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/BestTeam.h"
 
@@ -31,53 +32,15 @@ public:
               const std::vector<std::uint64_t>* startCosts = nullptr, TBestBlockFns<TCost> blocks = {},
               std::uint64_t margin = 0)
         : Tables(tables), Samples(samples), First(samples[0]), Lattice(lattice), Step(step), Choices(choices), Cap(cap),
-          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)), Team(team && team->Size() > 1 ? team : nullptr),
-          StartCosts(startCosts), Blocks(lattice, blocks, cap) {
+          RowsSize(static_cast<std::size_t>(32 * lattice.Stride)),
+          Levels(BestLevels<TRes>(cap, skipFarStates, blocks.Bounds != nullptr, margin)),
+          Team(team && team->Size() > 1 ? team : nullptr), StartCosts(startCosts), Blocks(lattice, blocks, cap) {
         Errors.resize(V);
         Least.resize(Team ? Team->Size() : 1);
-        // The 64-bit pass is the last resort: it leaves nothing out. The margins
-        // (one given for tests, ~0: none) take over from the first error limit:
-        // loud material fails there, and blocks left out by their cost leave
-        // out more than a wider limit would.
-        if (skipFarStates && sizeof(TCost) < 8) {
-            std::vector<std::uint64_t> margins(TRes::SkipMargins.begin(), TRes::SkipMargins.end());
-            if (margin) margins.assign(1, margin);
-            std::erase_if(margins, [&](std::uint64_t m) { return !blocks.Bounds || m >= Cap; });
-            if (margins.empty()) {
-                for (std::uint64_t error : TRes::SkipErrors)
-                    if (error < Cap) Levels.push_back({static_cast<TCost>(error), Cap});
-            } else if (TRes::SkipErrorBeforeMargins < Cap) {
-                Levels.push_back({static_cast<TCost>(TRes::SkipErrorBeforeMargins), Cap});
-            }
-            for (std::uint64_t m : margins) Levels.push_back({Cap, static_cast<TCost>(m)});
-        }
-        Levels.push_back({Cap, Cap}); // errors saturated at the cap: leaving them out changes nothing
     }
 
-    // What a step computes: values whose error is below Limit, or with a
-    // Margin below the cap, blocks whose bound is less than Margin above the
-    // sample's least.
-    struct TLevel {
-        TCost Limit, Margin;
-    };
-
-    using TRowStore = std::vector<TCost, TBestAligned<TCost>>;
-    // Padded cost rows and their smallest entry. Filled: every value outside
-    // Lo..Hi-1 holds Floor, so the next fill only touches what changed.
-    struct TCosts {
-        TRowStore Rows;
-        TCost Least = 0;
-        bool Filled = false;
-        int Lo = 0;
-        int Hi = 0;
-        TCost Floor = 0;
-        std::vector<TCost> Mins; // each block's smallest cost (TBestBlocks), when MinsValid
-        bool MinsValid = false;
-        // Made by blocks, a row with no block computed is written only once
-        // a step reads it: bit n, row n's values are its blocks' entries in
-        // Mins, not yet written.
-        std::uint32_t Unfilled = 0;
-    };
+    using TRowStore = TBestRowStore<TCost>;
+    using TCosts = TBestCosts<TCost>;
 
     int Start() const { return TRes::StartIndex(std::span<const TSample>(&First, 1)); }
     TCost* RowAt(TRowStore& rows, int n) const { return rows.data() + n * Lattice.Stride + Lattice.Pad; }
@@ -416,7 +379,7 @@ public:
     TCost Cap;
     std::size_t RowsSize;
     TRowStore Errors;
-    std::vector<TLevel> Levels; // the last one computes every state
+    std::vector<TBestLevel<TCost>> Levels; // the last one computes every state
     std::size_t Level = 0;
     // Spans narrower than this many values are stepped on one thread.
     static constexpr int kShareFrom = 64;

@@ -19,6 +19,7 @@
 
 #include "codec/BestBudget.h"
 #include "codec/BestCheckpoints.h"
+#include "codec/BestHold.h"
 #include "codec/BestJoin.h"
 
 enum class TBestOutcome { Certified, NotCertified, Cancelled };
@@ -56,7 +57,6 @@ class TBestRun : TBestCheckpoints<TRes, TCost, TSamples, TCodes> {
     using TBase::Samples;
     using typename TBase::TCosts;
     using typename TBase::TKept;
-    using typename TBase::TLevel;
     using typename TBase::TSample;
     using typename TBase::TStep;
 
@@ -188,39 +188,10 @@ public:
                               : TVerdict::Failed;
             }
             if (verdict == TVerdict::Done) return TBestOutcome::Certified;
-            // Past the stretch that failed, and as far again as failures have
-            // lately come close together: the far states are left out again.
-            // Blocks are left out by a narrower margin one level at a time,
-            // each after as long again: loud material fails at every margin
-            // below the one it needs, and each failure searches a stretch again.
-            // Not to a level the latest stretch's path would not have fitted:
-            // it would fail there at once.
-            if (verdict == TVerdict::Merged && Level > 0 && merged.At >= FailedAt + Hold) {
-                const bool byBlocks = Levels[Level - 1].Margin < Cap;
-                const TLevel& lower = Levels[byBlocks ? Level - 1 : 0];
-                if (byBlocks ? PathExcess >= lower.Margin : PathError >= lower.Limit) {
-                    FailedAt = merged.At;
-                } else if (byBlocks) {
-                    Level = Settled = Level - 1;
-                    FailedAt = merged.At;
-                } else {
-                    Level = Settled = 0;
-                }
-            }
+            if (verdict == TVerdict::Merged) Level = Raised.AfterMerge(Level, Levels, merged.At, Cap);
             if (verdict == TVerdict::Failed) {
                 ++Retries;
-                // A failure soon after the last one: hold the raised level
-                // longer; after a long calm: shorter. Only the first of a run
-                // of failures counts, at the level last stepped down to. Soon:
-                // within a few times the stretch it searches again, what the
-                // failure costs; plucked notes fail at each onset, thousands
-                // of samples apart, and are computed narrowly in between.
-                const std::size_t again = t - (merged.Level <= Level ? older.At : merged.At);
-                if (Level == Settled)
-                    Hold = t < FailedAt + 2 * Hold + kCalm * again
-                               ? std::min<std::size_t>(2 * Hold + MergeEvery, kMostHold)
-                               : Hold / 2;
-                FailedAt = std::max(FailedAt, t);
+                Raised.AtFailure(Level, t, t - (merged.Level <= Level ? older.At : merged.At), MergeEvery);
                 Lag = 0;
                 if (Level + 1 < Levels.size() && !Loud) {
                     // From the latest merge if a wider level found it, else from the one before.
@@ -234,8 +205,8 @@ public:
                     // earlier: the whole file again, nothing left out.
                     Levels.erase(Levels.begin(), Levels.end() - 1);
                     Level = 0;
-                    FailedAt = 0;
-                    Settled = 0;
+                    Raised.FailedAt = 0;
+                    Raised.Settled = 0;
                     // The figure goes on over what is left of it.
                     Progress.BeginPhase(Count);
                     reached = 0;
@@ -257,11 +228,6 @@ private:
     // From this many states on, the merge check finds the choices of all
     // states at once (a vector pass over the row), below it follows each.
     static constexpr std::size_t kDenseFrom = 64;
-    // The longest stretch searched at a raised level after failures.
-    static constexpr std::size_t kMostHold = std::size_t{1} << 16;
-    // Failures further apart than this many times the stretch a failure
-    // searches again (and twice the hold) count as rare.
-    static constexpr std::size_t kCalm = 4;
 
     enum class TVerdict { Pending, Merged, Failed, Done };
 
@@ -279,14 +245,14 @@ private:
     // `state` at `to`; the path must pass through the merged state (any at
     // the start, with start costs: Landed).
     bool TraceBack(const TKept& kept, std::size_t to, int state, const TMerged& merged) {
-        PathExcess = PathError = 0;
+        Raised.PathExcess = Raised.PathError = 0;
         for (std::size_t t = to; t > merged.At; --t) {
             // How far the path runs above each sample's least, and its errors:
             // the levels it would have fitted.
             if (t < to)
-                PathExcess = std::max<std::uint64_t>(
-                    PathExcess, kept.At(t).Offset + Value(kept, t, state) - kept.At(t + 1).Offset);
-            PathError = std::max<std::uint64_t>(PathError, Error(Samples[t], state % V));
+                Raised.PathExcess = std::max<std::uint64_t>(
+                    Raised.PathExcess, kept.At(t).Offset + Value(kept, t, state) - kept.At(t + 1).Offset);
+            Raised.PathError = std::max<std::uint64_t>(Raised.PathError, Error(Samples[t], state % V));
             std::uint8_t code = 0;
             state = Previous(kept, t, state, code);
             if (state < 0) return false;
@@ -399,14 +365,7 @@ private:
     TBestJoin* Join;
     std::size_t JoinedAt = 0;
     int Landed = -1; // where the latest traceback from the start landed
-    std::size_t FailedAt = 0;
-    std::size_t Settled = 0; // the level last stepped down to
-    std::size_t Hold = 0; // samples past FailedAt kept at the raised level
-    // The most the path traced last ran above each sample's least, and its
-    // largest error: the stretch just before a step down, not the failure
-    // before it (plucked notes fail at their onsets only).
-    std::uint64_t PathExcess = 0;
-    std::uint64_t PathError = 0;
+    TBestHold Raised;
     bool WholeRetry = true;
     int Retries = 0;
     bool Loud = false; // a 9-bit pass at 16 bits hands over to 32 bits at its next failure
