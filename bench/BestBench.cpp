@@ -6,7 +6,7 @@
 //   zovirava-best-bench --snr
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
 //   zovirava-best-bench --stop=SECONDS --resolution=8|9 [--stop-threads=N]
-//   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --threads=MINUTES --resolution=8|9 --signal=NAME
+//   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --threads=MINUTES --resolution=8|9 --signal=NAME [--thread-count=N]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -357,8 +357,12 @@ int main(int argc, char** argv) {
                 if (std::strncmp(argv[j], "--stop-threads=", 15) == 0) threads = std::atoi(argv[j] + 15);
             return RunStop(std::atof(argv[i] + 7), resolution, std::max(threads, 1u));
         }
-        if (std::strncmp(argv[i], "--threads=", 10) == 0)
-            return RunThreads(std::atof(argv[i] + 10), resolution, signal);
+        if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+            unsigned threads = 0;
+            for (int j = 1; j < argc; ++j)
+                if (std::strncmp(argv[j], "--thread-count=", 15) == 0) threads = std::atoi(argv[j] + 15);
+            return RunThreads(std::atof(argv[i] + 10), resolution, signal, threads);
+        }
         if (std::strncmp(argv[i], "--converge=", 11) == 0)
             return RunConverge(static_cast<std::size_t>(std::atol(argv[i] + 11)));
     }

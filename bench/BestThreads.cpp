@@ -65,7 +65,7 @@ TTimed Search(const TSignal& signal, int resolution, unsigned threads) {
 
 } // namespace
 
-int RunThreads(double minutes, int resolution, const char* name) {
+int RunThreads(double minutes, int resolution, const char* name, unsigned threads) {
     const auto count = static_cast<std::size_t>(minutes * 60 * 44100);
     TSignal signal;
     for (const TSignal& each : Signals())
@@ -78,7 +78,7 @@ int RunThreads(double minutes, int resolution, const char* name) {
     for (std::size_t i = 0; i < count; ++i) samples[i] = signal.Samples16[i % signal.Samples16.size()];
     signal.Samples16 = samples;
     signal.Samples8 = HighBytes(samples);
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const std::string before = Load();
     const TTimed one = Search(signal, resolution, 1);
     const std::string between = Load();
