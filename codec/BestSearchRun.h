@@ -143,10 +143,13 @@ public:
                 // it comes no sooner than that after the last merge: on
                 // noise, whose paths take hundreds of samples, checks every
                 // MergeEvery walked each stretch four times. One that finds
-                // them not merged yet waits as long again.
+                // them not merged yet comes back soon: waiting as long again
+                // let long clipped noise fill its rows at the widest margin
+                // (the rest then solved from checkpoints: a minute of it 2.5
+                // times slower).
                 const TMerged before = merged;
                 verdict = TryMerge(ring, t, merged);
-                Lag = verdict == TVerdict::Failed ? 0 : t - merged.At;
+                Lag = verdict == TVerdict::Merged ? t - merged.At : 0;
                 if (verdict == TVerdict::Merged) room = ring.Room((older = before).At, t);
                 if (verdict == TVerdict::Failed && Levels.size() == 1)
                     verdict = TVerdict::Pending; // nothing left to widen: let the end decide
