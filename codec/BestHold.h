@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "codec/BestLevels.h"
+
 struct TBestHold {
     // The longest stretch searched at a raised level after failures.
     static constexpr std::size_t kMostHold = std::size_t{1} << 16;
@@ -27,12 +29,12 @@ struct TBestHold {
     // The level to go on at after a merge at `at`. Blocks are left out by a
     // narrower margin one level at a time, each after as long again: loud
     // material fails at every margin below the one it needs, and each
-    // failure searches a stretch again. TLevel: {Limit, Margin}.
-    template <class TLevel, class TCost>
-    std::size_t AfterMerge(std::size_t level, const std::vector<TLevel>& levels, std::size_t at, TCost cap) {
+    // failure searches a stretch again.
+    template <class TCost>
+    std::size_t AfterMerge(std::size_t level, const std::vector<TBestLevel<TCost>>& levels, std::size_t at, TCost cap) {
         if (level == 0 || at < FailedAt + Hold) return level;
         const bool byBlocks = levels[level - 1].Margin < cap;
-        const TLevel& lower = levels[byBlocks ? level - 1 : 0];
+        const TBestLevel<TCost>& lower = levels[byBlocks ? level - 1 : 0];
         if (byBlocks ? PathExcess >= lower.Margin : PathError >= lower.Limit) {
             FailedAt = at;
             return level;
@@ -49,8 +51,8 @@ struct TBestHold {
     // onset, thousands of samples apart, and are computed narrowly in between.
     void AtFailure(std::size_t level, std::size_t t, std::size_t again, std::size_t step) {
         if (level == Settled)
-            Hold = t < FailedAt + 2 * Hold + kCalm * again ? std::min<std::size_t>(2 * Hold + step, kMostHold)
-                                                          : Hold / 2;
+            Hold =
+                t < FailedAt + 2 * Hold + kCalm * again ? std::min<std::size_t>(2 * Hold + step, kMostHold) : Hold / 2;
         FailedAt = std::max(FailedAt, t);
     }
 };

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec/BestCosts.h"
 #include "codec/BestPages.h"
 
 template <class TCost> class TBestKept {
@@ -68,7 +69,8 @@ public:
           Taken(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
           Blocks(soft ? std::min(Taken, std::max(Taken / kSoftPart, 4 * RowBlocks)) : Taken), UnitBlocks(Taken),
           MostBlocks(std::max<std::size_t>(units, 1) * Taken),
-          Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks)) : Allocate(StoreBytes(MostBlocks))),
+          Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks))
+                                         : TBestAligned<TCost>().allocate(MostBlocks * 16)),
                {units ? MostBlocks : 0}),
           Meta(slots) {
         if (!Data) throw std::bad_alloc();
@@ -206,16 +208,13 @@ private:
     std::size_t UnitBlocks;
     std::size_t MostBlocks;
     static std::size_t StoreBytes(std::size_t blocks) { return blocks * 16 * sizeof(TCost); }
-    // Cache-line aligned, as the mapped pages are: the step stores whole vectors.
-    static constexpr std::align_val_t kLine{64};
-    static void* Allocate(std::size_t bytes) { return ::operator new(bytes, kLine); }
     struct TFree {
         std::size_t Mapped; // blocks of pages mapped, 0: allocated
         void operator()(TCost* data) const {
             if (Mapped)
                 BestUnmapPages(data, StoreBytes(Mapped));
             else
-                ::operator delete(data, kLine);
+                TBestAligned<TCost>().deallocate(data, 0); // cache-line aligned, as the mapped pages are
         }
     };
     std::unique_ptr<TCost[], TFree> Data; // only the stored blocks are ever read

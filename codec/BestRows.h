@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "codec/BestCosts.h"
 #include "codec/BestBlocks.h"
+#include "codec/BestCosts.h"
 #include "codec/BestKept.h"
 #include "codec/BestLattice.h"
 #include "codec/BestLevels.h"
