@@ -20,20 +20,6 @@ constexpr int kSpins = 1 << 14;
 constexpr int kTry = 256;
 constexpr int kUse = 8192;
 
-// Waits until `value` no longer holds `seen`; returns what it holds then.
-std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& value, std::uint32_t seen) {
-    for (int i = 0; i < kSpins; ++i) {
-        const std::uint32_t now = value.load(std::memory_order_acquire);
-        if (now != seen) return now;
-        ZOVIRAVA_PAUSE();
-    }
-    for (;;) {
-        value.wait(seen, std::memory_order_acquire);
-        const std::uint32_t now = value.load(std::memory_order_acquire);
-        if (now != seen) return now;
-    }
-}
-
 } // namespace
 
 void TBestTeam::Took(double seconds, double units) {
@@ -66,10 +52,39 @@ void TBestTeam::Start() {
         }
 }
 
+// A helper counts itself among the sleepers before it reads Posted, and a
+// poster bumps Posted before it reads the sleepers (both in the one total
+// order of sequentially consistent operations), so one of them sees the
+// other: either the helper finds the new work or the poster wakes it. Taking
+// the mutex orders the wake after a helper's last look under it.
+void TBestTeam::Post() {
+    Posted.fetch_add(1, std::memory_order_seq_cst);
+    if (Sleepers.load(std::memory_order_seq_cst) == 0) return;
+    { const std::lock_guard<std::mutex> lock(Sleep); }
+    Wake.notify_all();
+}
+
+// Waits until Posted no longer holds `seen`, spinning first; returns what it
+// holds then.
+std::uint32_t TBestTeam::AwaitPost(std::uint32_t seen) {
+    for (int i = 0; i < kSpins; ++i) {
+        const std::uint32_t now = Posted.load(std::memory_order_acquire);
+        if (now != seen) return now;
+        ZOVIRAVA_PAUSE();
+    }
+    Sleepers.fetch_add(1, std::memory_order_seq_cst);
+    std::uint32_t now = seen;
+    {
+        std::unique_lock<std::mutex> lock(Sleep);
+        Wake.wait(lock, [&] { return (now = Posted.load(std::memory_order_seq_cst)) != seen; });
+    }
+    Sleepers.fetch_sub(1, std::memory_order_relaxed);
+    return now;
+}
+
 TBestTeam::~TBestTeam() {
     Stopping.store(true, std::memory_order_release);
-    Posted.fetch_add(1, std::memory_order_release);
-    Posted.notify_all();
+    Post();
     for (std::thread& helper : Helpers) helper.join();
 }
 
@@ -89,8 +104,7 @@ void TBestTeam::RunChunks(TChunk chunk, void* context, unsigned chunks) {
     Done.store(0, std::memory_order_relaxed);
     if (++Generation == 0) ++Generation;
     Claims.store(std::uint64_t{Generation} << 32, std::memory_order_release);
-    Posted.fetch_add(1, std::memory_order_release);
-    Posted.notify_all();
+    Post();
     Claim(0);
     for (unsigned done = Done.load(std::memory_order_acquire); done != chunks;) {
         ZOVIRAVA_PAUSE();
@@ -120,7 +134,7 @@ void TBestTeam::Claim(unsigned thread) {
 void TBestTeam::Help(unsigned thread) {
     std::uint32_t seen = 0;
     for (;;) {
-        seen = AwaitChange(Posted, seen);
+        seen = AwaitPost(seen);
         if (Stopping.load(std::memory_order_acquire)) return;
         Claim(thread);
     }

@@ -6,7 +6,9 @@
 // included, so a helper that the system has not scheduled holds nothing up:
 // the caller does its chunks too.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,6 +48,8 @@ private:
     void Claim(unsigned thread);
     void Help(unsigned thread);
     void Start();
+    void Post();
+    std::uint32_t AwaitPost(std::uint32_t seen);
 
     enum class TPhase { TryShared, TryAlone, Use };
     bool Always = false;
@@ -66,7 +70,14 @@ private:
     std::atomic<unsigned> Chunks{0};
     std::atomic<unsigned> Done{0}; // chunks finished
     // Bumped for every piece of work (and to stop): the helpers wake on it.
+    // They sleep on a condition variable of their own, not on the atomic's
+    // wait: where the system has no futex the library's wait can miss a
+    // notify (seen under MinGW-w64: a helper asleep for good and the search's
+    // end joining it forever).
     std::atomic<std::uint32_t> Posted{0};
+    std::atomic<unsigned> Sleepers{0};
+    std::mutex Sleep;
+    std::condition_variable Wake;
     std::atomic<bool> Stopping{false};
     std::vector<std::thread> Helpers;
 };

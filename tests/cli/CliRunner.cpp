@@ -1,5 +1,6 @@
 #include "cli/CliRunner.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -77,7 +78,14 @@ TCliRun RunShell(const std::string& folder, const std::string& commandLine) {
     // cmd.exe; the wide call so that non-ASCII names pass.
     const std::string command =
         "cd /d " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err) + " <NUL";
-    run.Status = _wsystem(PathFromUtf8(command).c_str());
+    // Under Wine, with many programs starting at once, cmd.exe itself now
+    // and then fails to start (-1 with errno set, nothing run): that start is
+    // tried again; what the command line under test returned never is.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        errno = 0;
+        run.Status = _wsystem(PathFromUtf8(command).c_str());
+        if (run.Status != -1 || errno == 0) break;
+    }
 #else
     const std::string command =
         "cd " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err) + " </dev/null";

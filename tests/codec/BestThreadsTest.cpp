@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Signals.h"
@@ -45,6 +47,36 @@ TEST(BestThreads, TeamRunsEveryChunkOnceAndReturnsWhenAllAreDone) {
             ASSERT_FALSE(wrongThread);
         }
     }
+}
+
+// Helpers that go to sleep between two pieces of work wake for the next one
+// and for the team's end: a wake-up lost there leaves the search's end joining
+// a helper forever. The pauses between pieces of work run from none to past
+// the helpers' spinning, so that work and the end come also just as a helper
+// lies down; many teams, so that a lost wake-up shows as a hang rather than
+// once in a while.
+TEST(BestThreads, SleepingHelpersWakeForTheNextWorkAndForTheEnd) {
+    using TClock = std::chrono::steady_clock;
+    unsigned helped = 0;
+    for (unsigned teams = 0; teams < 150; ++teams) {
+        TBestTeam team(3, true);
+        for (unsigned round = 0; round < 8; ++round) {
+            std::vector<std::atomic<unsigned>> ranOn(6);
+            auto work = [&](unsigned thread, unsigned chunk) {
+                ranOn[chunk].store(thread, std::memory_order_relaxed);
+                const auto until = TClock::now() + std::chrono::microseconds(20);
+                while (TClock::now() < until) {
+                }
+            };
+            team.Run(6, work);
+            for (const auto& thread : ranOn) helped += thread.load() != 0;
+            const auto until = TClock::now() + std::chrono::microseconds((teams * 8 + round) * 97 % 1500);
+            while (TClock::now() < until) {
+            }
+        }
+    }
+    // Work that takes a while each chunk is shared: helpers woke and took some.
+    EXPECT_GT(helped, 0u);
 }
 
 // Threaded codes are the single-threaded ones: every wide step shared (and,
