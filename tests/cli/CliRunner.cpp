@@ -78,13 +78,15 @@ TCliRun RunShell(const std::string& folder, const std::string& commandLine) {
     // cmd.exe; the wide call so that non-ASCII names pass.
     const std::string command =
         "cd /d " + Quoted(folder) + " && " + commandLine + " >" + Quoted(out) + " 2>" + Quoted(err) + " <NUL";
-    // Under Wine, with many programs starting at once, cmd.exe itself now
-    // and then fails to start (-1 with errno set, nothing run): that start is
-    // tried again; what the command line under test returned never is.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // Under Wine, with many programs starting at once, now and then cmd.exe
+    // itself fails to start (-1 with errno set) or fails to start the program
+    // (9009, "Can't recognize"): nothing ran, so the start is tried again;
+    // what the program under test returned never is.
+    constexpr int kNotStarted = 9009;
+    for (int attempt = 0; attempt < 4; ++attempt) {
         errno = 0;
         run.Status = _wsystem(PathFromUtf8(command).c_str());
-        if (run.Status != -1 || errno == 0) break;
+        if (!(run.Status == -1 && errno != 0) && run.Status != kNotStarted) break;
     }
 #else
     const std::string command =
