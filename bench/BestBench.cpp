@@ -341,9 +341,13 @@ int RunStop(double seconds, int resolution, unsigned threads) {
 int main(int argc, char** argv) {
     int resolution = 8;
     const char* signal = "recording";
+    unsigned stopThreads = 1;
+    unsigned threadCount = 0; // all the machine's
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--resolution=", 13) == 0) resolution = std::atoi(argv[i] + 13);
         if (std::strncmp(argv[i], "--signal=", 9) == 0) signal = argv[i] + 9;
+        if (std::strncmp(argv[i], "--stop-threads=", 15) == 0) stopThreads = std::atoi(argv[i] + 15);
+        if (std::strncmp(argv[i], "--thread-count=", 15) == 0) threadCount = std::atoi(argv[i] + 15);
     }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snr") == 0) {
@@ -351,18 +355,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strncmp(argv[i], "--memory=", 9) == 0) return RunMemory(std::atof(argv[i] + 9), resolution);
-        if (std::strncmp(argv[i], "--stop=", 7) == 0) {
-            unsigned threads = 1;
-            for (int j = 1; j < argc; ++j)
-                if (std::strncmp(argv[j], "--stop-threads=", 15) == 0) threads = std::atoi(argv[j] + 15);
-            return RunStop(std::atof(argv[i] + 7), resolution, std::max(threads, 1u));
-        }
-        if (std::strncmp(argv[i], "--threads=", 10) == 0) {
-            unsigned threads = 0;
-            for (int j = 1; j < argc; ++j)
-                if (std::strncmp(argv[j], "--thread-count=", 15) == 0) threads = std::atoi(argv[j] + 15);
-            return RunThreads(std::atof(argv[i] + 10), resolution, signal, threads);
-        }
+        if (std::strncmp(argv[i], "--stop=", 7) == 0)
+            return RunStop(std::atof(argv[i] + 7), resolution, std::max(stopThreads, 1u));
+        if (std::strncmp(argv[i], "--threads=", 10) == 0)
+            return RunThreads(std::atof(argv[i] + 10), resolution, signal, threadCount);
         if (std::strncmp(argv[i], "--converge=", 11) == 0)
             return RunConverge(static_cast<std::size_t>(std::atol(argv[i] + 11)));
     }

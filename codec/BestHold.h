@@ -43,6 +43,10 @@ struct TBestHold {
         return Settled = byBlocks ? level - 1 : 0;
     }
 
+    // The whole file searched again: nothing failed yet, at level 0. The
+    // hold keeps its length, what the failures so far have shown.
+    void Restart() { FailedAt = Settled = 0; }
+
     // A failure at t at `level`, whose stretch from t - again is searched
     // again. Soon after the last one: the raised level is held longer; after
     // a long calm, shorter. Only the first of a run of failures counts, at

@@ -208,8 +208,7 @@ public:
                     // earlier: the whole file again, nothing left out.
                     Levels.erase(Levels.begin(), Levels.end() - 1);
                     Level = 0;
-                    Raised.FailedAt = 0;
-                    Raised.Settled = 0;
+                    Raised.Restart();
                     // The figure goes on over what is left of it.
                     Progress.BeginPhase(Count);
                     reached = 0;
