@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "codec/BestCosts.h"
+#include "codec/BestAligned.h"
 #include "codec/BestPages.h"
 
 template <class TCost> class TBestKept {
