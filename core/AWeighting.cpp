@@ -11,8 +11,7 @@ constexpr double F1 = 20.598997, F2 = 107.65265, F3 = 737.86223, F4 = 12194.217;
 
 double AnalogGain(double f) {
     const double f2 = f * f;
-    return F4 * F4 * f2 * f2 /
-           ((f2 + F1 * F1) * std::sqrt((f2 + F2 * F2) * (f2 + F3 * F3)) * (f2 + F4 * F4));
+    return F4 * F4 * f2 * f2 / ((f2 + F1 * F1) * std::sqrt((f2 + F2 * F2) * (f2 + F3 * F3)) * (f2 + F4 * F4));
 }
 
 } // namespace

@@ -157,8 +157,9 @@ TBankSharing ShareOutBanks(const std::vector<std::uint64_t>& lengths, std::uint6
 
     std::vector<std::size_t> bySize(lengths.size());
     std::iota(bySize.begin(), bySize.end(), std::size_t{0});
-    std::stable_sort(bySize.begin(), bySize.end(),
-                     [&](std::size_t a, std::size_t b) { return RoundUp(lengths[a], align) > RoundUp(lengths[b], align); });
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) {
+        return RoundUp(lengths[a], align) > RoundUp(lengths[b], align);
+    });
     std::vector<TOpenBank> firstFit;
     for (std::size_t sound : bySize) {
         auto bank = std::find_if(firstFit.begin(), firstFit.end(), [&](const TOpenBank& open) {

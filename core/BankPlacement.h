@@ -16,8 +16,8 @@ struct TBankSlot {
 };
 
 struct TBankSharing {
-    std::vector<TBankSlot> Slots;     // one per sound, in the set's order
-    std::vector<std::uint64_t> Used;  // per bank: the bytes up to its last sound's end
+    std::vector<TBankSlot> Slots;    // one per sound, in the set's order
+    std::vector<std::uint64_t> Used; // per bank: the bytes up to its last sound's end
     std::size_t BankCount() const { return Used.size(); }
 };
 

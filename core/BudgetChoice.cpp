@@ -110,9 +110,9 @@ bool MostBytes(const TSounds& sounds, double floor, std::uint64_t room, std::vec
                 if (total <= room && total >= layer[from].Total) next.push_back({total, from, c});
             }
         std::stable_sort(next.begin(), next.end(), [](const TStep& a, const TStep& b) { return a.Total < b.Total; });
-        next.erase(std::unique(next.begin(), next.end(),
-                               [](const TStep& a, const TStep& b) { return a.Total == b.Total; }),
-                   next.end());
+        next.erase(
+            std::unique(next.begin(), next.end(), [](const TStep& a, const TStep& b) { return a.Total == b.Total; }),
+            next.end());
         kept += next.size();
         if (next.empty() || kept > StateLimit) return false;
         layers.push_back(layer);

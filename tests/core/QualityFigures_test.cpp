@@ -14,9 +14,8 @@ TEST(AWeightingTest, FollowsTheStandardsTable) {
         int Band; // n
         double Db;
     };
-    const TRow table[] = {{-20, -70.4}, {-17, -50.5}, {-15, -39.4}, {-12, -26.2}, {-9, -16.1}, {-6, -8.6},
-                          {-3, -3.2},   {0, 0.0},     {3, 1.2},     {6, 1.0},     {9, -1.1},  {12, -6.6},
-                          {13, -9.3}};
+    const TRow table[] = {{-20, -70.4}, {-17, -50.5}, {-15, -39.4}, {-12, -26.2}, {-9, -16.1}, {-6, -8.6}, {-3, -3.2},
+                          {0, 0.0},     {3, 1.2},     {6, 1.0},     {9, -1.1},    {12, -6.6},  {13, -9.3}};
     for (const TRow& row : table) {
         const double hertz = 1000.0 * std::pow(10.0, row.Band / 10.0);
         EXPECT_NEAR(AWeightingDb(hertz), row.Db, 0.05) << hertz << " Hz";
