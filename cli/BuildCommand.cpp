@@ -5,10 +5,12 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "base/ProgramPath.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressDisplay.h"
 #include "core/Messages.h"
 #include "core/SetBuild.h"
+#include "core/SetHooks.h"
 #include "core/SetPlan.h"
 
 namespace {
@@ -56,6 +58,25 @@ void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
     }
 }
 
+bool WriteWhole(const std::string& path, const std::string& text) {
+    TOutputFile file;
+    if (!file.Create(path)) {
+        std::fprintf(stderr, "%s\n", EscapeControls(CantCreateMessage(path)).c_str());
+        return false;
+    }
+    if (!file.Write(text.data(), text.size()) || !file.Commit()) {
+        std::fprintf(stderr, "%s\n", EscapeControls(WriteFailedMessage(path)).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteDepfile(const TBuildOptions& options, const TSoundSet& set, const TSetPlan& plan) {
+    std::vector<std::string> targets = SetOutputs(set, plan);
+    if (!options.Stamp.empty()) targets.insert(targets.begin(), options.Stamp);
+    return WriteWhole(options.Depfile, FormatDepfile(targets, SetInputs(set, plan, ProgramPath())));
+}
+
 } // namespace
 
 void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
@@ -68,6 +89,18 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
                     "Print the outputs of the sounds that would be converted, write nothing");
     CLI::Option* quiet = build->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
     build->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
+    CLI::Option* list = build->add_flag("--list-outputs", options.ListOutputs,
+                                        "Print every file the build writes, one a line, and write nothing");
+    build
+        ->add_option("--depfile", options.Depfile,
+                     "Write a make-style dependency file: every output depends on the set file, every source "
+                     "and the tool")
+        ->excludes(list);
+    build
+        ->add_option("--stamp", options.Stamp,
+                     "Touch this file after every successful build and name it in the dependency file beside "
+                     "the outputs: a target for make and Ninja that changes when the build ran")
+        ->excludes(list);
     build->footer(kSetFileHelp);
 }
 
@@ -83,6 +116,14 @@ int RunBuildCommand(const TBuildOptions& options) {
         std::fprintf(stderr, "%s\n", SetProblemLine(options.SetFile, problem).c_str());
     if (!problems.empty()) return SetProblemsExitStatus(problems);
     const TSoundSet& set = parse.Set;
+
+    if (options.ListOutputs) {
+        for (const std::string& output : SetOutputs(set, plan)) std::printf("%s\n", EscapeControls(output).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    // Written first: the build system needs it however the build ends.
+    if (!options.Depfile.empty() && !options.DryRun && !WriteDepfile(options, set, plan)) return 1;
 
     const TSetWork work = FindSetWork(plan);
     if (options.DryRun) {
@@ -112,5 +153,8 @@ int RunBuildCommand(const TBuildOptions& options) {
     if (options.Verbose) PrintLines(stdout, outcome.Written);
     std::fflush(stdout);
     if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
-    return outcome.Succeeded() ? 0 : 1;
+    if (!outcome.Succeeded()) return 1;
+    // Its time is what tells the build system that the set was built.
+    if (!options.Stamp.empty() && !WriteWhole(options.Stamp, "")) return 1;
+    return 0;
 }

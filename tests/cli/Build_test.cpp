@@ -241,4 +241,51 @@ TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
 }
 
+// --list-outputs names exactly the files a build then writes (the record
+// aside) and writes nothing itself; the dependency file makes each of them,
+// and the stamp, depend on the set file, every source and the tool, with a
+// space in a name spelt as make and Ninja read it.
+TEST_F(BuildTest, ListedOutputsAreWhatTheBuildWritesAndTheDepfileNamesThem) {
+    WriteBytes(Path("my sound.wav"), MakeWave16(1, 8000, TestSignal16(1500, 4)));
+    WriteBytes(Path("b.wav"), MakeWave8(1, 11025, TestSignal8(900, 5)));
+    WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"rom/bank.bin\"\n"
+                          "[[sound]]\nsource = \"my sound.wav\"\n[[sound]]\nsource = \"b.wav\"\npreview = true\n");
+    const TCliRun listed = Run("build set.toml --list-outputs");
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    EXPECT_FALSE(fs::exists(Path("out")));
+    EXPECT_FALSE(fs::exists(Path("rom")));
+
+    const TCliRun built = Run("build -q set.toml --depfile deps.d --stamp done.stamp");
+    ASSERT_EQ(built.Status, 0) << built.Err;
+    std::vector<std::string> written;
+    for (const char* folder : {"out", "rom"})
+        for (const auto& entry : fs::directory_iterator(Path(folder)))
+            if (entry.path().filename().string()[0] != '.')
+                written.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    std::vector<std::string> names = listed.OutLines();
+    std::sort(names.begin(), names.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(names, written);
+    EXPECT_TRUE(fs::exists(Path("done.stamp")));
+
+    const std::string deps = ReadText(Path("deps.d"));
+    const std::size_t colon = deps.find(":");
+    ASSERT_NE(colon, std::string::npos) << deps;
+    const std::string targets = deps.substr(0, colon), inputs = deps.substr(colon);
+    EXPECT_EQ(targets.rfind("done.stamp", 0), 0u) << deps;
+    for (const std::string& output : names) {
+        std::string spelt;
+        for (char c : output) spelt += c == ' ' ? std::string("\\ ") : std::string(1, c);
+        EXPECT_NE(targets.find(spelt), std::string::npos) << spelt << " in " << deps;
+    }
+    for (const char* input : {"set.toml", "my\\ sound.wav", "b.wav", "zovirava-cli"})
+        EXPECT_NE(inputs.find(input), std::string::npos) << input << " in " << deps;
+
+    // A failed build touches no stamp.
+    fs::remove(Path("done.stamp"));
+    fs::remove(Path("b.wav"));
+    EXPECT_EQ(Run("build -q set.toml --stamp done.stamp").Status, 1);
+    EXPECT_FALSE(fs::exists(Path("done.stamp")));
+}
+
 } // namespace
