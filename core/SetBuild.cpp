@@ -42,7 +42,8 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                                const std::atomic<bool>* cancel, const TSetBuildHooks& hooks) {
     TSetBuildOutcome outcome;
     outcome.UpToDate = work.UpToDate;
-    for (const std::string& folder : {set.OutputDirPath, set.BankPath.empty() ? std::string{} : FolderPart(set.BankPath)})
+    for (const std::string& folder :
+         {set.OutputDirPath, set.BankPath.empty() ? std::string{} : FolderPart(set.BankPath)})
         if (std::string problem = MakeFolder(folder); !problem.empty()) {
             outcome.Problems.push_back(std::move(problem));
             return outcome;
@@ -85,7 +86,8 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
             // The record learns of a sound only once all its outputs are in place.
-            const auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            const auto now =
+                errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
             if (now)
                 record.Sounds[sound.Name] = *now;
             else
@@ -114,6 +116,11 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
 
 std::string SetBuildSummary(const TSoundSet& set, const TSetBuildOutcome& outcome) {
     const bool built = outcome.BankBuilt && outcome.Bank.Failures.empty();
-    return SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
-                               built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
+    std::string line =
+        SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
+                            built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
+    const TBankGeometry& banks = outcome.Bank.Geometry;
+    if (built && banks.Size && banks.Count)
+        line += " (" + BanksUseText(banks.Count, banks.Size, banks.Size - outcome.Bank.BankUse.back()) + ")";
+    return line;
 }
