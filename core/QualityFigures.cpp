@@ -23,6 +23,9 @@ std::string Db(double db) {
 } // namespace
 
 TQualityAccumulator::TQualityAccumulator(std::uint32_t sampleRate, double fullScale)
+    : TQualityAccumulator(sampleRate ? sampleRate : 8000, fullScale, 0) {}
+
+TQualityAccumulator::TQualityAccumulator(std::uint32_t sampleRate, double fullScale, int)
     : SourceWeighting(sampleRate), ErrorWeighting(sampleRate),
       SegmentLength(std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::lround(sampleRate * 0.02)))),
       QuietPower(fullScale * fullScale * 1e-5), Worst(std::numeric_limits<double>::infinity()) {}

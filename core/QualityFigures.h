@@ -19,12 +19,14 @@ struct TQualityFigures {
 // The figures gathered pair by pair, for signals never held whole.
 class TQualityAccumulator {
 public:
-    // fullScale: the largest magnitude a sample can have (128 for 8-bit, 32768 for 16-bit).
+    // fullScale: the largest magnitude a sample can have (128 for 8-bit, 32768
+    // for 16-bit). A rate of 0 (unknown) is taken as 8000 Hz.
     TQualityAccumulator(std::uint32_t sampleRate, double fullScale);
     void Add(std::int64_t source, std::int64_t decoded);
     TQualityFigures Result() const;
 
 private:
+    TQualityAccumulator(std::uint32_t sampleRate, double fullScale, int);
     struct TSums {
         double Signal = 0, Noise = 0;
         std::uint64_t Count = 0;
