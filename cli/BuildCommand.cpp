@@ -88,7 +88,8 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
     build->add_flag("--dry-run", options.DryRun,
                     "Print the outputs of the sounds that would be converted, write nothing");
     CLI::Option* quiet = build->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
-    build->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
+    build->add_flag("-v,--verbose", options.Verbose, "List every file written and each sound's quality figures")
+        ->excludes(quiet);
     CLI::Option* list = build->add_flag("--list-outputs", options.ListOutputs,
                                         "Print every file the build writes, one a line, and write nothing");
     build
@@ -152,6 +153,12 @@ int RunBuildCommand(const TBuildOptions& options) {
     if (outcome.Bank.OverBudget) std::fprintf(stderr, "%s\n", OverBudgetMessage(set, outcome.Bank).c_str());
     if (options.Verbose) PrintLines(stdout, outcome.Written);
     std::fflush(stdout);
+    // Beside the summary: the files written stay alone on the standard output.
+    if (options.Verbose)
+        for (std::size_t i = 0; i < plan.Sounds.size() && i < outcome.Quality.size(); ++i)
+            if (outcome.Quality[i])
+                std::fprintf(stderr, "%s\n",
+                             EscapeControls(SoundQualityLine(plan.Sounds[i].Name, *outcome.Quality[i])).c_str());
     if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
     if (!outcome.Succeeded()) return 1;
     // Its time is what tells the build system that the set was built.

@@ -82,6 +82,11 @@ TBuildRecord ReadBuildRecord(const std::string& path) {
             std::getline(fields, output.Path);
             output.Hash = std::strtoull(hash.c_str(), nullptr, 16);
             sound->Outputs.push_back(output);
+        } else if (kind == "quality" && sound) {
+            std::string whole, worst, weighted;
+            fields >> whole >> worst >> weighted;
+            sound->Quality = TRecordedQuality{std::strtod(whole.c_str(), nullptr), std::strtod(worst.c_str(), nullptr),
+                                              std::strtod(weighted.c_str(), nullptr)};
         } else {
             return TBuildRecord{}; // not a record this build wrote
         }
@@ -95,6 +100,9 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record) {
         text += "sound " + name + " " + sound.Fingerprint + "\n";
         for (const TRecordedOutput& output : sound.Outputs)
             text += "output " + std::to_string(output.Size) + " " + Hex(output.Hash) + " " + output.Path + "\n";
+        if (sound.Quality)
+            text += "quality " + Number(sound.Quality->SnrDb) + " " + Number(sound.Quality->WorstSegmentSnrDb) + " " +
+                    Number(sound.Quality->AWeightedSnrDb) + "\n";
     }
     TOutputFile file;
     return file.Create(path) && file.Write(text.data(), text.size()) && file.Commit();
@@ -112,8 +120,9 @@ std::string SoundFingerprint(const TConversionJob& job) {
     for (const std::string& field :
          {job.SourcePath, std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
           std::to_string(static_cast<int>(job.Mode)), std::to_string(static_cast<int>(job.ListingSyntax)),
-          job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
-          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+          job.BinaryPath(), names.Folder + names.Listing, names.Listing,
+          std::to_string(job.Writes(TOutputKind::Listing)), names.Folder + names.Preview,
+          std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
           std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
     const TPrepareOptions& prepare = job.Prepare;
@@ -126,8 +135,9 @@ std::string SoundFingerprint(const TConversionJob& job) {
     return Hex(hash.Value());
 }
 
-std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs) {
-    TRecordedSound sound{fingerprint, {}};
+std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint,
+                                            const std::vector<TPlannedOutput>& outputs) {
+    TRecordedSound sound{fingerprint, {}, std::nullopt};
     for (const TPlannedOutput& planned : outputs) {
         const std::string& path = planned.Path;
         THash hash;

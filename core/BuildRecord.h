@@ -19,9 +19,19 @@ struct TRecordedOutput {
     std::uint64_t Hash = 0;
 };
 
+// The figures measured when the sound was converted, so that an up-to-date
+// sound is not measured again.
+struct TRecordedQuality {
+    double SnrDb = 0;
+    double WorstSegmentSnrDb = 0;
+    double AWeightedSnrDb = 0;
+    bool operator==(const TRecordedQuality&) const = default;
+};
+
 struct TRecordedSound {
     std::string Fingerprint;
     std::vector<TRecordedOutput> Outputs;
+    std::optional<TRecordedQuality> Quality;
 };
 
 struct TBuildRecord {

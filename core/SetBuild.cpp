@@ -71,6 +71,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (hooks.OnStart) hooks.OnStart(due[k], sound.Job.SourcePath);
             TConversionJob job = sound.Job;
             job.SearchThreads = threadsEach;
+            job.MeasureError = job.Format == TOutputFormat::Adpcm;
             results[k] = ConvertSoundJob(job, cancel, [&hooks, &due, k](int percent) {
                 if (hooks.OnPercent) hooks.OnPercent(due[k], percent);
             });
@@ -86,8 +87,10 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
             // The record learns of a sound only once all its outputs are in place.
-            const auto now =
-                errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            if (now && result.Quality)
+                now->Quality = TRecordedQuality{result.Quality->Whole.SignalToNoiseDb,
+                                                result.Quality->WorstSegmentSnrDb, result.Quality->AWeightedSnrDb};
             if (now)
                 record.Sounds[sound.Name] = *now;
             else
@@ -106,12 +109,26 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
         outcome.Cancelled = true;
         return outcome;
     }
+    for (const TSoundPlan& sound : plan.Sounds) {
+        const auto it = record.Sounds.find(sound.Name);
+        outcome.Quality.push_back(it == record.Sounds.end() ? std::nullopt : it->second.Quality);
+    }
     if (outcome.Failed == 0) {
         outcome.Bank = BuildBank(set, plan);
         outcome.BankBuilt = true;
         for (const std::string& path : outcome.Bank.Written) outcome.Written.push_back(EscapeControls(path));
     }
     return outcome;
+}
+
+std::string SoundQualityLine(const std::string& name, const TRecordedQuality& quality) {
+    TQualityFigures figures;
+    figures.WorstSegmentSnrDb = quality.WorstSegmentSnrDb;
+    figures.AWeightedSnrDb = quality.AWeightedSnrDb;
+    TSignalStats whole;
+    whole.SignalToNoiseDb = quality.SnrDb;
+    const std::string snr = FormatSignalStats(whole);
+    return name + ": " + snr.substr(0, snr.find(',')) + ", " + FormatQualityFigures(figures);
 }
 
 std::string SetBuildSummary(const TSoundSet& set, const TSetBuildOutcome& outcome) {

@@ -112,7 +112,14 @@ TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
     const TCliRun again = Run("build -v set.toml");
     EXPECT_EQ(again.Status, 0) << again.Err;
     EXPECT_EQ(again.Out, "");
-    EXPECT_EQ(again.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4722 bytes"});
+    // -v gives the figures kept from the first build of each ADPCM sound (not the PCM one), then the summary.
+    const std::vector<std::string> lines = again.ErrLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex("a_9F: SNR [0-9.]+ dB, worst 20 ms [0-9.]+ dB, A-weighted [0-9.]+ dB")))
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("HELLO: SNR ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "0 converted, 3 up to date, 0 failed; 4722 bytes");
 
     // The same bytes written anew are no change.
     WriteBytes(Path("b.wav"), ReadBytes(Path("b.wav")));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <limits>
 
 #include "core/SetBuild.h"
 #include "core/SetPlan.h"
@@ -67,6 +68,25 @@ TEST(SetBuildTest, ACancelledBuildWritesNoBankAndLeavesTheSoundsDue) {
     EXPECT_FALSE(outcome.BankBuilt);
     EXPECT_FALSE(std::filesystem::exists(planned.Set.BankPath));
     EXPECT_EQ(FindSetWork(planned.Plan).Due.size(), 2u);
+}
+
+// Each sound's figures are measured as it is converted and kept in the
+// record: a build that finds everything up to date gives the same figures
+// without converting anything.
+TEST(SetBuildTest, QualityFiguresAreKeptForUpToDateSounds) {
+    const TPlannedSet planned;
+    const TSetBuildOutcome first = planned.Build(nullptr);
+    ASSERT_EQ(first.Quality.size(), 2u);
+    for (const auto& quality : first.Quality) {
+        ASSERT_TRUE(quality);
+        EXPECT_GT(quality->SnrDb, 0.0);
+        EXPECT_LE(quality->WorstSegmentSnrDb, quality->SnrDb + 1e-9);
+    }
+    const TSetBuildOutcome again = planned.Build(nullptr);
+    EXPECT_EQ(again.Converted, 0u);
+    EXPECT_EQ(again.Quality, first.Quality);
+    EXPECT_EQ(SoundQualityLine("HELLO", {24.1, 18.2, std::numeric_limits<double>::infinity()}),
+              "HELLO: SNR 24.10 dB, worst 20 ms 18.20 dB, A-weighted inf dB");
 }
 
 // A set of sounds of these sample counts in fixed-size banks, planned in a fresh folder.
