@@ -116,6 +116,7 @@ enum class TSetTable { File, Set, Defaults, Sound };
 std::string SetUnknownKeyText(TSetTable where);
 std::string SetNotIdentifierText(const std::string& name);
 inline constexpr const char* kSetEmptyText = "must not be empty";
+inline constexpr const char* kSetNeedsBankSizeText = "only with bank-size (the banks' size in bytes)";
 inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder for the outputs)";
 inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
 inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";

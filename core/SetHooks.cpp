@@ -1,5 +1,7 @@
 #include "core/SetHooks.h"
 
+#include "core/SetBank.h"
+
 namespace {
 
 // Make's spelling of a path: a space or '#' behind a backslash, '$' doubled;
@@ -24,6 +26,9 @@ std::vector<std::string> SetOutputs(const TSoundSet& set, const TSetPlan& plan) 
         for (const TPlannedOutput& output : sound.Job.Outputs) outputs.push_back(output.Path);
     if (!set.BankPath.empty()) {
         outputs.push_back(set.BankPath);
+        // The number of banks is known before the build only when capped.
+        if (set.BankSize && set.BankFileEach && set.BankCount)
+            for (std::size_t b = 0; b < *set.BankCount; ++b) outputs.push_back(EachBankPath(set.BankPath, b));
         outputs.push_back(plan.HeaderPath);
         outputs.push_back(plan.IncludePath);
     }

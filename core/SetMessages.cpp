@@ -56,7 +56,9 @@ std::string SetUnknownKeyText(TSetTable where) {
     case TSetTable::File:
         return "unknown key in the file (known: [set], [defaults], [[sound]])";
     case TSetTable::Set:
-        return "unknown key in [set] (known: output-dir, bank, align, budget, " + SetOptionKeys(TOptionPlace::Set) + ")";
+        return "unknown key in [set] (known: output-dir, bank, align, budget, bank-size, placement, banks, "
+               "bank-files, " +
+               SetOptionKeys(TOptionPlace::Set) + ")";
     case TSetTable::Defaults:
         return "unknown key in [defaults] (known: " + SetOptionKeys(TOptionPlace::Sound) + ")";
     case TSetTable::Sound:

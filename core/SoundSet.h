@@ -39,6 +39,7 @@ struct TSoundSet {
     int OutputDirLine = 0;
     int BankLine = 0;
     int BudgetLine = 0;
+    int BankSizeLine = 0;
     int SyntaxLine = 0;
 };
 
