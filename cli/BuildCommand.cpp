@@ -29,6 +29,16 @@ The set file (TOML; paths in it are relative to the file):
   budget = 65536           # optional: the most bytes the bank may take
   listing-syntax = "db"    # optional: db, defb, ca65, gas, sdas or dcb; the form
                            # of bank.inc (listings themselves only db so far)
+  bank-size = 16384        # optional: fixed-size banks; every sound whole inside
+                           # one bank, each bank padded to this size; the indexes
+                           # add NAME_BANK, NAME_OFFSET (within the bank) and
+                           # BANK_COUNT, and BANK_SIZE is one bank's size
+  placement = "pack"       # with bank-size: "order" (default: the set's order,
+                           # the next bank when a sound does not fit) or "pack"
+                           # (the fewest banks)
+  banks = 4                # with bank-size: the most banks the set may take
+  bank-files = "each"      # with bank-size: "image" (default) or "each": a file
+                           # per bank as well (bank_0.bin, bank_1.bin, ...)
 )";
 
 // After the [defaults] lines: the keys they may hold, from the option table.
@@ -47,6 +57,8 @@ record of them is kept in the output folder). The bank and its indexes are
 rewritten only when their content changes; a bank over its budget fails the
 build and leaves the earlier one as it was. Mistakes in the file are reported
 with file, line and key before anything is written.
+For build systems: --list-outputs, --depfile and --stamp; a CMake module
+(zovirava_add_sound_set) and a make fragment come with the tool.
 Exit status: 0 built, 1 a sound or the bank failed or a source is missing,
 2 a mistake in the set file.)";
 
@@ -61,8 +73,7 @@ std::string SetFileDefaultsHelp() {
         if (std::is_same_v<std::decay_t<decltype(row)>, TOptionRow<TLevelOption>>)
             levels += (levels.empty() ? "" : " and ") + std::string(row.Info.Key);
     });
-    const std::string comment =
-        "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
+    const std::string comment = "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
     const char* const examples[] = {"[defaults]", "resolution = 9", "mode = \"fast\""};
     constexpr std::size_t kColumn = 25, kWidth = 50;
     std::vector<std::string> lines;

@@ -244,7 +244,8 @@ TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     EXPECT_FALSE(fs::exists(Path("out")));
     const TCliRun help = Run("build --help");
     EXPECT_EQ(help.Status, 0);
-    for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run"})
+    for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run", "bank-size",
+                             "placement", "banks", "bank-files", "--list-outputs", "--depfile", "--stamp"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
 }
 
