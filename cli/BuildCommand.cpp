@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "core/SetBuild.h"
 #include "core/SetHooks.h"
+#include "core/SetManifest.h"
 #include "core/SetPlan.h"
 
 namespace {
@@ -146,6 +147,11 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
                      "Touch this file after every successful build and name it in the dependency file beside "
                      "the outputs: a target for make and Ninja that changes when the build ran")
         ->excludes(list);
+    build
+        ->add_option("--json", options.Json,
+                     "After a successful build, write a manifest: every sound with its source's hash, options, "
+                     "place in the bank and quality figures, and every bank's use")
+        ->excludes(list);
     build->footer(std::string(kSetFileHelp) + "\n" + SetFileDefaultsHelp() + kSetFileSounds);
 }
 
@@ -205,6 +211,7 @@ int RunBuildCommand(const TBuildOptions& options) {
                              EscapeControls(SoundQualityLine(plan.Sounds[i].Name, *outcome.Quality[i])).c_str());
     if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
     if (!outcome.Succeeded()) return 1;
+    if (!options.Json.empty() && !WriteWhole(options.Json, FormatSetManifest(set, plan, outcome))) return 1;
     // Its time is what tells the build system that the set was built.
     if (!options.Stamp.empty() && !WriteWhole(options.Stamp, "")) return 1;
     return 0;

@@ -14,6 +14,7 @@ struct TBuildOptions {
     bool ListOutputs = false;
     std::string Depfile; // empty: none
     std::string Stamp;   // empty: none
+    std::string Json;    // empty: none
 };
 
 void AddBuildCommand(CLI::App& app, TBuildOptions& options);

@@ -122,10 +122,10 @@ std::string SoundFingerprint(const TConversionJob& job, const TConversionSetting
     const TRecordedSettings recorded = RecordedSettingsOf(settings);
     hash.Add(job.SourcePath);
     for (const std::string& field : recorded.Settings) hash.Add(field);
-    for (const std::string& field :
-         {job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
-          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
-          std::to_string(job.Writes(TOutputKind::CArray))})
+    for (const std::string& field : {job.BinaryPath(), names.Folder + names.Listing, names.Listing,
+                                     std::to_string(job.Writes(TOutputKind::Listing)), names.Folder + names.Preview,
+                                     std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+                                     std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
     hash.Add(recorded.PreparationLine);
     // Options added since: only those not at their default, so that a record
@@ -134,6 +134,12 @@ std::string SoundFingerprint(const TConversionJob& job, const TConversionSetting
     std::uint64_t size = 0;
     if (!HashFile(job.SourcePath, hash, size)) return {};
     return Hex(hash.Value());
+}
+
+std::string FileHashText(const std::string& path) {
+    THash hash;
+    std::uint64_t size = 0;
+    return HashFile(path, hash, size) ? Hex(hash.Value()) : std::string();
 }
 
 std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint,

@@ -48,6 +48,10 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record);
 // names and the source's bytes; empty when the source cannot be read.
 std::string SoundFingerprint(const TConversionJob& job, const TConversionSettings& settings);
 
+// The hash the record keeps of a file's bytes, as 16 hex digits; empty when
+// it cannot be read.
+std::string FileHashText(const std::string& path);
+
 // The outputs as they are now; nothing when one of them cannot be read.
 std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs);
 

@@ -296,4 +296,53 @@ TEST_F(BuildTest, ListedOutputsAreWhatTheBuildWritesAndTheDepfileNamesThem) {
     EXPECT_FALSE(fs::exists(Path("done.stamp")));
 }
 
+// The manifest of a set in fixed-size banks agrees with bank.h and with the
+// bank's bytes: each sound's binary lies in the image where both say, and its
+// options are those in force, under their set-file keys.
+TEST_F(BuildTest, JsonManifestAgreesWithTheIndexesAndTheBank) {
+    WriteSources();
+    WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\nbank-size = 2048\nplacement = \"pack\"\n"
+                          "[defaults]\nno-listing = true\n[[sound]]\nsource = \"a.wav\"\nresolution = 9\n"
+                          "[[sound]]\nsource = \"b.wav\"\nname = \"HELLO\"\nmode = \"fast\"\n"
+                          "[[sound]]\nsource = \"voice/c.wav\"\nprepare = true\nmono = true\n");
+    const TCliRun built = Run("build -q set.toml --json manifest.json");
+    ASSERT_EQ(built.Status, 0) << built.Err;
+    const std::string json = ReadText(Path("manifest.json"));
+    auto values = HeaderValues("bank.h");
+    const std::vector<std::uint8_t> bank = ReadBytes(Path("bank.bin"));
+    EXPECT_EQ(bank.size(), values["BANK_SIZE"] * values["BANK_COUNT"]);
+    const std::regex sound("\\{\"name\": \"(\\w+)\".*\"options\": \\{([^}]*)\\}, \"bytes\": (\\d+), \"bank\": (\\d+), "
+                           "\"offset\": (\\d+), \"start\": (\\d+), \"length\": (\\d+), \"snr\": [0-9.]+, "
+                           "\"worst-segment-snr\": [0-9.]+, \"a-weighted-snr\": [0-9.]+\\}");
+    const std::map<std::string, std::string> binaries{
+        {"a_9N", "out/a_9N.adp"}, {"HELLO", "out/b_8F.adp"}, {"c_8N", "out/c_8N.adp"}};
+    std::map<std::string, std::string> options;
+    for (std::sregex_iterator it(json.begin(), json.end(), sound), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(binaries.count(name), 1u);
+        options[name] = (*it)[2];
+        const std::uint64_t bytes = std::stoull((*it)[3]), bankIndex = std::stoull((*it)[4]),
+                            offset = std::stoull((*it)[5]), start = std::stoull((*it)[6]);
+        EXPECT_EQ(bankIndex, values[name + "_BANK"]);
+        EXPECT_EQ(offset, values[name + "_OFFSET"]);
+        EXPECT_EQ(start, values[name + "_START"]);
+        EXPECT_EQ(bytes, values[name + "_LEN"]);
+        EXPECT_EQ(start, bankIndex * values["BANK_SIZE"] + offset);
+        const std::vector<std::uint8_t> binary = ReadBytes(Path(binaries.at(name)));
+        ASSERT_EQ(binary.size(), bytes);
+        ASSERT_LE(start + bytes, bank.size());
+        EXPECT_TRUE(std::equal(binary.begin(), binary.end(), bank.begin() + static_cast<std::ptrdiff_t>(start)));
+    }
+    ASSERT_EQ(options.size(), 3u) << json;
+    EXPECT_NE(options["a_9N"].find("\"resolution\": 9"), std::string::npos) << options["a_9N"];
+    EXPECT_NE(options["HELLO"].find("\"mode\": \"fast\""), std::string::npos) << options["HELLO"];
+    EXPECT_NE(options["c_8N"].find("\"mono\": true"), std::string::npos) << options["c_8N"];
+    EXPECT_NE(json.find("\"banks\": [\n    {\"index\": 0, \"size\": 2048, \"used\": "), std::string::npos) << json;
+    if (RunShell(Dir.Folder(), "command -v python3").Status == 0) {
+        const TCliRun parsed = RunShell(Dir.Folder(), "python3 -c 'import json; json.load(open(\"manifest.json\"))'");
+        EXPECT_EQ(parsed.Status, 0) << parsed.Err;
+    }
+}
+
 } // namespace
