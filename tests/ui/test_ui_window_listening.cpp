@@ -86,7 +86,9 @@ private slots:
             QCOMPARE(run.exitCode(), 0);
             const QString report = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
             const QString stats = normal.section(QStringLiteral(" \u00b7 "), 0, 0);
-            QVERIFY2(report.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + normal));
+            // The report's worst-stretch and weighted figures follow the ones the panel shows.
+            const QString whole = report.section(QStringLiteral("; worst 20 ms "), 0, 0);
+            QVERIFY2(whole.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + normal));
             const auto adp = QDir(out.path()).entryInfoList({QStringLiteral("*.adp")});
             QCOMPARE(adp.size(), 1);
             QVERIFY2(normal.contains(QStringLiteral(" %1 bytes ").arg(adp.first().size())), qPrintable(normal));
