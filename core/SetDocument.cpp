@@ -1,8 +1,10 @@
 #include "core/SetDocument.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/Paths.h"
+#include "core/SetPlan.h"
 
 TSetDocument NewSetDocument() {
     TSetDocument document;
@@ -80,6 +82,27 @@ std::string FormatWindowSet(const TSetDocument& document, const TPlaylist& playl
 
 TSetParse WindowSet(const TSetDocument& document, const TPlaylist& playlist, const TConversionSettings& settings) {
     return ParseSoundSet(FormatWindowSet(document, playlist, settings), document.Path);
+}
+
+std::vector<TSetProblem> WindowSetMistakes(const TSetDocument& document, const TPlaylist& playlist,
+                                           const TConversionSettings& settings) {
+    const TSetParse parse = WindowSet(document, playlist, settings);
+    if (!parse.Problems.empty()) return parse.Problems;
+    std::vector<TSetProblem> mistakes;
+    for (const TSetProblem& problem : PlanSoundSet(parse.Set).Problems)
+        if (problem.Kind == TSetProblemKind::Malformed) mistakes.push_back(problem);
+    return mistakes;
+}
+
+std::vector<TSetProblem> NewSetMistakes(const std::vector<TSetProblem>& before, const std::vector<TSetProblem>& after) {
+    std::vector<TSetProblem> fresh;
+    for (const TSetProblem& problem : after) {
+        const bool known = std::any_of(before.begin(), before.end(), [&](const TSetProblem& old) {
+            return old.Key == problem.Key && old.Text == problem.Text;
+        });
+        if (!known) fresh.push_back(problem);
+    }
+    return fresh;
 }
 
 TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConversionSettings& settings) {

@@ -250,6 +250,9 @@ private:
     bool AskAboutUnsavedSet();
     void ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint64_t, TSetEntryOwn>& own);
     bool WriteSetFile(const std::string& path);
+    // What the set file's reader or the build would refuse in the changed
+    // document that they take in the open one; empty when nothing.
+    QString MistakesOfChange(const TSetDocument& changed) const;
     // Title, menu states, own-settings marks and the bank's figure.
     void ShowSetState();
     struct TSetBankFigure {

@@ -28,6 +28,19 @@
 #include "ui/SetDialogs.h"
 #include "ui/WindowServices.h"
 
+namespace {
+
+// A dialog's values that the set file's reader or the build would refuse,
+// one "key: text" a line; empty when there are none.
+QString MistakesText(const std::vector<TSetProblem>& mistakes) {
+    QStringList lines;
+    for (const TSetProblem& problem : mistakes)
+        lines << (problem.Key.empty() ? Q(problem.Text) : Q(problem.Key) + QStringLiteral(": ") + Q(problem.Text));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void TForm1::BuildFileMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     auto add = [&](const QString& text, const char* name, QKeySequence keys, auto handler) {
@@ -119,6 +132,11 @@ bool TForm1::WriteSetFile(const std::string& path) {
     TSetDocument document = *SoundSet;
     document.Path = path;
     const std::string text = FormatWindowSet(document, Playlist, Settings);
+    // Never a file the tool will not read back.
+    if (const TSetParse check = ParseSoundSet(text, path); !check.Problems.empty()) {
+        Services.ShowMessage(this, MistakesText(check.Problems));
+        return false;
+    }
     // Whole or not at all: a set file is never left half-written.
     TOutputFile out;
     if (!out.Create(path) || !out.Write(text.data(), text.size()) || !out.Commit()) {
@@ -150,14 +168,27 @@ void TForm1::CloseSetClick() {
     ShowSetState();
 }
 
+
+QString TForm1::MistakesOfChange(const TSetDocument& changed) const {
+    // Only what the change brings in: a mistake the set had before is not
+    // the dialog's to refuse.
+    return MistakesText(
+        NewSetMistakes(WindowSetMistakes(*SoundSet, Playlist, Settings), WindowSetMistakes(changed, Playlist, Settings)));
+}
+
 void TForm1::SetPropertiesClick() {
     if (!SoundSet) SoundSet = NewSetDocument();
     TSetPropertiesDialog dialog(SoundSet->Head, this);
     while (Services.ExecDialog(dialog) == QDialog::Accepted) {
         QString problem;
         if (const std::optional<TSoundSet> head = dialog.Head(SoundSet->Head, &problem)) {
-            SoundSet->Head = *head;
-            break;
+            TSetDocument changed = *SoundSet;
+            changed.Head = *head;
+            problem = MistakesOfChange(changed);
+            if (problem.isEmpty()) {
+                SoundSet = std::move(changed);
+                break;
+            }
         }
         Services.ShowMessage(this, problem);
     }
@@ -172,12 +203,20 @@ void TForm1::SoundSettingsClick() {
     const TSetEntryOwn before = SoundSet->Own.count(first) ? SoundSet->Own.at(first) : TSetEntryOwn{};
     const QString name = Q(before.Name);
     TSoundSettingsDialog dialog(before.Options, items.size() == 1 ? &name : nullptr, this);
-    if (Services.ExecDialog(dialog) != QDialog::Accepted) return;
-    for (QTreeWidgetItem* item : items) {
-        TSetEntryOwn& own = SoundSet->Own[ItemId(item)];
-        own.Options = dialog.Options(own.Options);
-        if (items.size() == 1) own.Name = S(dialog.Name());
-        if (own.Name.empty() && own.Options == TSoundOptions{}) SoundSet->Own.erase(ItemId(item));
+    while (Services.ExecDialog(dialog) == QDialog::Accepted) {
+        TSetDocument changed = *SoundSet;
+        for (QTreeWidgetItem* item : items) {
+            TSetEntryOwn& own = changed.Own[ItemId(item)];
+            own.Options = dialog.Options(own.Options);
+            if (items.size() == 1) own.Name = S(dialog.Name());
+            if (own.Name.empty() && own.Options == TSoundOptions{}) changed.Own.erase(ItemId(item));
+        }
+        const QString problem = MistakesOfChange(changed);
+        if (problem.isEmpty()) {
+            SoundSet = std::move(changed);
+            break;
+        }
+        Services.ShowMessage(this, problem);
     }
     ShowSetState();
 }

@@ -127,6 +127,62 @@ private slots:
         QVERIFY(!own.count(form->CurrentPlaylist().Entries[0].Id));
     }
 
+    // A value the set file's reader or the build would refuse is refused in
+    // the dialog, which comes back for mending; the set keeps what it had and
+    // is saved as a file that opens again.
+    void dialogsRefuseWhatTheSetFileWouldNot() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        struct TCase {
+            const char* what;
+            int row; // -1: Set Properties
+            std::function<void(QDialog&)> fill;
+            QString expected; // in the message
+        };
+        const std::vector<TCase> cases = {
+            {"not a C identifier", 0,
+             [](QDialog& d) { static_cast<TSoundSettingsDialog&>(d).NameEdit->setText(QStringLiteral("1-bad name")); },
+             QStringLiteral("name: \"1-bad name\" is not a C identifier")},
+            {"the other sound's name", 0,
+             [](QDialog& d) { static_cast<TSoundSettingsDialog&>(d).NameEdit->setText(QStringLiteral("HELLO")); },
+             QStringLiteral("name: ")},
+            {"alignment out of range", -1,
+             [](QDialog& d) { static_cast<TSetPropertiesDialog&>(d).Align->setText(QStringLiteral("4294967296")); },
+             QStringLiteral("align: ")},
+            {"budget beyond what a file holds", -1,
+             [](QDialog& d) {
+                 static_cast<TSetPropertiesDialog&>(d).Budget->setText(QStringLiteral("18446744073709551615"));
+             },
+             QString()},
+        };
+        const TSetDocument before = *form->OpenSet();
+        for (const TCase& c : cases) {
+            Services.Messages.clear();
+            Services.Dialogs.clear();
+            Services.FillDialog = c.fill;
+            Services.DialogAccepts = 1; // the dialog shown again is cancelled
+            form->ListView1->clearSelection();
+            if (c.row >= 0) {
+                form->ListView1->topLevelItem(c.row)->setSelected(true);
+                form->SoundSettingsClick();
+            } else {
+                form->SetPropertiesClick();
+            }
+            QVERIFY2(Services.Dialogs.size() == 2, c.what);
+            QVERIFY2(Services.Messages.size() == 1 && Services.Messages[0].contains(c.expected),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), Services.Messages.join(u'|'))));
+            QVERIFY2(form->OpenSet()->Own.size() == before.Own.size() && form->OpenSet()->Head.Align == before.Head.Align &&
+                         form->OpenSet()->Head.Budget == before.Head.Budget,
+                     c.what);
+            QVERIFY2(!form->SetModified(), c.what);
+        }
+        Services.DialogAccepts.reset();
+        QVERIFY(form->SaveSetClick());
+        QVERIFY(LoadSoundSet(SetPath()).Problems.empty());
+        auto reopened = ShownForm(Services);
+        QVERIFY(reopened->OpenSetFile(QString::fromStdString(SetPath())));
+    }
+
     // "Start" builds the set: every sound, then the bank and its indexes;
     // a second Start finds everything up to date.
     void startBuildsTheSet() {
