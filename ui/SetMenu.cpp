@@ -97,16 +97,25 @@ void TForm1::ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint6
 
 void TForm1::NewSetClick() {
     if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
+    // A playlist in no set becomes the new set's sounds; one of a set is
+    // in that set's file.
+    const bool fromPlaylist = !SoundSet;
     SoundSet = NewSetDocument();
-    ReplacePlaylist(TPlaylist{}, {});
-    SoundSet->SavedText = FormatWindowSet(*SoundSet, Playlist, Settings);
+    if (!fromPlaylist) ReplacePlaylist(TPlaylist{}, {});
+    // Sounds not in any file yet are unsaved work.
+    SoundSet->SavedText = Playlist.Entries.empty() ? FormatWindowSet(*SoundSet, Playlist, Settings) : std::string();
     ShowSetState();
 }
 
 void TForm1::OpenSetClick() {
     if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
     const QString start = SoundSet && !SoundSet->Path.empty() ? QFileInfo(Q(SoundSet->Path)).absolutePath() : QString();
-    if (const std::optional<QString> path = Services.PickSetFile(this, false, start)) OpenSetFile(*path);
+    const std::optional<QString> path = Services.PickSetFile(this, false, start);
+    if (!path) return;
+    if (!SoundSet && !Playlist.Entries.empty() &&
+        !Services.AskToGoOn(this, Q(DropPlaylistQuestion(Playlist.Entries.size()))))
+        return;
+    OpenSetFile(*path);
 }
 
 bool TForm1::OpenSetFile(const QString& path) {

@@ -183,6 +183,42 @@ private slots:
         QVERIFY(reopened->OpenSetFile(QString::fromStdString(SetPath())));
     }
 
+    // A playlist in no set is never dropped without a word: New Set makes its
+    // entries the set's sounds, Open Set asks first.
+    void aPlaylistInNoSetIsKept() {
+        auto form = ShownForm(Services);
+        QVERIFY(form);
+        for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+            WriteTestWave(Dir->File(name), 400);
+            form->AddToPlaylist(name, Dir->File(name));
+        }
+        form->NewSetClick();
+        QVERIFY(form->OpenSet());
+        QCOMPARE(form->CurrentPlaylist().Entries.size(), std::size_t{3});
+        QVERIFY(form->SetModified()); // its sounds are in no file yet
+        Services.SetFileAnswer = QString::fromStdString(SetPath());
+        QVERIFY(form->SaveSetClick());
+        QCOMPARE(LoadSoundSet(SetPath()).Set.Sounds.size(), std::size_t{3});
+
+        form->CloseSetClick();
+        QCOMPARE(form->CurrentPlaylist().Entries.size(), std::size_t{3});
+        form->AddToPlaylist("d.wav", Dir->File("a.wav"));
+        Services.GoOnAnswer = false;
+        form->OpenSetClick();
+        QCOMPARE(Services.Questions.size(), 1);
+        QVERIFY(Services.Questions[0].contains(QStringLiteral("4 entries")));
+        QVERIFY(!form->OpenSet());
+        QCOMPARE(form->CurrentPlaylist().Entries.size(), std::size_t{4});
+        Services.GoOnAnswer = true;
+        form->OpenSetClick();
+        QVERIFY(form->OpenSet());
+        QCOMPARE(form->CurrentPlaylist().Entries.size(), std::size_t{3});
+        // The entries of an open set are in its file: no question.
+        Services.Questions.clear();
+        form->OpenSetClick();
+        QVERIFY(Services.Questions.isEmpty());
+    }
+
     // "Start" builds the set: every sound, then the bank and its indexes;
     // a second Start finds everything up to date.
     void startBuildsTheSet() {
