@@ -158,6 +158,10 @@ std::string DropPlaylistQuestion(std::size_t entries) {
            " in no set and will be taken out of the playlist. (File, New Set makes a set of them.)";
 }
 
+std::string RewriteSetQuestion(const std::string& setName) {
+    return setName + " will be written anew: its comments and layout are not kept.";
+}
+
 std::string DestinationGoneLine(const std::string& folder) {
     return "The remembered destination folder " + folder + " is gone: outputs go beside each source";
 }

@@ -112,8 +112,10 @@ TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConve
     opened.Document.Head.Sounds.clear();
     opened.Document.Head.Defaults = {};
     for (const TSetSound& sound : set.Sounds) {
+        const int index = static_cast<int>(opened.Document.SoundOfEntry.size());
         const std::string full = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(sound.SourcePath)).lexically_normal());
         const TPlaylistEntry& entry = AppendPlaylistEntry(opened.Playlist, FileNamePart(full), full);
+        opened.Document.SoundOfEntry[entry.Id] = index;
         if (!sound.Name.empty() || sound.Options != TSoundOptions{})
             opened.Document.Own[entry.Id] = TSetEntryOwn{sound.Name, sound.Options};
     }

@@ -22,6 +22,10 @@ struct TSetDocument {
     TSoundSet Head;   // [set]: output-dir, bank, align, budget (sounds and defaults come from the window)
     std::map<std::uint64_t, TSetEntryOwn> Own; // by playlist entry Id
     std::string SavedText;                     // as last read or written
+    // The file itself as last read or written (a person's comments and
+    // layout in it), and the sound of it that each entry is.
+    std::string FileText;
+    std::map<std::uint64_t, int> SoundOfEntry;
 };
 
 // A new set: outputs into "out" beside the set file, no bank.

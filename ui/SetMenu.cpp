@@ -1,6 +1,7 @@
 // The window's sound sets: the File menu, the set's and each sound's own
 // settings, and "Start" building the set as the command line's build does.
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "core/EntryFigures.h"
 #include "core/Messages.h"
 #include "core/SetPlan.h"
+#include "core/SetTextPatch.h"
 #include "ui/Controls.h"
 #include "ui/ListeningController.h"
 #include "ui/Main.h"
@@ -88,11 +90,19 @@ void TForm1::ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint6
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) all << ListView1->topLevelItem(i);
     RemoveEntries(all);
     std::map<std::uint64_t, TSetEntryOwn> ownById;
+    std::map<std::uint64_t, int> soundById;
     for (const TPlaylistEntry& entry : entries.Entries) {
         AddToPlaylist(entry.SourceName, entry.SourcePath);
-        if (const auto at = own.find(entry.Id); at != own.end()) ownById[Playlist.Entries.back().Id] = at->second;
+        const std::uint64_t id = Playlist.Entries.back().Id;
+        if (const auto at = own.find(entry.Id); at != own.end()) ownById[id] = at->second;
+        if (SoundSet)
+            if (const auto at = SoundSet->SoundOfEntry.find(entry.Id); at != SoundSet->SoundOfEntry.end())
+                soundById[id] = at->second;
     }
-    if (SoundSet) SoundSet->Own = std::move(ownById);
+    if (SoundSet) {
+        SoundSet->Own = std::move(ownById);
+        SoundSet->SoundOfEntry = std::move(soundById);
+    }
 }
 
 void TForm1::NewSetClick() {
@@ -120,7 +130,11 @@ void TForm1::OpenSetClick() {
 
 bool TForm1::OpenSetFile(const QString& path) {
     const std::string file = S(path);
-    const TSetParse parse = LoadSoundSet(file);
+    // The text is kept, so that saving changes keeps what a person wrote.
+    QFile in(path);
+    const std::optional<std::string> text =
+        in.open(QIODevice::ReadOnly) ? std::optional<std::string>(in.readAll().toStdString()) : std::nullopt;
+    const TSetParse parse = text ? ParseSoundSet(*text, file) : LoadSoundSet(file);
     if (!parse.Problems.empty()) {
         QStringList lines;
         for (const TSetProblem& problem : parse.Problems) lines << Q(SetProblemLine(file, problem));
@@ -131,6 +145,7 @@ bool TForm1::OpenSetFile(const QString& path) {
     Settings = SettingsWithDefaults(Settings, parse.Set);
     PushSettingsToControls();
     SettingsChanged();
+    opened.Document.FileText = *text;
     SoundSet = std::move(opened.Document);
     ReplacePlaylist(opened.Playlist, SoundSet->Own);
     ShowSetState();
@@ -146,13 +161,31 @@ bool TForm1::WriteSetFile(const std::string& path) {
         Services.ShowMessage(this, MistakesText(check.Problems));
         return false;
     }
+    // Over a file read before: its comments, order and left-out keys stay.
+    std::string written = text;
+    if (!document.FileText.empty()) {
+        std::vector<int> origins;
+        for (const TPlaylistEntry& entry : Playlist.Entries) {
+            const auto at = document.SoundOfEntry.find(entry.Id);
+            origins.push_back(at == document.SoundOfEntry.end() ? -1 : at->second);
+        }
+        if (std::optional<std::string> patched = PatchSetText(document.FileText, text, path, origins))
+            written = std::move(*patched);
+        else if (document.FileText != document.SavedText && // not the window's own layout
+                 !Services.AskToGoOn(this, Q(RewriteSetQuestion(S(SetDisplayName())))))
+            return false;
+    }
     // Whole or not at all: a set file is never left half-written.
     TOutputFile out;
-    if (!out.Create(path) || !out.Write(text.data(), text.size()) || !out.Commit()) {
+    if (!out.Create(path) || !out.Write(written.data(), written.size()) || !out.Commit()) {
         Services.ShowMessage(this, Q(CantCreateMessage(path)));
         return false;
     }
     document.SavedText = text;
+    document.FileText = written;
+    document.SoundOfEntry.clear();
+    for (std::size_t i = 0; i < Playlist.Entries.size(); ++i)
+        document.SoundOfEntry[Playlist.Entries[i].Id] = static_cast<int>(i);
     SoundSet = std::move(document);
     ShowSetState();
     return true;

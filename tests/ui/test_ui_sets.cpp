@@ -219,6 +219,54 @@ private slots:
         QVERIFY(Services.Questions.isEmpty());
     }
 
+    // Saving changes to a hand-written set keeps its comments, order and the
+    // keys left out; a file that cannot be patched is rewritten only when the
+    // user says so.
+    void savingKeepsWhatAPersonWrote() {
+        for (const char* name : {"a.wav", "b.wav"}) WriteTestWave(Dir->File(name), 400);
+        const std::string written = "# Effects of the first level\n[set]\noutput-dir = \"out\" # beside the set\n\n"
+                                    "[[sound]]\nsource = \"b.wav\" # the loud one\n\n[[sound]]\nsource = \"a.wav\"\n";
+        WriteBytes(SetPath(), std::vector<std::uint8_t>(written.begin(), written.end()));
+        auto form = ShownForm(Services);
+        QVERIFY(form);
+        QVERIFY(form->OpenSetFile(QString::fromStdString(SetPath())));
+        form->ListView1->clearSelection();
+        form->ListView1->topLevelItem(1)->setSelected(true);
+        Services.FillDialog = [](QDialog& dialog) {
+            static_cast<TSoundSettingsDialog&>(dialog).NameEdit->setText(QStringLiteral("QUIET"));
+        };
+        form->SoundSettingsClick();
+        QVERIFY(form->SetModified());
+        QVERIFY(form->SaveSetClick());
+        QVERIFY(Services.Questions.isEmpty());
+        QCOMPARE(QString::fromStdString(ReadText(SetPath())),
+                 QString::fromStdString("# Effects of the first level\n[set]\noutput-dir = \"out\" # beside the set\n\n"
+                                        "[[sound]]\nsource = \"b.wav\" # the loud one\n\n[[sound]]\nsource = \"a.wav\"\n"
+                                        "name = \"QUIET\"\n"));
+        QVERIFY(!form->SetModified());
+        // Once more on what was just written: still patched.
+        ClickTab(*form, 1);
+        ClickListBoxItem(*form, QStringLiteral("9"));
+        QVERIFY(form->SaveSetClick());
+        QVERIFY(ReadText(SetPath()).find("# the loud one") != std::string::npos);
+        QVERIFY(LoadSoundSet(SetPath()).Set.Defaults.Resolution == std::optional<TResolution>(TResolution::Bits9));
+
+        // An inline table cannot be patched: asked first, kept when declined.
+        const std::string inline_ = "set = { output-dir = \"out\" } # all on one line\n[[sound]]\nsource = \"a.wav\"\n";
+        WriteBytes(SetPath(), std::vector<std::uint8_t>(inline_.begin(), inline_.end()));
+        auto other = ShownForm(Services);
+        QVERIFY(other->OpenSetFile(QString::fromStdString(SetPath())));
+        ClickTab(*other, 1);
+        ClickListBoxItem(*other, QStringLiteral("9"));
+        Services.GoOnAnswer = false;
+        QVERIFY(!other->SaveSetClick());
+        QCOMPARE(Services.Questions.size(), 1);
+        QCOMPARE(ReadText(SetPath()), inline_);
+        Services.GoOnAnswer = true;
+        QVERIFY(other->SaveSetClick());
+        QVERIFY(LoadSoundSet(SetPath()).Problems.empty());
+    }
+
     // "Start" builds the set: every sound, then the bank and its indexes;
     // a second Start finds everything up to date.
     void startBuildsTheSet() {
