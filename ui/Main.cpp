@@ -304,7 +304,7 @@ void TForm1::SettingsChanged() {
 void TForm1::SaveSettings() {
     SaveSoon->stop();
     if (!Store) return;
-    WriteStoredSettings(*Store, Settings);
+    WriteStoredSettings(*Store, WindowOwnSettings ? *WindowOwnSettings : Settings);
     Store->beginGroup(QStringLiteral("Window"));
     Store->setValue(QStringLiteral("Geometry"), saveGeometry());
     for (QSplitter* splitter : {Splitter4, ExplorerSplitter, PlaylistSplitter})

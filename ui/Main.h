@@ -246,6 +246,8 @@ private:
     void ShowEntryStatuses();
     void BuildFileMenu();
     QString SetDisplayName() const;
+    // Opens a new set when none is open.
+    void EnsureSet();
     // False when the user cancelled; saves when asked to.
     bool AskAboutUnsavedSet();
     void ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint64_t, TSetEntryOwn>& own);
@@ -306,6 +308,9 @@ private:
     std::unique_ptr<QSettings> Store;
     QTimer* SaveSoon = nullptr;
     std::optional<TSetDocument> SoundSet;
+    // The window's own settings while a set's defaults stand in them: kept in
+    // store, and back when the set is closed.
+    std::optional<TConversionSettings> WindowOwnSettings;
     TSetBuildController* SetBuilder = nullptr;
     std::vector<std::uint64_t> SetBuildIds;  // entry of each sound of the build going on
     std::vector<std::string> SetBuildPaths;  // each sound's binary

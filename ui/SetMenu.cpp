@@ -105,12 +105,21 @@ void TForm1::ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint6
     }
 }
 
+void TForm1::EnsureSet() {
+    if (SoundSet) return;
+    // The set's defaults start as the window's settings; the window gets its
+    // own back when the set is closed.
+    WindowOwnSettings = Settings;
+    SoundSet = NewSetDocument();
+}
+
 void TForm1::NewSetClick() {
     if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
     // A playlist in no set becomes the new set's sounds; one of a set is
     // in that set's file.
     const bool fromPlaylist = !SoundSet;
-    SoundSet = NewSetDocument();
+    EnsureSet();
+    *SoundSet = NewSetDocument();
     if (!fromPlaylist) ReplacePlaylist(TPlaylist{}, {});
     // Sounds not in any file yet are unsaved work.
     SoundSet->SavedText = Playlist.Entries.empty() ? FormatWindowSet(*SoundSet, Playlist, Settings) : std::string();
@@ -142,6 +151,7 @@ bool TForm1::OpenSetFile(const QString& path) {
         return false;
     }
     TOpenedSet opened = OpenedSet(file, parse.Set, Settings);
+    if (!SoundSet) WindowOwnSettings = Settings;
     Settings = SettingsWithDefaults(Settings, parse.Set);
     PushSettingsToControls();
     SettingsChanged();
@@ -192,13 +202,13 @@ bool TForm1::WriteSetFile(const std::string& path) {
 }
 
 bool TForm1::SaveSetClick() {
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     if (SoundSet->Path.empty()) return SaveSetAsClick();
     return WriteSetFile(SoundSet->Path);
 }
 
 bool TForm1::SaveSetAsClick() {
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     const QString start = SoundSet->Path.empty() ? FileListFolder() : Q(SoundSet->Path);
     const std::optional<QString> path = Services.PickSetFile(this, true, start);
     return path && WriteSetFile(S(*path));
@@ -207,6 +217,12 @@ bool TForm1::SaveSetAsClick() {
 void TForm1::CloseSetClick() {
     if (!SoundSet || SetBuilder->IsRunning() || !AskAboutUnsavedSet()) return;
     SoundSet.reset();
+    if (WindowOwnSettings) {
+        Settings = *WindowOwnSettings;
+        WindowOwnSettings.reset();
+        PushSettingsToControls();
+        SettingsChanged();
+    }
     ShowSetState();
 }
 
@@ -219,7 +235,7 @@ QString TForm1::MistakesOfChange(const TSetDocument& changed) const {
 }
 
 void TForm1::SetPropertiesClick() {
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     TSetPropertiesDialog dialog(SoundSet->Head, this);
     while (Services.ExecDialog(dialog) == QDialog::Accepted) {
         QString problem;
@@ -240,7 +256,7 @@ void TForm1::SetPropertiesClick() {
 void TForm1::SoundSettingsClick() {
     const QList<QTreeWidgetItem*> items = ListView1->selectedItems();
     if (items.isEmpty()) return;
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     const std::uint64_t first = ItemId(items.first());
     const TSetEntryOwn before = SoundSet->Own.count(first) ? SoundSet->Own.at(first) : TSetEntryOwn{};
     const QString name = Q(before.Name);

@@ -1,13 +1,16 @@
 // Sound sets in the window: saved, reopened and built as the command line's
 // build does.
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QSettings>
 #include <QTest>
 
 #include "UiTestSupport.h"
 #include "core/SoundSet.h"
 #include "ui/SetBuildController.h"
+#include "ui/PreparationGroup.h"
 #include "ui/SetDialogs.h"
 
 class TestSets : public QObject {
@@ -265,6 +268,48 @@ private slots:
         Services.GoOnAnswer = true;
         QVERIFY(other->SaveSetClick());
         QVERIFY(LoadSoundSet(SetPath()).Problems.empty());
+    }
+
+    // Opening a set shows its defaults in every control, the preparation
+    // box included; closing it gives the window its own settings back, and
+    // the store never holds the set's.
+    void closingASetGivesBackTheWindowsSettings() {
+        WriteTestWave(Dir->File("a.wav"), 400);
+        const std::string text = "[set]\noutput-dir = \"out\"\n\n[defaults]\nmode = \"fast\"\nrate = 8000\n"
+                                 "mono = true\nnormalize = true\n\n[[sound]]\nsource = \"a.wav\"\n";
+        WriteBytes(SetPath(), std::vector<std::uint8_t>(text.begin(), text.end()));
+        const QString store = QString::fromStdString(Dir->File("kept.ini"));
+        auto form = std::make_unique<TForm1>(Services);
+        form->KeepSettings(std::make_unique<QSettings>(store, QSettings::IniFormat));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        ClickTab(*form, 1);
+        ClickListBoxItem(*form, QStringLiteral("9"));
+        const TConversionSettings own = form->CurrentSettings();
+        QVERIFY(!own.Preparation.Enabled);
+
+        QVERIFY(form->OpenSetFile(QString::fromStdString(SetPath())));
+        QVERIFY(form->PrepareGroup->isChecked());
+        QCOMPARE(form->PrepareGroup->Rate->currentText(), QStringLiteral("8000"));
+        QVERIFY(form->PrepareGroup->Mono->isChecked());
+        QVERIFY(form->PrepareGroup->Normalize->isChecked());
+        QCOMPARE(form->Edit1->text(), QStringLiteral("8"));
+        QVERIFY(form->CurrentSettings().Preparation == form->PrepareGroup->Options());
+        QVERIFY(!form->SetModified());
+        form->SaveSettings();
+        {
+            auto other = std::make_unique<TForm1>(Services);
+            other->KeepSettings(std::make_unique<QSettings>(store, QSettings::IniFormat));
+            QCOMPARE(other->CurrentSettings().Resolution, TResolution::Bits9);
+            QVERIFY(!other->CurrentSettings().Preparation.Enabled);
+        }
+
+        form->CloseSetClick();
+        QVERIFY(!form->OpenSet());
+        QVERIFY(form->CurrentSettings() == own);
+        QVERIFY(!form->PrepareGroup->isChecked());
+        QCOMPARE(form->Edit1->text(), QStringLiteral("9"));
+        QVERIFY(form->ModeButtons->button(kModeNormal)->isChecked());
     }
 
     // "Start" builds the set: every sound, then the bank and its indexes;
