@@ -266,7 +266,7 @@ void TForm1::SelectEntry(const TPlaylistEntry& entry) {
         ListView1SelectItem(item, true);
         return;
     }
-    ShowPlannedNames(Names, SelectPlaylistEntry(Settings, copy, *this), Settings.FollowSourceFolder);
+    ShowPlannedNames(Names, SelectPlaylistEntry(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 

@@ -173,7 +173,7 @@ void TForm1::DeriveNamesFor(QTreeWidgetItem* item) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry; // the reaction may let the window change the list
-    ShowPlannedNames(Names, DeriveOutputNames(Settings, copy, *this), Settings.FollowSourceFolder);
+    ShowPlannedNames(Names, DeriveOutputNames(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 
@@ -200,7 +200,7 @@ void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry;
-    ShowPlannedNames(Names, SelectPlaylistEntry(Settings, copy, *this), Settings.FollowSourceFolder);
+    ShowPlannedNames(Names, SelectPlaylistEntry(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 

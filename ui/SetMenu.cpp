@@ -272,6 +272,9 @@ void TForm1::SoundSettingsClick() {
         const QString problem = MistakesOfChange(changed);
         if (problem.isEmpty()) {
             SoundSet = std::move(changed);
+            // The names and the panel are the build's for that entry.
+            Guarded([this] { DeriveNamesFor(CurrentEntryItem()); });
+            ListeningControl->Refresh();
             break;
         }
         Services.ShowMessage(this, problem);
