@@ -254,6 +254,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::ShowMessage(const std::string& text) {
     Tally.Message(text);
     PushSettingsToControls();
+    // Outside runs, selecting an entry again or changing a setting repeats nothing.
+    if (SelectingId && !Runner->IsRunning() && !SetBuilder->IsRunning() &&
+        (!SaidOfEntry.insert({SelectingId, text}).second || QuietSelection))
+        return;
     Services.ShowMessage(this, Q(text));
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -301,6 +303,11 @@ private:
     std::uint64_t SelectedId = 0; // entry of the selected row, 0 for none
     bool Pushing = false;         // settings are being written to the controls
     bool RemovingRow = false;     // a row is being deleted
+    std::uint64_t SelectingId = 0; // the selected entry being planned, 0 for none
+    bool QuietSelection = false;  // its troubles are said elsewhere
+    // What was said of each selected entry outside runs: said once, as the
+    // panel goes on saying it.
+    std::set<std::pair<std::uint64_t, std::string>> SaidOfEntry;
     TListeningController* ListeningControl = nullptr;
     std::map<std::uint64_t, TEntryFigures> EntryFigures; // read when the entry was added
     std::map<std::uint64_t, TEntryStatus> EntryStatuses; // of the last run

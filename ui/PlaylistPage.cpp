@@ -1,4 +1,5 @@
 // The "Playlist" page: the checkable list of sources and its reactions.
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -173,6 +174,7 @@ void TForm1::DeriveNamesFor(QTreeWidgetItem* item) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry; // the reaction may let the window change the list
+    const QScopedValueRollback selecting(SelectingId, copy.Id);
     ShowPlannedNames(Names, DeriveOutputNames(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
@@ -200,6 +202,7 @@ void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry;
+    const QScopedValueRollback selecting(SelectingId, copy.Id);
     ShowPlannedNames(Names, SelectPlaylistEntry(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -144,11 +145,15 @@ bool TForm1::OpenSetFile(const QString& path) {
     const std::optional<std::string> text =
         in.open(QIODevice::ReadOnly) ? std::optional<std::string>(in.readAll().toStdString()) : std::nullopt;
     const TSetParse parse = text ? ParseSoundSet(*text, file) : LoadSoundSet(file);
-    if (!parse.Problems.empty()) {
+    // A file that cannot be read as a set is refused; the mistakes only the
+    // build would find (a missing source, a name taken twice) are all named
+    // now, as the command line names them, and the set opens to be mended.
+    const std::vector<TSetProblem> problems = parse.Problems.empty() ? PlanSoundSet(parse.Set).Problems : parse.Problems;
+    if (!problems.empty()) {
         QStringList lines;
-        for (const TSetProblem& problem : parse.Problems) lines << Q(SetProblemLine(file, problem));
+        for (const TSetProblem& problem : problems) lines << Q(SetProblemLine(file, problem));
         Services.ShowMessage(this, lines.join(QLatin1Char('\n')));
-        return false;
+        if (!parse.Problems.empty()) return false;
     }
     TOpenedSet opened = OpenedSet(file, parse.Set, Settings);
     if (!SoundSet) WindowOwnSettings = Settings;
@@ -157,7 +162,11 @@ bool TForm1::OpenSetFile(const QString& path) {
     SettingsChanged();
     opened.Document.FileText = *text;
     SoundSet = std::move(opened.Document);
-    ReplacePlaylist(opened.Playlist, SoundSet->Own);
+    {
+        QuietSelection = true; // what is wrong with the sources was said above
+        const auto speak = qScopeGuard([this] { QuietSelection = false; });
+        ReplacePlaylist(opened.Playlist, SoundSet->Own);
+    }
     ShowSetState();
     return true;
 }

@@ -374,7 +374,8 @@ private slots:
         form.FileListBox1DblClick();
         QCOMPARE(PlaylistNames(form), QStringList{"gone.wav"});
         const QString expected = "Can't find file \"" + QString::fromStdString(Dir->File("gone.wav")) + "\".";
-        QCOMPARE(Services.Messages, (QStringList{expected, expected}));
+        // Said once: the panel goes on saying it.
+        QCOMPARE(Services.Messages, (QStringList{expected}));
     }
 
     void mouseOnPlaylistResetsGauge() {

@@ -312,6 +312,51 @@ private slots:
         QVERIFY(form->ModeButtons->button(kModeNormal)->isChecked());
     }
 
+    // A set with mistakes only the build finds opens with every one of them
+    // named at once, file, line and key, as the command line names them;
+    // the missing source is not announced again on each selection.
+    void aSetsMistakesAreNamedWhenItOpens() {
+        for (const char* name : {"a.wav", "b.wav"}) WriteTestWave(Dir->File(name), 400);
+        const std::string text = "[set]\noutput-dir = \"out\"\n\n[[sound]]\nsource = \"a.wav\"\nname = \"COIN\"\n\n"
+                                 "[[sound]]\nsource = \"gone.wav\"\n\n[[sound]]\nsource = \"b.wav\"\nname = \"COIN\"\n";
+        WriteBytes(SetPath(), std::vector<std::uint8_t>(text.begin(), text.end()));
+        auto form = ShownForm(Services);
+        QVERIFY(form);
+        QVERIFY(form->OpenSetFile(QString::fromStdString(SetPath())));
+        QCOMPARE(form->CurrentPlaylist().Entries.size(), std::size_t{3});
+        QCOMPARE(Services.Messages.size(), 1);
+        const QStringList lines = Services.Messages[0].split(u'\n');
+        const QString file = QString::fromStdString(SetPath());
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(file + QStringLiteral(":9: source: ")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(file + QStringLiteral(":13: name: ")), qPrintable(lines[1]));
+        for (int row : {1, 0, 1}) {
+            form->ListView1->setCurrentItem(form->ListView1->topLevelItem(row));
+            QApplication::processEvents();
+        }
+        ClickTab(*form, 1);
+        ClickListBoxItem(*form, QStringLiteral("9"));
+        QVERIFY2(Services.Messages.size() == 1, qPrintable(Services.Messages.join(u'|')));
+        // Outside a set too: a missing source is said once, on its first selection.
+        Services.Messages.clear();
+        auto plain = ShownForm(Services);
+        plain->AddToPlaylist("a.wav", Dir->File("a.wav"));
+        plain->AddToPlaylist("lost.wav", Dir->File("lost.wav"));
+        QCOMPARE(Services.Messages.size(), 1);
+        for (int row : {0, 1, 0, 1}) {
+            plain->ListView1->setCurrentItem(plain->ListView1->topLevelItem(row));
+            QApplication::processEvents();
+        }
+        ClickTab(*plain, 1);
+        ClickListBoxItem(*plain, QStringLiteral("9"));
+        QCOMPARE(Services.Messages.size(), 1);
+        // A file that is not a set is refused.
+        WriteBytes(SetPath(), std::vector<std::uint8_t>{'[', 's', 'e', 't', '\n'});
+        auto other = ShownForm(Services);
+        QVERIFY(!other->OpenSetFile(QString::fromStdString(SetPath())));
+        QVERIFY(!other->OpenSet());
+    }
+
     // "Start" builds the set: every sound, then the bank and its indexes;
     // a second Start finds everything up to date.
     void startBuildsTheSet() {
