@@ -260,19 +260,23 @@ void TForm1::ConnectSettings() {
 
 void TForm1::ComboBox1Select() {
     const bool adpcm = ComboBox1->currentIndex() == static_cast<int>(TOutputFormat::Adpcm);
-    ListBox1->clear();
-    ListBox1->addItem(QStringLiteral("8"));
-    if (adpcm) ListBox1->addItem(QStringLiteral("9"));
-    ListBox1->clearSelection();
-    if (adpcm) {
-        Edit1->setText(QStringLiteral("8"));
-        Label1->setText(QStringLiteral("Encoded Output :"));
-    } else {
-        Predict_Level->setEnabled(false);
-        Label1->setText(QStringLiteral("PCM Output :"));
+    // Both formats write 8 and 9 bits (PCM at 9 as a 16-bit wave), so the
+    // resolution picked stays, as does every other choice that still
+    // applies; the preview is ADPCM's alone and comes back as it was.
+    if (ListBox1->count() != 2) {
+        ListBox1->clear();
+        ListBox1->addItems({QStringLiteral("8"), QStringLiteral("9")});
     }
-    File2Disable->setChecked(true);
-    File3Disable->setChecked(false);
+    ListBox1->clearSelection();
+    Label1->setText(adpcm ? QStringLiteral("Encoded Output :") : QStringLiteral("PCM Output :"));
+    Predict_Level->setEnabled(adpcm);
+    if (!adpcm) {
+        if (File2Disable->isEnabled()) PreviewUnderAdpcm = !File2Disable->isChecked();
+        File2Disable->setChecked(true);
+    } else if (PreviewUnderAdpcm) {
+        File2Disable->setChecked(!*PreviewUnderAdpcm);
+        PreviewUnderAdpcm.reset();
+    }
     File2Disable->setEnabled(adpcm);
     File3Disable->setEnabled(true);
     for (QWidget* preview : {static_cast<QWidget*>(File2Disable), static_cast<QWidget*>(OutputFile2),
@@ -281,7 +285,6 @@ void TForm1::ComboBox1Select() {
     for (QWidget* listing : {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3),
                              static_cast<QWidget*>(Label5), static_cast<QWidget*>(ListingSyntaxBox)})
         listing->setVisible(true);
-    if (adpcm) Predict_Level->setEnabled(true);
     UpdateListingControls();
     DeriveNamesFor(CurrentEntryItem());
 }

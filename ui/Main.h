@@ -318,6 +318,8 @@ private:
     // The window's own settings while a set's defaults stand in them: kept in
     // store, and back when the set is closed.
     std::optional<TConversionSettings> WindowOwnSettings;
+    // The preview chosen under "ADPCM Files" while "PCM File" has none.
+    std::optional<bool> PreviewUnderAdpcm;
     TSetBuildController* SetBuilder = nullptr;
     std::vector<std::uint64_t> SetBuildIds;  // entry of each sound of the build going on
     std::vector<std::string> SetBuildPaths;  // each sound's binary
