@@ -20,6 +20,8 @@
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
 #include "ui/PreparationGroup.h"
+#include "ui/RunController.h"
+#include "ui/SetBuildController.h"
 #include "ui/SettingsStore.h"
 #include "ui/WindowServices.h"
 
@@ -202,7 +204,8 @@ void TForm1::ConnectSettings() {
     // What the listening panel and the playlist's sizes are computed from.
     const auto coding = [this] {
         SettingsChanged();
-        for (auto& [id, status] : EntryStatuses) status.OutputBytes = 0; // no longer what a run would write
+        // What the last run wrote and measured is no longer what one would.
+        if (!Runner->IsRunning() && !SetBuilder->IsRunning()) ForgetRunStatuses(false);
         ShowAllEntryFigures();
         ListeningControl->Refresh();
     };

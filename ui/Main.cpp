@@ -131,6 +131,11 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
         PushSettingsToControls();
         SettingsChanged(); // the run may have moved the destination
         Guarded([this] { ShowRunStatuses(); });
+        // A gauge part-way tells of a file that did not finish: back to none.
+        const bool whole = std::all_of(EntryStatuses.begin(), EntryStatuses.end(), [](const auto& entry) {
+            return entry.second.State == TEntryState::Converted || entry.second.State == TEntryState::Skipped;
+        });
+        if (!whole) CGauge1->SetProgress(0);
         ListeningControl->SetPaused(false);
     });
 
@@ -288,6 +293,7 @@ void TForm1::ProcessPendingMessages() {
 void TForm1::ShowDescription(const TSourceDescription& description) {
     StatusPanel1->setText(Q(description.FormatText));
     StatusPanel2->setText(Q(description.DetailText));
+    DescribedId = SelectingId ? SelectingId : SelectedId;
 }
 
 // ---- Settings kept between starts -------------------------------------

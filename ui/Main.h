@@ -246,6 +246,9 @@ private:
     void ShowRomTotal();
     void ShowRunStatuses();
     void ShowEntryStatuses();
+    // The last run's or build's statuses no longer hold (the settings
+    // changed); with the summary, the status bar's texts go too.
+    void ForgetRunStatuses(bool summary);
     void BuildFileMenu();
     QString SetDisplayName() const;
     // Opens a new set when none is open.
@@ -308,6 +311,7 @@ private:
     // What was said of each selected entry outside runs: said once, as the
     // panel goes on saying it.
     std::set<std::pair<std::uint64_t, std::string>> SaidOfEntry;
+    std::uint64_t DescribedId = 0; // the entry the status bar describes
     TListeningController* ListeningControl = nullptr;
     std::map<std::uint64_t, TEntryFigures> EntryFigures; // read when the entry was added
     std::map<std::uint64_t, TEntryStatus> EntryStatuses; // of the last run

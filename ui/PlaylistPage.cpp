@@ -247,7 +247,13 @@ void TForm1::RemoveEntries(const QList<QTreeWidgetItem*>& items) {
         if (at >= 0) Playlist.Entries.erase(Playlist.Entries.begin() + at);
         EntryFigures.erase(id);
         EntryStatuses.erase(id);
+        if (id == DescribedId) {
+            StatusPanel1->clear();
+            StatusPanel2->clear();
+            DescribedId = 0;
+        }
     }
+    if (Playlist.Entries.empty()) ForgetRunStatuses(true);
     // The names were a removed entry's: they go with it.
     Names.Binary.clear();
     Names.Listing.clear();

@@ -122,6 +122,7 @@ void TForm1::NewSetClick() {
     EnsureSet();
     *SoundSet = NewSetDocument();
     if (!fromPlaylist) ReplacePlaylist(TPlaylist{}, {});
+    ForgetRunStatuses(true);
     // Sounds not in any file yet are unsaved work.
     SoundSet->SavedText = Playlist.Entries.empty() ? FormatWindowSet(*SoundSet, Playlist, Settings) : std::string();
     ShowSetState();
@@ -160,6 +161,7 @@ bool TForm1::OpenSetFile(const QString& path) {
     Settings = SettingsWithDefaults(Settings, parse.Set);
     PushSettingsToControls();
     SettingsChanged();
+    ForgetRunStatuses(true);
     opened.Document.FileText = *text;
     SoundSet = std::move(opened.Document);
     {
@@ -389,14 +391,16 @@ void TForm1::SetBuildFinished() {
     for (std::size_t i = 0; i < SetBuildIds.size(); ++i) {
         if (EntryStatuses.count(SetBuildIds[i])) continue;
         TEntryStatus status;
-        status.State = outcome.Cancelled ? TEntryState::Stopped : TEntryState::Converted;
-        status.Text = outcome.Cancelled ? "stopped" : "up to date";
+        // A sound the build did not have to make was up to date, stopped or not.
+        const bool upToDate = !outcome.Cancelled || SetBuilder->WasUpToDate(i);
+        status.State = upToDate ? TEntryState::Converted : TEntryState::Stopped;
+        status.Text = upToDate ? "up to date" : "stopped";
         std::error_code error;
-        if (!outcome.Cancelled) status.OutputBytes = std::filesystem::file_size(PathFromUtf8(SetBuildPaths[i]), error);
+        if (upToDate) status.OutputBytes = std::filesystem::file_size(PathFromUtf8(SetBuildPaths[i]), error);
         EntryStatuses[SetBuildIds[i]] = status;
     }
     ShowEntryStatuses();
-    if (!outcome.Cancelled) CGauge1->SetProgress(100);
+    CGauge1->SetProgress(outcome.Succeeded() ? 100 : 0);
     QStringList report = SetBuildErrors;
     for (const std::string& line : outcome.Problems) report << Q(line);
     for (const std::string& line : outcome.Bank.Failures) report << Q(line);

@@ -270,16 +270,16 @@ private slots:
         QCOMPARE(PlaylistNames(form).size(), 3);
 
         form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
-        const QString status = form.StatusPanel2->text();
+        QVERIFY(!form.StatusPanel2->text().isEmpty());
         QVERIFY(!form.Edit3->text().isEmpty());
         QTest::keyClick(form.ListView1, Qt::Key_Delete);
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "c.wav"}));
         QCOMPARE(ShownNames(form), PlaylistNames(form));
         QVERIFY(form.ListView1->selectedItems().isEmpty());
-        // The removed entry's names go with it; the status bar keeps its description.
+        // The removed entry's names go with it, and so does its description.
         for (const QLineEdit* box : {form.Edit3, form.OutputFile3, form.OutputFile2}) QVERIFY(box->text().isEmpty());
         QVERIFY(form.ShownNames().Binary.empty());
-        QCOMPARE(form.StatusPanel2->text(), status);
+        QCOMPARE(form.StatusPanel2->text(), QString());
 
         QTest::keyClick(form.ListView1, Qt::Key_A); // other keys do nothing here
         QCOMPARE(PlaylistNames(form).size(), 2);

@@ -377,6 +377,27 @@ private slots:
         QVERIFY(form->StatusPanel3->text().startsWith(QStringLiteral("0 converted, 2 up to date, 0 failed; ")));
     }
 
+    // Stopped, a build's rows tell the sounds it did not have to make from
+    // the ones it did not reach; the gauge does not stay part-way.
+    void stopKeepsTheUpToDateRows() {
+        auto form = SavedSet();
+        QVERIFY(form);
+        QVERIFY(BuildAndWait(*form));
+        WriteTestWave(Dir->File("b.wav"), 3000000); // changed: due again, and long enough to be stopped
+        QSignalSpy finished(&form->SetBuildControl(), &TSetBuildController::BuildFinished);
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return form->CGauge1->Progress() > 0 || !finished.isEmpty(); }, 20000));
+        QTest::mouseClick(form->StopButton, Qt::LeftButton);
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        QCOMPARE(Status(*form, 0), QStringLiteral("up to date"));
+        QCOMPARE(Status(*form, 1), QStringLiteral("stopped"));
+        QCOMPARE(form->CGauge1->Progress(), 0);
+        // A new set starts with nothing of the old build in the status bar.
+        Services.UnsavedAnswer = TWindowServices::TUnsavedAnswer::Discard;
+        form->NewSetClick();
+        QCOMPARE(form->StatusPanel3->text(), QString());
+    }
+
     // Stop ends the build at once: no bank, the sounds not finished say so.
     void stopLeavesNoBank() {
         auto form = SavedSet();
