@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -36,21 +38,53 @@
 
 namespace {
 
-// A status-bar panel that asks for a fixed width but gives way when the
-// window is made narrower.
+// A status-bar panel that asks for a width of its own, or more when its text
+// needs it. One with figures is never narrower than its text; another gives
+// way when the window is made narrower, cutting its text in the middle, and
+// its tooltip then holds the whole text.
 class TStatusPanel : public QLabel {
 public:
-    TStatusPanel(int width, QWidget* parent) : QLabel(parent), Width(width) {
+    TStatusPanel(int width, QWidget* parent, bool figures = false) : QLabel(parent), Width(width), Figures(figures) {
         setAlignment(Qt::AlignCenter);
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Sunken);
-        setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    QSize sizeHint() const override { return QSize(Width, QLabel::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(std::max(Width, TextWidth()), QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override {
+        return QSize(Figures ? TextWidth() : 40, QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QString own = toolTip();
+            const QString tip = !Cut() ? own : own.isEmpty() ? text() : text() + QStringLiteral("\n\n") + own;
+            if (tip.isEmpty()) {
+                QToolTip::hideText();
+                e->ignore();
+            } else {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this);
+            }
+            return true;
+        }
+        if (e->type() == QEvent::FontChange) updateGeometry();
+        return QLabel::event(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = contentsRect().adjusted(3, 0, -3, 0);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(room, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
 
 private:
+    int TextWidth() const { return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 10; }
+    bool Cut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 6; }
+
     int Width;
+    bool Figures;
 };
 
 } // namespace
@@ -104,12 +138,10 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     StatusBar1->addWidget(StatusPanel1, 10);
     StatusBar1->addWidget(StatusPanel2, 3);
-    StatusPanel3 = new TStatusPanel(240, StatusBar1);
+    StatusPanel3 = new TStatusPanel(240, StatusBar1, true);
     StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
-    StatusPanel3->setMinimumWidth(200);
     StatusBar1->addPermanentWidget(StatusPanel3, 2);
-    RomTotal = new TStatusPanel(170, StatusBar1);
-    RomTotal->setMinimumWidth(150);
+    RomTotal = new TStatusPanel(170, StatusBar1, true);
     RomTotal->setObjectName(QStringLiteral("RomTotal"));
     RomTotal->setToolTip(QStringLiteral("Bytes of the checked entries' binaries: what the chip's ROM must hold"));
     StatusBar1->addPermanentWidget(RomTotal, 1);
