@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -323,9 +324,20 @@ void TForm1::ProcessPendingMessages() {
 }
 
 void TForm1::ShowDescription(const TSourceDescription& description) {
-    StatusPanel1->setText(Q(description.FormatText));
-    StatusPanel2->setText(Q(description.DetailText));
     DescribedId = SelectingId ? SelectingId : SelectedId;
+    TSourceDescription shown = description;
+    // A file that is no wave but that the preparation reads is described as
+    // what it is (its full type, its format) rather than by its last letters.
+    const int at = FindPlaylistEntry(Playlist, DescribedId);
+    const auto figures = EntryFigures.find(DescribedId);
+    if (at >= 0 && figures != EntryFigures.end() && figures->second.Readable && !figures->second.Raw &&
+        shown.DetailText == "Unknow") {
+        const QString name = Q(Playlist.Entries[static_cast<std::size_t>(at)].SourceName);
+        shown.FormatText = "File Type:" + S(QFileInfo(name).suffix().toUpper());
+        shown.DetailText = figures->second.FormatText;
+    }
+    StatusPanel1->setText(Q(shown.FormatText));
+    StatusPanel2->setText(Q(shown.DetailText));
 }
 
 // ---- Settings kept between starts -------------------------------------

@@ -324,6 +324,7 @@ private:
     std::optional<TConversionSettings> WindowOwnSettings;
     // The preview chosen under "ADPCM Files" while "PCM File" has none.
     std::optional<bool> PreviewUnderAdpcm;
+    bool PreparationWasOn = false; // as the file filter last saw it
     TSetBuildController* SetBuilder = nullptr;
     std::vector<std::uint64_t> SetBuildIds;  // entry of each sound of the build going on
     std::vector<std::string> SetBuildPaths;  // each sound's binary

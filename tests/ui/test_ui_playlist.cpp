@@ -9,6 +9,9 @@
 #include <stdexcept>
 
 #include "UiTestSupport.h"
+#if __has_include(<sndfile.h>)
+#include <sndfile.h>
+#endif
 
 class TestPlaylist : public QObject {
     Q_OBJECT
@@ -47,6 +50,40 @@ private slots:
             shown << form.FileModel()->fileName(form.FileModel()->index(row, 0, root));
         QCOMPARE(shown, (QStringList{"A.WAV", "b.wav", "c.Wav"}));
         QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Windows PCM"));
+    }
+
+    // Every readable format is offered in the filter, marked as needing the
+    // preparation, whether it is ticked or not; a FLAC in the playlist is
+    // described as what it is.
+    void everyReadableFormatIsOffered() {
+        TForm1& form = FormWithFiles({"a.wav"});
+        QCOMPARE(form.FilterComboBox1->count(), 2);
+        QVERIFY(form.FilterComboBox1->itemText(1).contains(QStringLiteral("need Preparation")));
+#if __has_include(<sndfile.h>)
+        {
+            SF_INFO info{};
+            info.samplerate = 22050;
+            info.channels = 2;
+            info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            SNDFILE* file = sf_open(Dir->File("loop.flac").c_str(), SFM_WRITE, &info);
+            QVERIFY(file);
+            std::vector<short> frames(2 * 2205, 1000);
+            sf_writef_short(file, frames.data(), 2205);
+            sf_close(file);
+        }
+        QVERIFY(!form.CurrentSettings().Preparation.Enabled);
+        form.FilterComboBox1->setCurrentIndex(1);
+        emit form.FilterComboBox1->activated(1);
+        QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "loop.flac").isValid(); }, 10000));
+        form.AddToPlaylist("loop.flac", Dir->File("loop.flac"));
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("File Type:FLAC"));
+        QCOMPARE(form.StatusPanel2->text(), form.ListView1->currentItem()->text(TForm1::kColumnFormat));
+        QVERIFY(form.StatusPanel2->text().contains(QStringLiteral("22050")));
+#endif
+        // A file of no format at all keeps the plain description.
+        WriteBytes(Dir->File("noise.sam"), std::vector<std::uint8_t>(100, 7));
+        form.AddToPlaylist("noise.sam", Dir->File("noise.sam"));
+        QCOMPARE(form.StatusPanel2->text(), QStringLiteral("Unknow"));
     }
 
     void doubleClickAddsTheFile_data() {
