@@ -118,7 +118,8 @@ void TForm1::BuildConversionPage() {
     destination->setGeometry(12, 182, 325, 80);
     Edit2 = PlaceEdit(destination, "Edit2", 16, 26, 225);
     Edit2->installEventFilter(this);
-    Button1 = new QPushButton(QStringLiteral("&Browse"), destination);
+    // Alt+B plays the chip's lane; Alt+R browses.
+    Button1 = new QPushButton(QStringLiteral("B&rowse"), destination);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(248, 24, 69, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
@@ -155,6 +156,13 @@ void TForm1::BuildConversionPage() {
         ListingSyntaxBox->addItem(QLatin1String(ListingSyntaxName(syntax)), static_cast<int>(syntax));
     ListingSyntaxBox->setToolTip(QStringLiteral("Assembler the listing is written for: db (CR LF, label as named), "
                                                 "defb (z80asm), ca65, gas (GNU as), sdas (sdasz80), dcb (68000 MRI)"));
+    // Each dialect names its assembler where it is picked.
+    const std::pair<const char*, const char*> assemblers[] = {
+        {"db", "DB lines, CR LF, the label as named"}, {"defb", "z80asm"}, {"ca65", "ca65 (cc65)"},
+        {"gas", "GNU as"}, {"sdas", "sdasz80 (SDCC)"}, {"dcb", "68000 MRI assemblers"}};
+    for (const auto& [name, assembler] : assemblers)
+        if (const int at = ListingSyntaxBox->findText(QLatin1String(name)); at >= 0)
+            ListingSyntaxBox->setItemData(at, QString::fromUtf8(assembler), Qt::ToolTipRole);
     File3Disable = new QCheckBox(QStringLiteral("Disable"), names);
     File3Disable->setObjectName(QStringLiteral("File3Disable"));
     File3Disable->setGeometry(263, 68, 60, 21);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -100,7 +101,7 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
 
     SetBuilder = new TSetBuildController(this);
     BuildFileMenu();
-    auto* help = menuBar()->addMenu(QStringLiteral("Help"));
+    auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About2 = help->addAction(QStringLiteral("About"));
     About2->setObjectName(QStringLiteral("About2"));
     connect(About2, &QAction::triggered, this, [this] { Guarded([this] { About2Click(); }); });
@@ -150,6 +151,16 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
 
     connect(PageControl1->PageTabBar(), &TPageTabBar::MousePressed, this,
             [this] { Guarded([this] { PageControl1MouseDown(); }); });
+    // Alt+S starts from every page: the button's own mnemonic on its page,
+    // this key on the others (both at once would cancel each other).
+    StartKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+    StartKey->setContext(Qt::WindowShortcut);
+    connect(StartKey, &QShortcut::activated, this, [this] {
+        if (Button2->isEnabled()) Button2->click();
+    });
+    const auto startKeyFollows = [this] { StartKey->setEnabled(PageControl1->currentWidget() != TabSheet2); };
+    connect(PageControl1, &QTabWidget::currentChanged, this, startKeyFollows);
+    startKeyFollows();
 
     Runner = new TRunController(
         Settings, Playlist, *this, [this](const std::function<void()>& step) { Guarded(step); }, this);
@@ -213,10 +224,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->text().isEmpty() && key->key() != Qt::Key_Delete) Guarded([this] { Edit2KeyPress(); });
     } else if (watched == FileListBox1 && event->type() == QEvent::KeyPress) {
-        // Enter adds the current file, as a double click does.
+        // Enter adds the selected files, as dragging them does; the current
+        // one, as a double click does, when it is the only one.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] { FileListBox1DblClick(); });
+            if (FileListBox1->selectionModel()->selectedIndexes().size() > 1)
+                Guarded([this] { FileListBox1DragDrop(ListView1, FileListBox1); });
+            else
+                Guarded([this] { FileListBox1DblClick(); });
             return true;
         }
     } else if (watched == ConversionPanel && event->type() == QEvent::MouseButtonPress) {

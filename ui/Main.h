@@ -204,6 +204,7 @@ public:
     QLabel* StatusPanel3; // the summary of the last run
     QLabel* RomTotal;     // the checked entries' binaries together
     QShortcut* PlayKey;   // Ctrl+Space: plays or stops the panel's lane
+    QShortcut* StartKey = nullptr; // Alt+S where "Start" is not shown
     QAction* CheckAction;   // the playlist's menu, for the selected rows
     QAction* UncheckAction;
     QAction* DeleteAction;

@@ -57,7 +57,8 @@ void TForm1::BuildFileMenu() {
     OpenSetAction = add(QStringLiteral("&Open Set..."), "OpenSetAction", QKeySequence::Open, &TForm1::OpenSetClick);
     SaveSetAction = add(QStringLiteral("&Save Set"), "SaveSetAction", QKeySequence::Save, &TForm1::SaveSetClick);
     SaveSetAsAction =
-        add(QStringLiteral("Save Set &As..."), "SaveSetAsAction", QKeySequence::SaveAs, &TForm1::SaveSetAsClick);
+        add(QStringLiteral("Save Set &As..."), "SaveSetAsAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+            &TForm1::SaveSetAsClick); // the platform's SaveAs is empty on some desktops
     file->addSeparator();
     SetPropertiesAction =
         add(QStringLiteral("Set &Properties..."), "SetPropertiesAction", QKeySequence(), &TForm1::SetPropertiesClick);

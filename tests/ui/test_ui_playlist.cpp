@@ -2,6 +2,7 @@
 // decision, the Delete key, check boxes and the selection reaction.
 #include <QDropEvent>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeView>
@@ -378,6 +379,48 @@ private slots:
         form.FileListBox1->setFocus();
         QTest::keyClick(form.FileListBox1, Qt::Key_Return);
         QCOMPARE(PlaylistNames(form), QStringList{"b.wav"});
+    }
+
+    // Enter adds every selected file, as dragging them does.
+    void enterAddsTheSelection() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"});
+        SelectFiles(form, {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"});
+        form.FileListBox1->setFocus();
+        QTest::keyClick(form.FileListBox1, Qt::Key_Return);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"}));
+    }
+
+    // One mnemonic for each action in the whole window; Alt+S starts from
+    // every page; the standard keys of the File menu.
+    void keysOfTheWindow() {
+        TForm1& form = FormWithFiles({"a.wav"});
+        QMap<QChar, QStringList> owners;
+        const auto mnemonic = [](const QString& text) {
+            const int at = QString(text).replace(QStringLiteral("&&"), QString()).indexOf(u'&');
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+            if (const QChar key = mnemonic(button->text()); !key.isNull()) owners[key] << button->text();
+        for (int i = 0; i < form.PageControl1->count(); ++i)
+            if (const QChar key = mnemonic(form.PageControl1->tabText(i)); !key.isNull())
+                owners[key] << form.PageControl1->tabText(i);
+        for (int i = 0; i < form.PageControl2->count(); ++i)
+            if (const QChar key = mnemonic(form.PageControl2->tabText(i)); !key.isNull())
+                owners[key] << form.PageControl2->tabText(i);
+        for (QAction* menu : form.menuBar()->actions()) {
+            QVERIFY2(!mnemonic(menu->text()).isNull(), qPrintable(menu->text()));
+            owners[mnemonic(menu->text())] << menu->text();
+        }
+        for (auto at = owners.cbegin(); at != owners.cend(); ++at)
+            QVERIFY2(at.value().size() == 1, qPrintable(at.value().join(QStringLiteral(", "))));
+
+        QCOMPARE(form.SaveSetAsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        ClickTab(form, 0);
+        DoubleClickFile(form, "a.wav");
+        QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        QVERIFY(FileExists(Dir->File("a_8N.adp")));
     }
 
     // The ROM size at a glance: the checked entries' binaries together.
