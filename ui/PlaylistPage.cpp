@@ -47,8 +47,13 @@ void TForm1::BuildPlaylistPage() {
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     ListView1->header()->resizeSection(0, 22);
-    ListView1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    ListView1->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A long name is cut in its middle (whole in its tooltip) and its column
+    // can be widened: the figures stay in view.
+    ListView1->setTextElideMode(Qt::ElideMiddle);
+    ListView1->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    ListView1->header()->resizeSection(1, 150);
+    ListView1->header()->setSectionResizeMode(2, QHeaderView::Interactive);
+    ListView1->header()->resizeSection(2, 300);
     for (int column = kColumnDuration; column < kColumnCount; ++column)
         ListView1->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     // The long path goes last, so that the figures stay in view.
@@ -128,7 +133,9 @@ void TForm1::AddToPlaylist(const std::string& name, const std::string& path) {
                    Qt::ItemNeverHasChildren);
     item->setCheckState(0, Qt::Unchecked);
     item->setText(1, Q(name));
+    item->setToolTip(1, Q(name));
     item->setText(2, Q(path));
+    item->setToolTip(2, Q(path));
     item->setData(0, kEntryIdRole, QVariant::fromValue<qulonglong>(id));
     EntryFigures[id] = ReadEntryFigures(path); // the header only: cheap for any length
     ShowEntryFigures(item);

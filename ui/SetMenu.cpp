@@ -313,7 +313,9 @@ void TForm1::ShowSetState() {
         QFont font = item->font(kColumnName);
         font.setItalic(own);
         item->setFont(kColumnName, font);
-        item->setToolTip(kColumnName, own ? QStringLiteral("Settings of its own (File, Sound Settings)") : QString());
+        item->setToolTip(kColumnName, own ? item->text(kColumnName) +
+                                                QStringLiteral("\nSettings of its own (File, Sound Settings)")
+                                          : item->text(kColumnName));
     }
     ShowAllEntryFigures(); // sizes follow each entry's own settings
 }

@@ -24,6 +24,7 @@ void TForm1::PushSettingsToControls() {
         if (edit->text() != value) {
             const QSignalBlocker block(edit);
             edit->setText(value);
+            edit->setCursorPosition(0); // a long name shows its start
         }
     };
     {

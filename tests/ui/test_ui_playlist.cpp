@@ -2,6 +2,7 @@
 // decision, the Delete key, check boxes and the selection reaction.
 #include <QDropEvent>
 #include <QLocale>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
@@ -379,6 +380,23 @@ private slots:
         form.FileListBox1->setFocus();
         QTest::keyClick(form.FileListBox1, Qt::Key_Return);
         QCOMPARE(PlaylistNames(form), QStringList{"b.wav"});
+    }
+
+    // A very long name is cut in the middle, whole in its tooltip: the
+    // figures beside it stay in view.
+    void aLongNameLeavesTheFiguresInView() {
+        TForm1& form = FormWithFiles({});
+        form.resize(1280, 1024);
+        const std::string name = std::string(206, 'n') + ".wav";
+        WriteTestWave(Dir->File(name), 300);
+        form.AddToPlaylist(name, Dir->File(name));
+        QApplication::processEvents();
+        QHeaderView* header = form.ListView1->header();
+        const int right = header->sectionViewportPosition(TForm1::kColumnSnr) + header->sectionSize(TForm1::kColumnSnr);
+        QVERIFY2(right <= form.ListView1->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(form.ListView1->viewport()->width())));
+        QCOMPARE(form.ListView1->topLevelItem(0)->toolTip(TForm1::kColumnName), QString::fromStdString(name));
+        QCOMPARE(header->sectionResizeMode(TForm1::kColumnName), QHeaderView::Interactive);
     }
 
     // Enter adds every selected file, as dragging them does.
