@@ -1,11 +1,10 @@
 #include "core/SetTextPatch.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <toml++/toml.h>
 
-#include "core/SetDocument.h"
+#include "core/ConversionOptions.h"
 #include "core/SoundSet.h"
 
 namespace {
