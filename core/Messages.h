@@ -97,6 +97,10 @@ std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const s
 std::string SharedOutputsQuestion(const std::vector<std::string>& lines);
 inline constexpr const char* kCreateFolderQuestion = "The specified directory does not exist. Create it?";
 std::string SaveChangesQuestion(const std::string& setName);
+// Opening a set replaces a playlist whose entries are in no set.
+std::string DropPlaylistQuestion(std::size_t entries);
+// Saving over a set file whose layout cannot be kept.
+std::string RewriteSetQuestion(const std::string& setName);
 // The remembered destination folder that no longer exists.
 std::string DestinationGoneLine(const std::string& folder);
 inline constexpr const char* kSetDialogNoOutputDirText = "The output folder must not be empty.";

@@ -6,6 +6,7 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "base/Processors.h"
 #include "core/BuildRecord.h"
 #include "core/Messages.h"
 #include "core/ParallelBatch.h"
@@ -57,11 +58,11 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
         it = kept ? std::next(it) : record.Sounds.erase(it);
     }
 
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = UsableProcessors();
     const std::vector<std::size_t>& due = work.Due;
     std::vector<TConversionResult> results(due.size());
     std::vector<char> started(due.size(), 0); // each slot written by one worker, read after it
-    const unsigned threadsEach = ThreadsEach(std::thread::hardware_concurrency(), workers, due.size());
+    const unsigned threadsEach = ThreadsEach(UsableProcessors(), workers, due.size());
     RunParallelBatch(
         due.size(), workers, std::vector<std::vector<std::size_t>>(due.size()),
         [&](std::size_t k) {
