@@ -253,7 +253,8 @@ int RunSteady(int argc, char** argv) {
                     const double samples = static_cast<double>(s16.size() - 1);
                     const double plainSeconds = plain ? PlainSeconds(s16, s8, bits) : 0;
                     const TBestRunFigures one = Best(s16, s8, bits, 1);
-                    const TBestRunFigures all = Best(s16, s8, bits, threads);
+                    // On one processor "all" is the one-thread run.
+                    const TBestRunFigures all = threads > 1 ? Best(s16, s8, bits, threads) : one;
                     bool alike = all.Hash == one.Hash;
                     std::printf("%-7s %5s %5s %4d | %8.2f | %8.2f %5.2fx %8.2f | %8.2f %8.2f %5.2fx %5.2fx |",
                                 kind.substr(0, 7).c_str(), own ? "-" : levelText.c_str(), lengthText.c_str(), bits,
@@ -264,7 +265,7 @@ int RunSteady(int argc, char** argv) {
                         {
                             const TLoad busy(load);
                             loadedOne = Best(s16, s8, bits, 1);
-                            loadedAll = Best(s16, s8, bits, threads);
+                            loadedAll = threads > 1 ? Best(s16, s8, bits, threads) : loadedOne;
                         }
                         alike = alike && loadedOne.Hash == one.Hash && loadedAll.Hash == one.Hash;
                         std::printf(" %9.2f %9.2f %5.2fx |", loadedOne.Wall, loadedAll.Wall,
