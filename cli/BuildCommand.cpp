@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressDisplay.h"
+#include "cli/TerminalText.h"
 #include "core/ConversionOptions.h"
 #include "core/Messages.h"
 #include "core/SetBuild.h"
@@ -59,8 +60,7 @@ std::string SetFileDefaultsHelp() {
         if (std::is_same_v<std::decay_t<decltype(row)>, TOptionRow<TLevelOption>>)
             levels += (levels.empty() ? "" : " and ") + std::string(row.Info.Key);
     });
-    const std::string comment =
-        "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
+    const std::string comment = "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
     const char* const examples[] = {"[defaults]", "resolution = 9", "mode = \"fast\""};
     constexpr std::size_t kColumn = 25, kWidth = 50;
     std::vector<std::string> lines;
@@ -80,13 +80,6 @@ std::string SetFileDefaultsHelp() {
         text += "  " + example + "# " + lines[i] + "\n";
     }
     return text;
-}
-
-void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        std::fputs(line.c_str(), stream);
-        std::fputc('\n', stream);
-    }
 }
 
 } // namespace
@@ -112,18 +105,16 @@ int RunBuildCommand(const TBuildOptions& options) {
         plan = PlanSoundSet(parse.Set);
         problems = plan.Problems;
     }
-    for (const TSetProblem& problem : problems)
-        std::fprintf(stderr, "%s\n", SetProblemLine(options.SetFile, problem).c_str());
+    for (const TSetProblem& problem : problems) PrintLine(stderr, SetProblemLine(options.SetFile, problem));
     if (!problems.empty()) return SetProblemsExitStatus(problems);
     const TSoundSet& set = parse.Set;
 
     const TSetWork work = FindSetWork(plan);
     if (options.DryRun) {
         for (const std::size_t i : work.Due)
-            for (const TPlannedOutput& output : plan.Sounds[i].Job.Outputs)
-                std::printf("%s\n", EscapeControls(output.Path).c_str());
+            for (const TPlannedOutput& output : plan.Sounds[i].Job.Outputs) PrintLine(stdout, output.Path);
         std::fflush(stdout);
-        if (!options.Quiet) std::fprintf(stderr, "%s\n", SetDueLine(work.Due.size(), work.UpToDate).c_str());
+        if (!options.Quiet) PrintLine(stderr, SetDueLine(work.Due.size(), work.UpToDate));
         return 0;
     }
 
@@ -141,9 +132,9 @@ int RunBuildCommand(const TBuildOptions& options) {
     PrintLines(stderr, outcome.Problems);
     if (!outcome.Problems.empty()) return 1;
     PrintLines(stderr, outcome.Bank.Failures);
-    if (outcome.Bank.OverBudget) std::fprintf(stderr, "%s\n", OverBudgetMessage(set, outcome.Bank).c_str());
+    if (outcome.Bank.OverBudget) PrintLine(stderr, OverBudgetMessage(set, outcome.Bank));
     if (options.Verbose) PrintLines(stdout, outcome.Written);
     std::fflush(stdout);
-    if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
+    if (!options.Quiet) PrintLine(stderr, SetBuildSummary(set, outcome));
     return outcome.Succeeded() ? 0 : 1;
 }

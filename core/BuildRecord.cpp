@@ -107,10 +107,10 @@ std::string SoundFingerprint(const TConversionJob& job, const TConversionSetting
     const TRecordedSettings recorded = RecordedSettingsOf(settings);
     hash.Add(job.SourcePath);
     for (const std::string& field : recorded.Settings) hash.Add(field);
-    for (const std::string& field :
-         {job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
-          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
-          std::to_string(job.Writes(TOutputKind::CArray))})
+    for (const std::string& field : {job.BinaryPath(), names.Folder + names.Listing, names.Listing,
+                                     std::to_string(job.Writes(TOutputKind::Listing)), names.Folder + names.Preview,
+                                     std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+                                     std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
     hash.Add(recorded.PreparationLine);
     // Options added since: only those not at their default, so that a record

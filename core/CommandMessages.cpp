@@ -13,12 +13,12 @@ std::string StreamNameEndingsText() {
 }
 
 std::string DecodeNeedsResolutionLine(const std::string& input) {
-    return "zovirava-cli decode: the resolution of \"" + input + "\" is needed: give --resolution 8 or 9 (its name does not end in " +
-           StreamNameEndingsText() + ")";
+    return "zovirava-cli decode: the resolution of \"" + input +
+           "\" is needed: give --resolution 8 or 9 (its name does not end in " + StreamNameEndingsText() + ")";
 }
 
 std::string CommandOutOfMemoryLine(TCommandKind command, const std::string& file, const std::string& other) {
-    const std::string quoted = "\"" + EscapeControls(file) + "\"";
+    const std::string quoted = "\"" + file + "\"";
     std::string what;
     switch (command) {
     case TCommandKind::Info:
@@ -34,7 +34,7 @@ std::string CommandOutOfMemoryLine(TCommandKind command, const std::string& file
         what = "decode " + quoted;
         break;
     case TCommandKind::Compare:
-        what = "compare " + quoted + " and \"" + EscapeControls(other) + "\"";
+        what = "compare " + quoted + " and \"" + other + "\"";
         break;
     }
     return "Not enough memory to " + what + ".";

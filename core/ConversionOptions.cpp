@@ -13,20 +13,30 @@ std::string Number(double value, const char* format = "%.17g") {
 
 // A value as the help and man pages say it.
 template <typename T> std::string ValueText(const T& value) {
-    if constexpr (ChoiceOption<T>) return TChoice<T>::Word(value);
-    else if constexpr (IntegerOption<T>) return std::to_string(IntegerOf(value));
-    else if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
-    else if constexpr (std::is_same_v<T, double>) return Number(value, "%g");
-    else return value.On ? Number(value.Dbfs, "%g") : "false";
+    if constexpr (ChoiceOption<T>)
+        return TChoice<T>::Word(value);
+    else if constexpr (IntegerOption<T>)
+        return std::to_string(IntegerOf(value));
+    else if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (std::is_same_v<T, double>)
+        return Number(value, "%g");
+    else
+        return value.On ? Number(value.Dbfs, "%g") : "false";
 }
 
 // A value as the build record hashes it (as its first layout did).
 template <typename T> std::string RecordText(const std::optional<T>& value) {
-    if constexpr (std::is_same_v<T, bool>) return std::to_string(value.value_or(false));
-    else if constexpr (ChoiceOption<T>) return value ? std::to_string(static_cast<int>(*value)) : "-";
-    else if constexpr (IntegerOption<T>) return value ? std::to_string(IntegerOf(*value)) : "0";
-    else if constexpr (std::is_same_v<T, double>) return value ? Number(*value) : "-";
-    else return value && value->On ? Number(value->Dbfs) : "-";
+    if constexpr (std::is_same_v<T, bool>)
+        return std::to_string(value.value_or(false));
+    else if constexpr (ChoiceOption<T>)
+        return value ? std::to_string(static_cast<int>(*value)) : "-";
+    else if constexpr (IntegerOption<T>)
+        return value ? std::to_string(IntegerOf(*value)) : "0";
+    else if constexpr (std::is_same_v<T, double>)
+        return value ? Number(*value) : "-";
+    else
+        return value && value->On ? Number(value->Dbfs) : "-";
 }
 
 template <typename T> TOptionDescription DescriptionOf(const TOptionRow<T>& row) {
@@ -56,16 +66,18 @@ template <typename T> TOptionDescription DescriptionOf(const TOptionRow<T>& row)
     return description;
 }
 
-template <typename T> void PutStored(const TOptionRow<T>& row, const TConversionSettings& settings,
-                                     std::vector<TStoredItem>& items) {
+template <typename T>
+void PutStored(const TOptionRow<T>& row, const TConversionSettings& settings, std::vector<TStoredItem>& items) {
     const std::optional<T> value = row.Read(settings);
     TStoredValue stored;
     if constexpr (std::is_same_v<T, bool>) {
         stored = row.Info.Stored == TStoredForm::Inverted ? !value.value_or(false) : value.value_or(false);
     } else if constexpr (ChoiceOption<T>) {
         if (value) {
-            if (row.Info.Stored == TStoredForm::Index) stored = std::int64_t{static_cast<int>(*value)};
-            else stored = std::string(TChoice<T>::Word(*value));
+            if (row.Info.Stored == TStoredForm::Index)
+                stored = std::int64_t{static_cast<int>(*value)};
+            else
+                stored = std::string(TChoice<T>::Word(*value));
         }
     } else if constexpr (std::is_same_v<T, TResolution>) {
         if (value) stored = std::to_string(IntegerOf(*value));
@@ -80,14 +92,20 @@ template <typename T> void PutStored(const TOptionRow<T>& row, const TConversion
 }
 
 template <typename T> TStoredKind StoredKindOf(const TOptionRow<T>& row) {
-    if constexpr (std::is_same_v<T, bool>) return TStoredKind::Flag;
-    else if constexpr (ChoiceOption<T>) return row.Info.Stored == TStoredForm::Index ? TStoredKind::Whole : TStoredKind::Text;
-    else if constexpr (std::is_same_v<T, TResolution>) return TStoredKind::Text;
-    else if constexpr (std::is_same_v<T, std::uint32_t>) return TStoredKind::Whole;
-    else return TStoredKind::Number;
+    if constexpr (std::is_same_v<T, bool>)
+        return TStoredKind::Flag;
+    else if constexpr (ChoiceOption<T>)
+        return row.Info.Stored == TStoredForm::Index ? TStoredKind::Whole : TStoredKind::Text;
+    else if constexpr (std::is_same_v<T, TResolution>)
+        return TStoredKind::Text;
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return TStoredKind::Whole;
+    else
+        return TStoredKind::Number;
 }
 
-template <typename T> void TakeStored(const TOptionRow<T>& row, const TStoredValue& stored, TConversionSettings& settings) {
+template <typename T>
+void TakeStored(const TOptionRow<T>& row, const TStoredValue& stored, TConversionSettings& settings) {
     if constexpr (std::is_same_v<T, bool>) {
         if (const bool* flag = std::get_if<bool>(&stored))
             row.Apply(settings, row.Info.Stored == TStoredForm::Inverted ? !*flag : *flag);
@@ -168,7 +186,8 @@ std::vector<TStoredItem> StoredItemsOf(const TConversionSettings& settings) {
 
 void RestoreStoredItems(TConversionSettings& settings,
                         const std::function<TStoredValue(const std::string& key, TStoredKind kind)>& read) {
-    ForEachConversionOption([&](const auto& row) { TakeStored(row, read(row.Info.StoreKey, StoredKindOf(row)), settings); });
+    ForEachConversionOption(
+        [&](const auto& row) { TakeStored(row, read(row.Info.StoreKey, StoredKindOf(row)), settings); });
     TPrepareOptions& prepare = settings.Preparation;
     if (prepare.NormalizeDbfs) prepare.GainDb.reset(); // the two exclude each other
 }
@@ -188,7 +207,8 @@ TRecordedSettings RecordedSettingsOf(const TConversionSettings& settings) {
             recorded.PreparationLine += (recorded.PreparationLine.empty() ? "" : " ") + RecordText(value);
             break;
         case TRecordPart::Later:
-            if (value != row.Read(defaults)) recorded.Later.push_back(std::string(row.Info.Key) + "=" + RecordText(value));
+            if (value != row.Read(defaults))
+                recorded.Later.push_back(std::string(row.Info.Key) + "=" + RecordText(value));
             break;
         }
     });

@@ -58,10 +58,10 @@ struct TOptionInfo {
     const char* Help;     // without the default, which the help adds
     TOptionGroup Group = TOptionGroup::Conversion;
     TOptionPlace Place = TOptionPlace::Sound;
-    bool ShowDefault = false;    // the help ends in "(default X)", X from TConversionSettings{}
-    std::int64_t Low = 0;        // the range of a whole number
+    bool ShowDefault = false; // the help ends in "(default X)", X from TConversionSettings{}
+    std::int64_t Low = 0;     // the range of a whole number
     std::int64_t High = 0;
-    double DefaultLevel = 0;     // the level of a bare level option (or `true` in a set)
+    double DefaultLevel = 0; // the level of a bare level option (or `true` in a set)
     TStoredForm Stored = TStoredForm::Natural;
     TRecordPart Recorded = TRecordPart::Later;
 
@@ -103,14 +103,22 @@ template <> struct TChoice<TListingSyntax> {
     static const char* Word(TListingSyntax syntax) { return ListingSyntaxName(syntax); }
 };
 
-template <typename T> concept ChoiceOption = requires(T value) { TChoice<T>::Word(value); };
-template <typename T> concept IntegerOption = std::is_same_v<T, TResolution> || std::is_same_v<T, std::uint32_t>;
+template <typename T>
+concept ChoiceOption = requires(T value) {
+    TChoice<T>::Word(value);
+};
+template <typename T>
+concept IntegerOption = std::is_same_v<T, TResolution> || std::is_same_v<T, std::uint32_t>;
 
 template <typename T> constexpr TOptionType OptionTypeOf() {
-    if constexpr (std::is_same_v<T, bool>) return TOptionType::Flag;
-    else if constexpr (ChoiceOption<T>) return TOptionType::Choice;
-    else if constexpr (IntegerOption<T>) return TOptionType::Integer;
-    else if constexpr (std::is_same_v<T, double>) return TOptionType::Number;
+    if constexpr (std::is_same_v<T, bool>)
+        return TOptionType::Flag;
+    else if constexpr (ChoiceOption<T>)
+        return TOptionType::Choice;
+    else if constexpr (IntegerOption<T>)
+        return TOptionType::Integer;
+    else if constexpr (std::is_same_v<T, double>)
+        return TOptionType::Number;
     else {
         static_assert(std::is_same_v<T, TLevelOption>, "an option type without its readers and writers");
         return TOptionType::Level;
@@ -131,8 +139,10 @@ template <ChoiceOption T> std::optional<T> ChoiceOfWord(const std::string& word)
 inline std::int64_t IntegerOf(TResolution resolution) { return BitsOf(resolution); }
 inline std::int64_t IntegerOf(std::uint32_t value) { return value; }
 template <IntegerOption T> T FromInteger(std::int64_t value) {
-    if constexpr (std::is_same_v<T, TResolution>) return ResolutionOfBits(static_cast<int>(value));
-    else return static_cast<T>(value);
+    if constexpr (std::is_same_v<T, TResolution>)
+        return ResolutionOfBits(static_cast<int>(value));
+    else
+        return static_cast<T>(value);
 }
 
 // The ways a row's value lives in the settings.
@@ -140,7 +150,9 @@ namespace option_place {
 
 // A field of the settings that holds the value as it is.
 template <typename T, T TConversionSettings::*Member> constexpr auto InSettings() {
-    return std::pair{+[](TConversionSettings& s, const std::optional<T>& v) { s.*Member = v.value_or(TConversionSettings{}.*Member); },
+    return std::pair{+[](TConversionSettings& s, const std::optional<T>& v) {
+                         s.*Member = v.value_or(TConversionSettings{}.*Member);
+                     },
                      +[](const TConversionSettings& s) { return std::optional<T>(s.*Member); }};
 }
 // A flag of the settings that says the opposite of the option.
@@ -156,11 +168,12 @@ template <typename T, T TPrepareOptions::*Member> constexpr auto InPreparation()
 }
 // A whole number whose 0 means the step is off.
 template <std::uint32_t TPrepareOptions::*Member> constexpr auto NonZeroInPreparation() {
-    return std::pair{+[](TConversionSettings& s, const std::optional<std::uint32_t>& v) { s.Preparation.*Member = v.value_or(0); },
-                     +[](const TConversionSettings& s) {
-                         const std::uint32_t value = s.Preparation.*Member;
-                         return value != 0 ? std::optional<std::uint32_t>(value) : std::nullopt;
-                     }};
+    return std::pair{
+        +[](TConversionSettings& s, const std::optional<std::uint32_t>& v) { s.Preparation.*Member = v.value_or(0); },
+        +[](const TConversionSettings& s) {
+            const std::uint32_t value = s.Preparation.*Member;
+            return value != 0 ? std::optional<std::uint32_t>(value) : std::nullopt;
+        }};
 }
 // A number that is absent while its step is off.
 template <std::optional<double> TPrepareOptions::*Member> constexpr auto OptionalInPreparation() {
@@ -192,65 +205,118 @@ inline const auto& ConversionOptionTable() {
     using P = TPrepareOptions;
     constexpr TOptionGroup step = TOptionGroup::PreparationStep;
     static const auto table = std::make_tuple(
-        MakeOptionRow<TOutputFormat>({.Key = "format", .Flag = "--format", .StoreKey = "Conversion/Format",
-                                      .Help = "Output format", .ShowDefault = true, .Stored = TStoredForm::Index,
+        MakeOptionRow<TOutputFormat>({.Key = "format",
+                                      .Flag = "--format",
+                                      .StoreKey = "Conversion/Format",
+                                      .Help = "Output format",
+                                      .ShowDefault = true,
+                                      .Stored = TStoredForm::Index,
                                       .Recorded = TRecordPart::Settings},
                                      &TSoundOptions::Format, InSettings<TOutputFormat, &S::Format>()),
-        MakeOptionRow<TResolution>({.Key = "resolution", .Flag = "--resolution", .StoreKey = "Conversion/Resolution",
-                                    .Help = "Decoder resolution in bits", .ShowDefault = true, .Low = 8, .High = 9,
+        MakeOptionRow<TResolution>({.Key = "resolution",
+                                    .Flag = "--resolution",
+                                    .StoreKey = "Conversion/Resolution",
+                                    .Help = "Decoder resolution in bits",
+                                    .ShowDefault = true,
+                                    .Low = 8,
+                                    .High = 9,
                                     .Recorded = TRecordPart::Settings},
                                    &TSoundOptions::Resolution, InSettings<TResolution, &S::Resolution>()),
-        MakeOptionRow<TCodingMode>({.Key = "mode", .Flag = "--mode", .StoreKey = "Conversion/Mode",
-                                    .Help = "Code search", .ShowDefault = true,
-                                    .Stored = TStoredForm::Index, .Recorded = TRecordPart::Settings},
+        MakeOptionRow<TCodingMode>({.Key = "mode",
+                                    .Flag = "--mode",
+                                    .StoreKey = "Conversion/Mode",
+                                    .Help = "Code search",
+                                    .ShowDefault = true,
+                                    .Stored = TStoredForm::Index,
+                                    .Recorded = TRecordPart::Settings},
                                    &TSoundOptions::Mode, InSettings<TCodingMode, &S::Mode>()),
-        MakeOptionRow<bool>({.Key = "no-listing", .Flag = "--no-listing", .StoreKey = "Conversion/Listing",
-                             .Help = "Write no assembler listing", .Stored = TStoredForm::Inverted,
+        MakeOptionRow<bool>({.Key = "no-listing",
+                             .Flag = "--no-listing",
+                             .StoreKey = "Conversion/Listing",
+                             .Help = "Write no assembler listing",
+                             .Stored = TStoredForm::Inverted,
                              .Recorded = TRecordPart::Outputs},
                             &TSoundOptions::NoListing, InvertedInSettings<&S::ListingEnabled>()),
         MakeOptionRow<TListingSyntax>(
-            {.Key = "listing-syntax", .Flag = "--listing-syntax", .StoreKey = "Conversion/ListingSyntax",
+            {.Key = "listing-syntax",
+             .Flag = "--listing-syntax",
+             .StoreKey = "Conversion/ListingSyntax",
              .Help = "Assembler the listing is written for: db (the tool's own, CR LF), defb (z80asm), ca65, "
                      "gas (GNU as), sdas (sdasz80), dcb (68000 MRI)",
-             .Place = TOptionPlace::Set, .ShowDefault = true, .Recorded = TRecordPart::Settings},
+             .Place = TOptionPlace::Set,
+             .ShowDefault = true,
+             .Recorded = TRecordPart::Settings},
             &TSoundOptions::ListingSyntax, InSettings<TListingSyntax, &S::ListingSyntax>()),
-        MakeOptionRow<bool>({.Key = "preview", .Flag = "--preview", .StoreKey = "Conversion/Preview",
-                             .Help = "Also write the decoded preview wave (ADPCM)", .Recorded = TRecordPart::Outputs},
+        MakeOptionRow<bool>({.Key = "preview",
+                             .Flag = "--preview",
+                             .StoreKey = "Conversion/Preview",
+                             .Help = "Also write the decoded preview wave (ADPCM)",
+                             .Recorded = TRecordPart::Outputs},
                             &TSoundOptions::Preview, InSettings<bool, &S::PreviewEnabled>()),
-        MakeOptionRow<bool>({.Key = "c-array", .Flag = "--c-array", .StoreKey = "Conversion/CArray",
+        MakeOptionRow<bool>({.Key = "c-array",
+                             .Flag = "--c-array",
+                             .StoreKey = "Conversion/CArray",
                              .Help = "Also write a C header NAME.h of each binary beside its listing",
                              .Recorded = TRecordPart::Outputs},
                             &TSoundOptions::CArray, InSettings<bool, &S::CArrayEnabled>()),
-        MakeOptionRow<bool>({.Key = "prepare", .Flag = "--prepare", .StoreKey = "Preparation/Enabled",
+        MakeOptionRow<bool>({.Key = "prepare",
+                             .Flag = "--prepare",
+                             .StoreKey = "Preparation/Enabled",
                              .Help = "Read through the sound-file library and prepare",
-                             .Group = TOptionGroup::PreparationSwitch, .Recorded = TRecordPart::PreparationLine},
+                             .Group = TOptionGroup::PreparationSwitch,
+                             .Recorded = TRecordPart::PreparationLine},
                             &TSoundOptions::Prepare, InPreparation<bool, &P::Enabled>()),
-        MakeOptionRow<std::uint32_t>({.Key = "rate", .Flag = "--rate", .StoreKey = "Preparation/RateHz",
-                                      .Help = "Resample to this rate in Hz (a whole number)", .Group = step,
-                                      .Low = kMinPrepareRateHz, .High = kMaxPrepareRateHz,
+        MakeOptionRow<std::uint32_t>({.Key = "rate",
+                                      .Flag = "--rate",
+                                      .StoreKey = "Preparation/RateHz",
+                                      .Help = "Resample to this rate in Hz (a whole number)",
+                                      .Group = step,
+                                      .Low = kMinPrepareRateHz,
+                                      .High = kMaxPrepareRateHz,
                                       .Recorded = TRecordPart::PreparationLine},
                                      &TSoundOptions::Rate, NonZeroInPreparation<&P::RateHz>()),
-        MakeOptionRow<bool>({.Key = "mono", .Flag = "--mono", .StoreKey = "Preparation/Mono",
-                             .Help = "Mix down to mono (mean of the channels)", .Group = step,
+        MakeOptionRow<bool>({.Key = "mono",
+                             .Flag = "--mono",
+                             .StoreKey = "Preparation/Mono",
+                             .Help = "Mix down to mono (mean of the channels)",
+                             .Group = step,
                              .Recorded = TRecordPart::PreparationLine},
                             &TSoundOptions::Mono, InPreparation<bool, &P::Mono>()),
-        MakeOptionRow<TLevelOption>({.Key = "normalize", .Flag = "--normalize", .StoreKey = "Preparation/NormalizeDbfs",
-                                     .Help = "Peak level in dBFS", .Group = step, .DefaultLevel = kDefaultNormalizeDbfs,
+        MakeOptionRow<TLevelOption>({.Key = "normalize",
+                                     .Flag = "--normalize",
+                                     .StoreKey = "Preparation/NormalizeDbfs",
+                                     .Help = "Peak level in dBFS",
+                                     .Group = step,
+                                     .DefaultLevel = kDefaultNormalizeDbfs,
                                      .Recorded = TRecordPart::PreparationLine},
                                     &TSoundOptions::Normalize, LevelInPreparation<&P::NormalizeDbfs>()),
-        MakeOptionRow<double>({.Key = "gain", .Flag = "--gain", .StoreKey = "Preparation/GainDb",
-                               .Help = "Fixed gain in dB", .Group = step, .Recorded = TRecordPart::PreparationLine},
+        MakeOptionRow<double>({.Key = "gain",
+                               .Flag = "--gain",
+                               .StoreKey = "Preparation/GainDb",
+                               .Help = "Fixed gain in dB",
+                               .Group = step,
+                               .Recorded = TRecordPart::PreparationLine},
                               &TSoundOptions::Gain, OptionalInPreparation<&P::GainDb>()),
-        MakeOptionRow<bool>({.Key = "dc", .Flag = "--dc", .StoreKey = "Preparation/RemoveDc",
-                             .Help = "Remove DC (each channel's mean)", .Group = step,
+        MakeOptionRow<bool>({.Key = "dc",
+                             .Flag = "--dc",
+                             .StoreKey = "Preparation/RemoveDc",
+                             .Help = "Remove DC (each channel's mean)",
+                             .Group = step,
                              .Recorded = TRecordPart::PreparationLine},
                             &TSoundOptions::Dc, InPreparation<bool, &P::RemoveDc>()),
-        MakeOptionRow<TLevelOption>({.Key = "trim", .Flag = "--trim", .StoreKey = "Preparation/TrimDbfs",
-                                     .Help = "Cut leading and trailing silence below this level in dBFS", .Group = step,
-                                     .DefaultLevel = kDefaultTrimDbfs, .Recorded = TRecordPart::PreparationLine},
+        MakeOptionRow<TLevelOption>({.Key = "trim",
+                                     .Flag = "--trim",
+                                     .StoreKey = "Preparation/TrimDbfs",
+                                     .Help = "Cut leading and trailing silence below this level in dBFS",
+                                     .Group = step,
+                                     .DefaultLevel = kDefaultTrimDbfs,
+                                     .Recorded = TRecordPart::PreparationLine},
                                     &TSoundOptions::Trim, LevelInPreparation<&P::TrimDbfs>()),
-        MakeOptionRow<bool>({.Key = "dither", .Flag = "--dither", .StoreKey = "Preparation/Dither",
-                             .Help = "TPDF dither when reducing to the coder's width", .Group = step,
+        MakeOptionRow<bool>({.Key = "dither",
+                             .Flag = "--dither",
+                             .StoreKey = "Preparation/Dither",
+                             .Help = "TPDF dither when reducing to the coder's width",
+                             .Group = step,
                              .Recorded = TRecordPart::PreparationLine},
                             &TSoundOptions::Dither, InPreparation<bool, &P::Dither>()));
     return table;
@@ -305,9 +371,9 @@ void RestoreStoredItems(TConversionSettings& settings,
 
 // The fields of the build record's fingerprint that the table gives, by part.
 struct TRecordedSettings {
-    std::vector<std::string> Settings;  // one field each, after the source's path
-    std::string PreparationLine;        // "1 8000 0 -1 - 0 - 0"
-    std::vector<std::string> Later;     // "key=value" of later options not at their default
+    std::vector<std::string> Settings; // one field each, after the source's path
+    std::string PreparationLine;       // "1 8000 0 -1 - 0 - 0"
+    std::vector<std::string> Later;    // "key=value" of later options not at their default
 };
 TRecordedSettings RecordedSettingsOf(const TConversionSettings& settings);
 

@@ -15,26 +15,6 @@ std::string WriteFailedMessage(const std::string& path) {
     return "Can't write file \"" + path + "\" completely (disk full or I/O error); it was not saved.";
 }
 
-std::string EscapeControls(const std::string& text) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\r')
-            out += "\\r";
-        else if (u < 0x20 || u == 0x7F)
-            out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
-        else
-            out += c;
-    }
-    return out;
-}
-
 std::string OutputKindName(TOutputKind kind) {
     switch (kind) {
     case TOutputKind::Binary:

@@ -44,10 +44,6 @@ std::string SharedOutputsWarning(const std::string& earlierSource, const std::st
 std::string SharedOutputsLine(const std::string& earlierSource, const std::string& laterSource,
                               const std::string& output);
 
-// A name or path as one line of text: control characters are shown escaped
-// (\n, \t, \r, \xNN), so that a diagnostic never spans two lines.
-std::string EscapeControls(const std::string& text);
-
 // "listing", "preview", "C header", "binary".
 std::string OutputKindName(TOutputKind kind);
 

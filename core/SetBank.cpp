@@ -28,11 +28,11 @@ void WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& by
     if (ReadWhole(path, there) && there == bytes) return;
     TOutputFile file;
     if (!file.Create(path)) {
-        outcome.Failures.push_back(EscapeControls(CantCreateMessage(path)));
+        outcome.Failures.push_back(CantCreateMessage(path));
         return;
     }
     if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
-        outcome.Failures.push_back(EscapeControls(WriteFailedMessage(path)));
+        outcome.Failures.push_back(WriteFailedMessage(path));
         return;
     }
     outcome.Written.push_back(path);
@@ -49,7 +49,7 @@ TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
     std::vector<std::uint64_t> lengths;
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         if (!ReadWhole(plan.Sounds[i].Job.BinaryPath(), binaries[i]))
-            outcome.Failures.push_back(EscapeControls(CantFindMessage(plan.Sounds[i].Job.BinaryPath())));
+            outcome.Failures.push_back(CantFindMessage(plan.Sounds[i].Job.BinaryPath()));
         names.push_back(plan.Sounds[i].Name);
         lengths.push_back(binaries[i].size());
     }
@@ -71,6 +71,5 @@ std::string OverBudgetMessage(const TSoundSet& set, const TBankOutcome& outcome)
     largest.resize(std::min<std::size_t>(largest.size(), 3));
     std::vector<std::pair<std::string, std::uint64_t>> named;
     for (const TBankEntry& entry : largest) named.emplace_back(entry.Name, entry.Length);
-    return OverBudgetText(EscapeControls(set.BankPath.empty() ? set.Path : set.BankPath), outcome.Total,
-                          set.Budget.value_or(0), named);
+    return OverBudgetText(set.BankPath.empty() ? set.Path : set.BankPath, outcome.Total, set.Budget.value_or(0), named);
 }

@@ -19,7 +19,7 @@ std::string MakeFolder(const std::string& folder) {
     if (folder.empty()) return {};
     std::error_code error;
     std::filesystem::create_directories(PathFromUtf8(folder), error);
-    return error ? EscapeControls(CantCreateMessage(folder)) : std::string{};
+    return error ? CantCreateMessage(folder) : std::string{};
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
@@ -81,22 +81,21 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             const TConversionResult& result = results[k];
             std::vector<std::string> errors;
             for (const TFailure& failure : result.Failures)
-                errors.push_back(EscapeControls(FailureLine(failure, sound.Job.SourcePath)));
+                errors.push_back(FailureLine(failure, sound.Job.SourcePath));
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
-                errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
+                errors.push_back(NotWrittenLine(sound.Job.SourcePath, result.NotWritten));
             // The record learns of a sound only once all its outputs are in place.
             const auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
             if (now)
                 record.Sounds[sound.Name] = *now;
             else
                 record.Sounds.erase(sound.Name);
-            if (!WriteBuildRecord(plan.RecordPath, record))
-                errors.push_back(EscapeControls(CantCreateMessage(plan.RecordPath)));
+            if (!WriteBuildRecord(plan.RecordPath, record)) errors.push_back(CantCreateMessage(plan.RecordPath));
             if (errors.empty())
                 ++outcome.Converted;
             else
                 ++outcome.Failed;
-            for (const TWrittenOutput& output : result.Written) outcome.Written.push_back(EscapeControls(output.Path));
+            for (const TWrittenOutput& output : result.Written) outcome.Written.push_back(output.Path);
             if (hooks.OnSoundDone) hooks.OnSoundDone(due[k], errors);
             results[k] = TConversionResult{};
         });
@@ -107,7 +106,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
     if (outcome.Failed == 0) {
         outcome.Bank = BuildBank(set, plan);
         outcome.BankBuilt = true;
-        for (const std::string& path : outcome.Bank.Written) outcome.Written.push_back(EscapeControls(path));
+        for (const std::string& path : outcome.Bank.Written) outcome.Written.push_back(path);
     }
     return outcome;
 }

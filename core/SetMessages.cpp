@@ -56,7 +56,8 @@ std::string SetUnknownKeyText(TSetTable where) {
     case TSetTable::File:
         return "unknown key in the file (known: [set], [defaults], [[sound]])";
     case TSetTable::Set:
-        return "unknown key in [set] (known: output-dir, bank, align, budget, " + SetOptionKeys(TOptionPlace::Set) + ")";
+        return "unknown key in [set] (known: output-dir, bank, align, budget, " + SetOptionKeys(TOptionPlace::Set) +
+               ")";
     case TSetTable::Defaults:
         return "unknown key in [defaults] (known: " + SetOptionKeys(TOptionPlace::Sound) + ")";
     case TSetTable::Sound:
@@ -80,7 +81,7 @@ std::string SetNameTakenText(const std::string& name, int otherLine) {
 }
 
 std::string SetOutputTakenText(const std::string& output, const std::string& owner) {
-    return "its output \"" + EscapeControls(output) + "\" is also " + owner;
+    return "its output \"" + output + "\" is also " + owner;
 }
 
 std::string SetSourceTakenText(const std::string& owner) { return "the source is also " + owner; }

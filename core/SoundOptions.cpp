@@ -15,11 +15,11 @@ TSoundOptions MergeSoundOptions(const TSoundOptions& base, const TSoundOptions& 
 }
 
 std::string SetProblemLine(const std::string& setPath, const TSetProblem& problem) {
-    std::string line = EscapeControls(setPath) + ":";
+    std::string line = setPath + ":";
     if (problem.Line > 0) line += std::to_string(problem.Line) + ":";
     line += " ";
-    if (!problem.Key.empty()) line += EscapeControls(problem.Key) + ": ";
-    return line + EscapeControls(problem.Text);
+    if (!problem.Key.empty()) line += problem.Key + ": ";
+    return line + problem.Text;
 }
 
 std::string SetRelativePath(const std::string& setPath, const std::string& path) {

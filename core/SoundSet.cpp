@@ -94,7 +94,8 @@ public:
     }
 
     // A value of an option's type, or nothing (the mistake noted).
-    template <typename T> std::optional<T> Value(const TOptionRow<T>& row, const toml::key& key, const toml::node& node) {
+    template <typename T>
+    std::optional<T> Value(const TOptionRow<T>& row, const toml::key& key, const toml::node& node) {
         if constexpr (std::is_same_v<T, bool>) {
             return Flag(key, node);
         } else if constexpr (ChoiceOption<T>) {

@@ -35,11 +35,16 @@ std::string Number(double value) {
 std::string Level(const TLevelOption& level) { return level.On ? Number(level.Dbfs) : "false"; }
 
 template <typename T> std::string ValueText(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
-    else if constexpr (ChoiceOption<T>) return Quote(TChoice<T>::Word(value));
-    else if constexpr (IntegerOption<T>) return std::to_string(IntegerOf(value));
-    else if constexpr (std::is_same_v<T, double>) return Number(value);
-    else return Level(value);
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (ChoiceOption<T>)
+        return Quote(TChoice<T>::Word(value));
+    else if constexpr (IntegerOption<T>)
+        return std::to_string(IntegerOf(value));
+    else if constexpr (std::is_same_v<T, double>)
+        return Number(value);
+    else
+        return Level(value);
 }
 
 // "key = value" of each option of that place that is set, in the table's order.
