@@ -35,7 +35,8 @@ TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const 
     if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
             const TSignalStats stats = *result.Stats;
             lines.OutputLines.push_back(sourcePath + ": resolution " + std::to_string(job.Resolution) + ", " +
-                                        ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats));
+                                        ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats) +
+                                        (result.Quality ? "; " + FormatQualityFigures(*result.Quality) : ""));
         } catch (const std::bad_alloc&) {
             lines.ErrorLines.push_back(OutOfMemoryMessage(sourcePath));
             lines.Failed = true;

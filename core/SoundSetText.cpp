@@ -64,6 +64,12 @@ std::string FormatSoundSet(const TSoundSet& set) {
     if (!set.Bank.empty()) text += "bank = " + Quote(set.Bank) + "\n";
     if (set.Align != 1) text += "align = " + std::to_string(set.Align) + "\n";
     if (set.Budget) text += "budget = " + std::to_string(*set.Budget) + "\n";
+    if (set.BankSize) {
+        text += "bank-size = " + std::to_string(*set.BankSize) + "\n";
+        if (set.Placement == TBankPlacement::Pack) text += "placement = \"pack\"\n";
+        if (set.BankCount) text += "banks = " + std::to_string(*set.BankCount) + "\n";
+        if (set.BankFileEach) text += "bank-files = \"each\"\n";
+    }
     TSoundOptions head;
     if (set.Syntax != TListingSyntax::Db) head.ListingSyntax = set.Syntax;
     text += Options(head, TOptionPlace::Set);
