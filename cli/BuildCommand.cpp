@@ -9,12 +9,12 @@
 #include "cli/Interrupt.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/TerminalText.h"
-#include "core/ConversionOptions.h"
-#include "core/Messages.h"
-#include "core/SetBuild.h"
-#include "core/SetHooks.h"
-#include "core/SetManifest.h"
-#include "core/SetPlan.h"
+#include "core/options/ConversionOptions.h"
+#include "core/messages/Messages.h"
+#include "core/sets/SetBuild.h"
+#include "core/sets/SetHooks.h"
+#include "core/sets/SetManifest.h"
+#include "core/sets/SetPlan.h"
 
 namespace {
 

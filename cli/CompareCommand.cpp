@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/TerminalText.h"
-#include "core/Messages.h"
-#include "core/SignalStats.h"
-#include "core/SourceSamples.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/SignalStats.h"
+#include "core/conversion/SourceSamples.h"
 
 namespace {
 

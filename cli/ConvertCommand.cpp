@@ -16,11 +16,11 @@
 #include "cli/OutputPlan.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/TerminalText.h"
-#include "core/ConversionOptions.h"
-#include "core/ConversionSettings.h"
-#include "core/Messages.h"
-#include "core/OutputOrder.h"
-#include "core/ParallelBatch.h"
+#include "core/options/ConversionOptions.h"
+#include "core/options/ConversionSettings.h"
+#include "core/messages/Messages.h"
+#include "core/run/OutputOrder.h"
+#include "core/run/ParallelBatch.h"
 
 namespace {
 

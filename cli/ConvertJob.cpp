@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/ConvertFile.h"
-#include "core/Messages.h"
-#include "core/SignalStats.h"
-#include "core/SourceSamples.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/SignalStats.h"
+#include "core/conversion/SourceSamples.h"
 
 TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const TProgressFn& progress) {
     const std::string sourcePath = job.SourcePath;

@@ -1,6 +1,6 @@
 #include "cli/ConvertUsage.h"
 
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 std::optional<std::string> ConvertUsageProblem(const TConvertOptions& options) {
     const TSoundOptions& given = options.Given;

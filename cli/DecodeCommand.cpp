@@ -16,8 +16,8 @@
 #include "cli/StreamDecode.h"
 #include "cli/TerminalText.h"
 #include "codec/Decoder.h"
-#include "core/ConversionSettings.h"
-#include "core/Messages.h"
+#include "core/options/ConversionSettings.h"
+#include "core/messages/Messages.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "audio/WaveHeader.h"
 #include "base/Paths.h"
 #include "cli/TerminalText.h"
-#include "core/Messages.h"
-#include "core/SourceSamples.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/SourceSamples.h"
 
 namespace {
 

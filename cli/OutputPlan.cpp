@@ -5,9 +5,9 @@
 #include "audio/SourceReader.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
-#include "core/Messages.h"
-#include "core/OutputClashes.h"
-#include "core/OutputNaming.h"
+#include "core/messages/Messages.h"
+#include "core/run/OutputClashes.h"
+#include "core/conversion/OutputNaming.h"
 
 TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath) {
     TOutputPlan plan;

@@ -14,7 +14,7 @@
 #include "cli/Interrupt.h"
 #include "cli/OptionValues.h"
 #include "cli/TerminalText.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "core/ConversionOptions.h"
+#include "core/options/ConversionOptions.h"
 
 // The options' values come from the option table, kept under each row's
 // store key; the destination is the window's own.

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/ConversionOptions.h"
-#include "core/SoundSet.h"
+#include "core/options/ConversionOptions.h"
+#include "core/sets/SoundSet.h"
 
 // Every row of the option table is taken through each place it is kept, with a
 // value that is not its default: what one place writes the next must read
