@@ -38,7 +38,7 @@
 #include "base/Processors.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
-#include "core/BlockCoders.h"
+#include "core/conversion/BlockCoders.h"
 #include "support/CodecReference.h"
 
 namespace {

@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ConvertFile.h"
-#include "core/OutputNaming.h"
-#include "core/SourceSamples.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/conversion/OutputNaming.h"
+#include "core/conversion/SourceSamples.h"
 #include "ui/Controls.h"
 #include "ui/ListeningController.h"
 #include "ui/ListeningFigures.h"

@@ -23,7 +23,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "codec/Encoder.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 #include "support/WholeEncoder.h"
 #include "support/WholePrepare.h"
 

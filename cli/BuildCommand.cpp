@@ -8,12 +8,13 @@
 #include "base/ProgramPath.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressDisplay.h"
-#include "core/ConversionOptions.h"
-#include "core/Messages.h"
-#include "core/SetBuild.h"
-#include "core/SetHooks.h"
-#include "core/SetManifest.h"
-#include "core/SetPlan.h"
+#include "cli/TerminalText.h"
+#include "core/options/ConversionOptions.h"
+#include "core/messages/Messages.h"
+#include "core/sets/SetBuild.h"
+#include "core/sets/SetHooks.h"
+#include "core/sets/SetManifest.h"
+#include "core/sets/SetPlan.h"
 
 namespace {
 
@@ -96,21 +97,14 @@ std::string SetFileDefaultsHelp() {
     return text;
 }
 
-void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        std::fputs(line.c_str(), stream);
-        std::fputc('\n', stream);
-    }
-}
-
 bool WriteWhole(const std::string& path, const std::string& text) {
     TOutputFile file;
     if (!file.Create(path)) {
-        std::fprintf(stderr, "%s\n", EscapeControls(CantCreateMessage(path)).c_str());
+        PrintLine(stderr, CantCreateMessage(path));
         return false;
     }
     if (!file.Write(text.data(), text.size()) || !file.Commit()) {
-        std::fprintf(stderr, "%s\n", EscapeControls(WriteFailedMessage(path)).c_str());
+        PrintLine(stderr, WriteFailedMessage(path));
         return false;
     }
     return true;
@@ -163,13 +157,12 @@ int RunBuildCommand(const TBuildOptions& options) {
         plan = PlanSoundSet(parse.Set);
         problems = plan.Problems;
     }
-    for (const TSetProblem& problem : problems)
-        std::fprintf(stderr, "%s\n", SetProblemLine(options.SetFile, problem).c_str());
+    for (const TSetProblem& problem : problems) PrintLine(stderr, SetProblemLine(options.SetFile, problem));
     if (!problems.empty()) return SetProblemsExitStatus(problems);
     const TSoundSet& set = parse.Set;
 
     if (options.ListOutputs) {
-        for (const std::string& output : SetOutputs(set, plan)) std::printf("%s\n", EscapeControls(output).c_str());
+        for (const std::string& output : SetOutputs(set, plan)) PrintLine(stdout, output);
         std::fflush(stdout);
         return 0;
     }
@@ -179,10 +172,9 @@ int RunBuildCommand(const TBuildOptions& options) {
     const TSetWork work = FindSetWork(plan);
     if (options.DryRun) {
         for (const std::size_t i : work.Due)
-            for (const TPlannedOutput& output : plan.Sounds[i].Job.Outputs)
-                std::printf("%s\n", EscapeControls(output.Path).c_str());
+            for (const TPlannedOutput& output : plan.Sounds[i].Job.Outputs) PrintLine(stdout, output.Path);
         std::fflush(stdout);
-        if (!options.Quiet) std::fprintf(stderr, "%s\n", SetDueLine(work.Due.size(), work.UpToDate).c_str());
+        if (!options.Quiet) PrintLine(stderr, SetDueLine(work.Due.size(), work.UpToDate));
         return 0;
     }
 
@@ -200,16 +192,14 @@ int RunBuildCommand(const TBuildOptions& options) {
     PrintLines(stderr, outcome.Problems);
     if (!outcome.Problems.empty()) return 1;
     PrintLines(stderr, outcome.Bank.Failures);
-    if (outcome.Bank.OverBudget) std::fprintf(stderr, "%s\n", OverBudgetMessage(set, outcome.Bank).c_str());
+    if (outcome.Bank.OverBudget) PrintLine(stderr, OverBudgetMessage(set, outcome.Bank));
     if (options.Verbose) PrintLines(stdout, outcome.Written);
     std::fflush(stdout);
     // Beside the summary: the files written stay alone on the standard output.
     if (options.Verbose)
         for (std::size_t i = 0; i < plan.Sounds.size() && i < outcome.Quality.size(); ++i)
-            if (outcome.Quality[i])
-                std::fprintf(stderr, "%s\n",
-                             EscapeControls(SoundQualityLine(plan.Sounds[i].Name, *outcome.Quality[i])).c_str());
-    if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
+            if (outcome.Quality[i]) PrintLine(stderr, SoundQualityLine(plan.Sounds[i].Name, *outcome.Quality[i]));
+    if (!options.Quiet) PrintLine(stderr, SetBuildSummary(set, outcome));
     if (!outcome.Succeeded()) return 1;
     if (!options.Json.empty() && !WriteWhole(options.Json, FormatSetManifest(set, plan, outcome))) return 1;
     // Its time is what tells the build system that the set was built.

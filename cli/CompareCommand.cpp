@@ -5,9 +5,10 @@
 #include <iostream>
 #include <vector>
 
-#include "core/Messages.h"
-#include "core/SignalStats.h"
-#include "core/SourceSamples.h"
+#include "cli/TerminalText.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/SignalStats.h"
+#include "core/conversion/SourceSamples.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr std::size_t kBlockSamples = 1 << 16;
 
 bool Opened(const std::string& path, const TSourceSampleStream& samples) {
     if (!samples.Failure()) return true;
-    std::cerr << EscapeControls(FailureLine(*samples.Failure(), path)) << '\n';
+    PrintLine(stderr, FailureLine(*samples.Failure(), path));
     return false;
 }
 
@@ -43,7 +44,7 @@ int RunCompareCommand(const TCompareOptions& options) {
     for (const auto* file : {&source, &decoded}) {
         if (file->Count() == 0) {
             // Figures over no samples would read as a perfect match.
-            std::cerr << CompareNoSamplesLine(file == &source ? options.Source : options.Decoded) << '\n';
+            PrintLine(stderr, CompareNoSamplesLine(file == &source ? options.Source : options.Decoded));
             return 1;
         }
     }
@@ -52,10 +53,8 @@ int RunCompareCommand(const TCompareOptions& options) {
     const TWaveHeader& a = source.Header();
     const TWaveHeader& b = decoded.Header();
     if (IsWaveHeader(a) && IsWaveHeader(b)) {
-        if (a.SampleRate != b.SampleRate)
-            std::cerr << CompareRatesWarning(a.SampleRate, b.SampleRate) << '\n';
-        if (a.Channels != b.Channels)
-            std::cerr << CompareChannelsWarning(a.Channels, b.Channels) << '\n';
+        if (a.SampleRate != b.SampleRate) PrintLine(stderr, CompareRatesWarning(a.SampleRate, b.SampleRate));
+        if (a.Channels != b.Channels) PrintLine(stderr, CompareChannelsWarning(a.Channels, b.Channels));
     }
     TSignalAccumulator error;
     std::vector<std::int32_t> blockA(kBlockSamples), blockB(kBlockSamples);
@@ -72,8 +71,7 @@ int RunCompareCommand(const TCompareOptions& options) {
     for (std::size_t got; (got = source.Read(blockA)) > 0;) countA += got;
     for (std::size_t got; (got = decoded.Read(blockB)) > 0;) countB += got;
     const TSignalStats stats = error.Result();
-    std::cout << FormatSignalStats(stats) << '\n';
-    if (countA != countB)
-        std::cout << CompareLengthsLine(countA, countB, stats.Count) << '\n';
+    PrintLine(stdout, FormatSignalStats(stats));
+    if (countA != countB) PrintLine(stdout, CompareLengthsLine(countA, countB, stats.Count));
     return 0;
 }

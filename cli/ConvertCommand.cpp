@@ -14,12 +14,13 @@
 #include "cli/Interrupt.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputPlan.h"
-#include "core/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
-#include "core/ConversionOptions.h"
-#include "core/ConversionSettings.h"
-#include "core/Messages.h"
-#include "core/OutputOrder.h"
+#include "cli/TerminalText.h"
+#include "core/options/ConversionOptions.h"
+#include "core/options/ConversionSettings.h"
+#include "core/messages/Messages.h"
+#include "core/run/OutputOrder.h"
+#include "core/run/ParallelBatch.h"
 
 namespace {
 
@@ -31,16 +32,9 @@ TConversionSettings SettingsFor(const TConvertOptions& options) {
     return settings;
 }
 
-void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        std::fputs(line.c_str(), stream);
-        std::fputc('\n', stream);
-    }
-}
-
 void PrintSummary(const TConvertOptions& options, std::size_t succeeded, std::size_t failed) {
     if (options.Quiet) return;
-    std::fprintf(stderr, "%s\n", ConvertSummaryLine(succeeded, failed, options.DryRun).c_str());
+    PrintLine(stderr, ConvertSummaryLine(succeeded, failed, options.DryRun));
 }
 
 int DryRun(const TConvertOptions& options, const TConversionSettings& settings) {
@@ -54,7 +48,7 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
             ++failed;
             continue;
         }
-        for (const TPlannedOutput& output : plan.Job.Outputs) std::printf("%s\n", EscapeControls(output.Path).c_str());
+        for (const TPlannedOutput& output : plan.Job.Outputs) PrintLine(stdout, output.Path);
     }
     std::fflush(stdout);
     PrintSummary(options, options.Files.size() - failed, failed);
@@ -167,18 +161,19 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
 void SettleConvertArguments(std::vector<std::string>& args, TConvertOptions& options) {
     std::vector<std::string_view> names;
     for (const auto& [flag, raw] : options.Levels) names.push_back(flag);
-    for (const std::string& bare : SettleOptionalValues(args, names)) *options.Levels.at(bare) = std::string(); // the default level
+    for (const std::string& bare : SettleOptionalValues(args, names))
+        *options.Levels.at(bare) = std::string(); // the default level
 }
 
 int RunConvertCommand(const TConvertOptions& options) {
     if (const std::optional<std::string> problem = ConvertUsageProblem(options)) {
-        std::cerr << ConvertUsageLine(*problem) << '\n';
+        PrintLine(stderr, ConvertUsageLine(*problem));
         return 2;
     }
     const TConversionSettings settings = SettingsFor(options);
     if (settings.Preparation.Enabled) {
         if (const std::optional<TPrepareOptionsProblem> problem = PrepareOptionsProblem(settings.Preparation)) {
-            std::cerr << ConvertUsageLine(PrepareOptionsText(*problem)) << '\n';
+            PrintLine(stderr, ConvertUsageLine(PrepareOptionsText(*problem)));
             return 2;
         }
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SoundOptions.h"
+#include "core/options/SoundOptions.h"
 
 namespace CLI {
 class App;

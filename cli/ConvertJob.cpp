@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/ConvertFile.h"
-#include "core/Messages.h"
-#include "core/SignalStats.h"
-#include "core/SourceSamples.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/SignalStats.h"
+#include "core/conversion/SourceSamples.h"
 
 TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const TProgressFn& progress) {
     const std::string sourcePath = job.SourcePath;
@@ -26,21 +26,19 @@ TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const 
     TJobResult lines;
     lines.Cancelled = result.Cancelled;
     lines.Failed = result.Failed();
-    for (const TFailure& failure : result.Failures)
-        lines.ErrorLines.push_back(EscapeControls(FailureLine(failure, sourcePath)));
-    for (const std::string& warning : result.Warnings)
-        lines.ErrorLines.push_back("warning: " + EscapeControls(warning));
+    for (const TFailure& failure : result.Failures) lines.ErrorLines.push_back(FailureLine(failure, sourcePath));
+    for (const std::string& warning : result.Warnings) lines.ErrorLines.push_back("warning: " + warning);
     if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
-        lines.ErrorLines.push_back(EscapeControls(NotWrittenLine(sourcePath, result.NotWritten)));
+        lines.ErrorLines.push_back(NotWrittenLine(sourcePath, result.NotWritten));
     if (options.ListWritten)
-        for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(EscapeControls(output.Path));
+        for (const TWrittenOutput& output : result.Written) lines.OutputLines.push_back(output.Path);
     if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
             const TSignalStats stats = *result.Stats;
-            lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + std::to_string(job.Resolution) +
-                                        ", " + ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats) +
+            lines.OutputLines.push_back(sourcePath + ": resolution " + std::to_string(job.Resolution) + ", " +
+                                        ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats) +
                                         (result.Quality ? "; " + FormatQualityFigures(*result.Quality) : ""));
         } catch (const std::bad_alloc&) {
-            lines.ErrorLines.push_back(EscapeControls(OutOfMemoryMessage(sourcePath)));
+            lines.ErrorLines.push_back(OutOfMemoryMessage(sourcePath));
             lines.Failed = true;
         }
     return lines;

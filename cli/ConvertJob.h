@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionJob.h"
+#include "core/conversion/ConversionJob.h"
 
 // What converting one file printed and whether it failed.
 struct TJobResult {

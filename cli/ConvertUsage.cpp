@@ -1,6 +1,6 @@
 #include "cli/ConvertUsage.h"
 
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 std::optional<std::string> ConvertUsageProblem(const TConvertOptions& options) {
     const TSoundOptions& given = options.Given;
@@ -8,9 +8,7 @@ std::optional<std::string> ConvertUsageProblem(const TConvertOptions& options) {
     const bool cArray = given.CArray.value_or(false);
     if (pcm && given.Preview.value_or(false)) return kPreviewNeedsAdpcmText;
     if (pcm && options.Report) return kReportNeedsAdpcmText;
-    if (cArray && given.NoListing.value_or(false))
-        return kCArrayNeedsListingText;
-    if (cArray && pcm && given.Resolution == TResolution::Bits9)
-        return kCArrayNoPcm9ListingText;
+    if (cArray && given.NoListing.value_or(false)) return kCArrayNeedsListingText;
+    if (cArray && pcm && given.Resolution == TResolution::Bits9) return kCArrayNoPcm9ListingText;
     return std::nullopt;
 }

@@ -14,9 +14,10 @@
 #include "cli/Interrupt.h"
 #include "cli/OptionValues.h"
 #include "cli/StreamDecode.h"
+#include "cli/TerminalText.h"
 #include "codec/Decoder.h"
-#include "core/ConversionSettings.h"
-#include "core/Messages.h"
+#include "core/options/ConversionSettings.h"
+#include "core/messages/Messages.h"
 
 namespace {
 
@@ -110,33 +111,33 @@ private:
 
 int RunDecodeCommand(const TDecodeOptions& options) {
     const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
-    const std::string input = EscapeControls(options.Input);
+    const std::string& input = options.Input;
     if (resolution == 0) {
-        std::cerr << DecodeNeedsResolutionLine(input) << '\n';
+        PrintLine(stderr, DecodeNeedsResolutionLine(input));
         return 2;
     }
     std::unique_ptr<TFileSource> stream = OpenSourceFile(options.Input);
     if (!stream) {
-        std::cerr << CantFindMessage(input) << '\n';
+        PrintLine(stderr, CantFindMessage(input));
         return 1;
     }
     // A first pass finds the end and the length the wave's header needs.
     const TStreamScan scan = DecodeStreamBlocks(*stream, resolution, nullptr);
     if (!scan.Valid) {
-        std::cerr << DecodeNotAStreamLine(input, resolution) << '\n';
+        PrintLine(stderr, DecodeNotAStreamLine(input, resolution));
         return 1;
     }
     if (!scan.EndFound) {
         // Every stream the tool writes ends in its marker; one without it was
         // cut short, and what follows its last byte is unknown.
-        std::cerr << DecodeNoEndMarkerLine(input) << '\n';
+        PrintLine(stderr, DecodeNoEndMarkerLine(input));
         return 1;
     }
     std::uint8_t lead = 0;
     if (resolution == 8 && stream->ReadAt(0, &lead, 1) == 1 && lead == 0x81)
-        std::cerr << DecodeLeadByte9Warning(input) << '\n';
+        PrintLine(stderr, DecodeLeadByte9Warning(input));
     if (const std::uint64_t after = stream->Size() - scan.EndOffset; after > 0)
-        std::cerr << DecodeBytesAfterEndWarning(input, after) << '\n';
+        PrintLine(stderr, DecodeBytesAfterEndWarning(input, after));
 
     // Complete the last frame so that players see whole frames, repeating the
     // last value rather than adding a click.
@@ -145,7 +146,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     const std::uint16_t bits = resolution == 8 ? 8 : 16;
     const std::uint64_t dataSize = frames * options.Channels * (bits / 8);
     if (dataSize > std::numeric_limits<std::uint32_t>::max() - 40) {
-        std::cerr << DecodeTooLongLine(input) << '\n';
+        PrintLine(stderr, DecodeTooLongLine(input));
         return 1;
     }
     const std::uint32_t padding = dataSize % 2; // RIFF chunks have even lengths
@@ -158,7 +159,7 @@ int RunDecodeCommand(const TDecodeOptions& options) {
     out.ToStdout = options.Output == "-";
     if (!out.ToStdout) RemoveStaleTemporaries({options.Output});
     if (!out.ToStdout && !out.File.Create(options.Output)) {
-        std::cerr << EscapeControls(CantCreateMessage(options.Output)) << '\n';
+        PrintLine(stderr, CantCreateMessage(options.Output));
         return 1;
     }
     bool ok = out.Write(header, sizeof header);
@@ -180,10 +181,10 @@ int RunDecodeCommand(const TDecodeOptions& options) {
         if (InterruptRequested()) return ReportInterrupt(); // the temporary is gone with the output
         if (out.ReaderGone) {
             // What SIGPIPE would have ended the program with, had it not been ignored.
-            std::cerr << kDecodeReaderGoneLine << '\n';
+            PrintLine(stderr, kDecodeReaderGoneLine);
             return kReaderGoneStatus;
         }
-        std::cerr << EscapeControls(WriteFailedMessage(options.Output)) << '\n';
+        PrintLine(stderr, WriteFailedMessage(options.Output));
         return 1;
     }
     return 0;

@@ -9,8 +9,9 @@
 #include "audio/SoundFileReader.h"
 #include "audio/WaveHeader.h"
 #include "base/Paths.h"
-#include "core/Messages.h"
-#include "core/SourceSamples.h"
+#include "cli/TerminalText.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/SourceSamples.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string SampleCountText(TSourceReader& source, const std::string& path, int 
 bool DescribeFile(const std::string& path) {
     std::unique_ptr<TFileSource> file = OpenSourceFile(path);
     if (!file) {
-        std::cerr << CantFindMessage(path) << '\n';
+        PrintLine(stderr, CantFindMessage(path));
         return false;
     }
     // The file is read once: a pipe's bytes are gone after the first reading.
@@ -67,7 +68,8 @@ bool DescribeFile(const std::string& path) {
         }
         if (!other.Lines.empty()) out << "  converting:      needs --prepare (read through the sound-file library)\n";
     }
-    std::cout << out.str() << std::flush;
+    PrintBlock(stdout, out.str());
+    std::fflush(stdout);
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/TemporaryRegistry.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -5,9 +5,9 @@
 #include "audio/SourceReader.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
-#include "core/Messages.h"
-#include "core/OutputClashes.h"
-#include "core/OutputNaming.h"
+#include "core/messages/Messages.h"
+#include "core/run/OutputClashes.h"
+#include "core/conversion/OutputNaming.h"
 
 TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& sourcePath) {
     TOutputPlan plan;
@@ -16,13 +16,13 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     std::error_code ec;
     const std::filesystem::path path = PathFromUtf8(sourcePath);
     if (std::filesystem::is_directory(path, ec)) {
-        plan.Refusal = FolderSourceMessage(EscapeControls(sourcePath));
+        plan.Refusal = FolderSourceMessage(sourcePath);
         plan.Messages.push_back(plan.Refusal);
     } else if (!CanOpenSource(sourcePath)) {
-        plan.Messages.push_back(EscapeControls(CantFindMessage(sourcePath)));
+        plan.Messages.push_back(CantFindMessage(sourcePath));
     } else if (settings.FollowSourceFolder && std::filesystem::exists(path, ec) &&
                !std::filesystem::is_regular_file(path, ec)) {
-        plan.Refusal = NotAFolderSourceMessage(EscapeControls(sourcePath));
+        plan.Refusal = NotAFolderSourceMessage(sourcePath);
         plan.Messages.push_back(plan.Refusal);
     }
     if (!plan.Messages.empty()) return plan;
@@ -32,7 +32,7 @@ TOutputPlan PlanOutputs(const TConversionSettings& settings, const std::string& 
     }
     for (const TPlannedOutput& output : job.Outputs)
         if (!CanCreateOutputNow(output.Path)) {
-            plan.Messages.push_back(EscapeControls(CantCreateMessage(output.Path)));
+            plan.Messages.push_back(CantCreateMessage(output.Path));
             break;
         }
     return plan;
@@ -45,21 +45,20 @@ std::vector<std::string> CheckRunPlans(std::vector<TOutputPlan>& plans, const st
         jobs.push_back(plan.Job);
         if (!plan.Refusal.empty()) continue;
         if (const std::optional<TFailure> problem = runSources.OverwriteProblem(plan.Job)) {
-            plan.Refusal = EscapeControls(problem->Text);
+            plan.Refusal = problem->Text;
             plan.Messages.insert(plan.Messages.begin(), plan.Refusal);
         }
     }
     for (auto& [index, problem] : CArrayNameProblems(jobs)) {
         TOutputPlan& plan = plans[index];
         if (!plan.Refusal.empty()) continue;
-        plan.Refusal = EscapeControls(problem.Text);
+        plan.Refusal = problem.Text;
         plan.Messages.insert(plan.Messages.begin(), plan.Refusal);
     }
     std::vector<std::string> warnings;
     for (const TSharedOutputs& shared : FindSharedOutputs(jobs))
         if (plans[shared.Earlier].Refusal.empty() && plans[shared.Later].Refusal.empty())
             warnings.push_back("zovirava-cli convert: " +
-                               EscapeControls(SharedOutputsWarning(sources[shared.Earlier], sources[shared.Later],
-                                                                   shared.Output)));
+                               SharedOutputsWarning(sources[shared.Earlier], sources[shared.Later], shared.Output));
     return warnings;
 }

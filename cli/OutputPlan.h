@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionJob.h"
-#include "core/ConversionSettings.h"
+#include "core/conversion/ConversionJob.h"
+#include "core/options/ConversionSettings.h"
 
 // A source's job as planned (its outputs: Job.Outputs, binary first) and
 // why it cannot be converted (a missing source, a name refused).

@@ -12,6 +12,7 @@
 #endif
 
 #include "audio/DecoderChatter.h"
+#include "cli/TerminalText.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool StderrIsTerminal() {
 void TProgressDisplay::Start(std::size_t job, const std::string& name) {
     if (!Enabled) return;
     std::lock_guard lock(Lock);
-    Running[job] = TRunning{name, 0};
+    Running[job] = TRunning{EscapeControls(name), 0}; // the line is drawn as it is
     Draw(true);
 }
 

@@ -13,7 +13,8 @@
 #include "cli/InfoCommand.h"
 #include "cli/Interrupt.h"
 #include "cli/OptionValues.h"
-#include "core/Messages.h"
+#include "cli/TerminalText.h"
+#include "core/messages/Messages.h"
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();
@@ -56,22 +57,23 @@ int main(int argc, char** argv) {
     std::string outOfMemory;
     try {
         if (app.got_subcommand("info")) {
-            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Info, info.Files.empty() ? std::string() : info.Files.front());
+            outOfMemory = EscapeControls(
+                CommandOutOfMemoryLine(TCommandKind::Info, info.Files.empty() ? std::string() : info.Files.front()));
             return RunInfoCommand(info);
         }
         if (app.got_subcommand("convert")) {
-            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Convert);
+            outOfMemory = EscapeControls(CommandOutOfMemoryLine(TCommandKind::Convert));
             return RunConvertCommand(convert);
         }
         if (app.got_subcommand("build")) {
-            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Build, build.SetFile);
+            outOfMemory = EscapeControls(CommandOutOfMemoryLine(TCommandKind::Build, build.SetFile));
             return RunBuildCommand(build);
         }
         if (app.got_subcommand("decode")) {
-            outOfMemory = CommandOutOfMemoryLine(TCommandKind::Decode, decode.Input);
+            outOfMemory = EscapeControls(CommandOutOfMemoryLine(TCommandKind::Decode, decode.Input));
             return RunDecodeCommand(decode);
         }
-        outOfMemory = CommandOutOfMemoryLine(TCommandKind::Compare, compare.Source, compare.Decoded);
+        outOfMemory = EscapeControls(CommandOutOfMemoryLine(TCommandKind::Compare, compare.Source, compare.Decoded));
         return RunCompareCommand(compare);
     } catch (const std::bad_alloc&) {
         // Made beforehand: with no memory left, building the text could fail too.

@@ -9,7 +9,7 @@
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
 #include "audio/WaveHeader.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -11,7 +11,7 @@
 #include "codec/Decoder.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
-#include "core/ConvertFile.h"
+#include "core/conversion/ConvertFile.h"
 
 namespace {
 

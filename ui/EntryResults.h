@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionJob.h"
-#include "core/SignalStats.h"
+#include "core/conversion/ConversionJob.h"
+#include "core/conversion/SignalStats.h"
 
 // Skipped: not checked; NotReached: checked, but the run ended before it.
 enum class TEntryState { Converted, Failed, Stopped, NotReached, Skipped };

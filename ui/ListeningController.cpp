@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/ListeningPump.h"
+#include "core/listening/ListeningPump.h"
 #include "ui/ListeningFigures.h"
 #include "ui/ListeningPanel.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/ConversionJob.h"
+#include "core/conversion/ConversionJob.h"
 #include "ui/WorkerMail.h"
 
 class QThread;

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "core/SignalStats.h"
+#include "core/conversion/SignalStats.h"
 
 // The figures under the listening view: how far what the chip plays lies from
 // the source (the same comparison and wording as the command line's report),

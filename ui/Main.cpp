@@ -23,9 +23,9 @@
 #include <algorithm>
 
 #include "base/Paths.h"
-#include "core/Messages.h"
-#include "core/OutputNaming.h"
-#include "core/RunChecks.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/OutputNaming.h"
+#include "core/run/RunChecks.h"
 #include "ui/About.h"
 #include "ui/Controls.h"
 #include "ui/FileIcons.h"

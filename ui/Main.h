@@ -9,13 +9,13 @@
 #include <vector>
 #include <string>
 
-#include "core/ConversionHost.h"
-#include "core/ConversionJob.h"
-#include "core/ConversionSettings.h"
-#include "core/Playlist.h"
-#include "core/EntryFigures.h"
-#include "core/SetDocument.h"
-#include "core/SoundSet.h"
+#include "core/run/ConversionHost.h"
+#include "core/conversion/ConversionJob.h"
+#include "core/options/ConversionSettings.h"
+#include "core/run/Playlist.h"
+#include "core/run/EntryFigures.h"
+#include "core/sets/SetDocument.h"
+#include "core/sets/SoundSet.h"
 #include "ui/EntryResults.h"
 #include "ui/ErrorDisplay.h"
 

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/OutputNaming.h"
+#include "core/conversion/OutputNaming.h"
 #include "ui/Controls.h"
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"

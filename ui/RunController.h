@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/RunConversion.h"
-#include "core/SignalStats.h"
+#include "core/run/RunConversion.h"
+#include "core/conversion/SignalStats.h"
 #include "ui/WorkerMail.h"
 
 class QThread;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/SetBuild.h"
+#include "core/sets/SetBuild.h"
 #include "ui/WorkerMail.h"
 
 class QThread;

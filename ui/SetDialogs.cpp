@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "audio/PrepareOptions.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 namespace {
 

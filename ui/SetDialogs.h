@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "core/SoundSet.h"
+#include "core/sets/SoundSet.h"
 
 class QCheckBox;
 class QComboBox;

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "core/ConversionOptions.h"
+#include "core/options/ConversionOptions.h"
 
 // The options' values come from the option table, kept under each row's
 // store key; the destination is the window's own.
@@ -40,13 +40,17 @@ void ReadStoredSettings(QSettings& store, TConversionSettings& settings) {
 void WriteStoredSettings(QSettings& store, const TConversionSettings& settings) {
     for (const TStoredItem& item : StoredItemsOf(settings)) {
         const QString key = QString::fromStdString(item.Key);
-        if (const auto* flag = std::get_if<bool>(&item.Value)) store.setValue(key, *flag);
+        if (const auto* flag = std::get_if<bool>(&item.Value))
+            store.setValue(key, *flag);
         else if (const auto* whole = std::get_if<std::int64_t>(&item.Value))
             store.setValue(key, static_cast<int>(*whole)); // as the store kept them: list indexes, rates
 
-        else if (const auto* number = std::get_if<double>(&item.Value)) store.setValue(key, *number);
-        else if (const auto* text = std::get_if<std::string>(&item.Value)) store.setValue(key, QString::fromStdString(*text));
-        else store.remove(key);
+        else if (const auto* number = std::get_if<double>(&item.Value))
+            store.setValue(key, *number);
+        else if (const auto* text = std::get_if<std::string>(&item.Value))
+            store.setValue(key, QString::fromStdString(*text));
+        else
+            store.remove(key);
     }
     store.beginGroup(QStringLiteral("Conversion"));
     store.setValue(QStringLiteral("Destination"), QString::fromStdString(settings.DestinationFolder));

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ConversionSettings.h"
+#include "core/options/ConversionSettings.h"
 
 class QSettings;
 

@@ -9,8 +9,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 
-#include "core/ConversionOptions.h"
-#include "core/Messages.h"
+#include "core/options/ConversionOptions.h"
+#include "core/messages/Messages.h"
 #include "ui/Controls.h"
 #include "ui/Main.h"
 #include "ui/MainSupport.h"

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "core/ListeningPump.h"
-#include "core/SampleStore.h"
-#include "core/WaveSummary.h"
+#include "core/listening/ListeningPump.h"
+#include "core/listening/SampleStore.h"
+#include "core/listening/WaveSummary.h"
 
 // One signal of the listening panel, immutable once made, shared between the
 // view, the player and the worker that made it. Its samples stay in their

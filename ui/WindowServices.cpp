@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 namespace {
 

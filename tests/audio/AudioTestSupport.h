@@ -4,8 +4,8 @@
 
 #include "audio/SampleLoader.h"
 #include "audio/WaveHeader.h"
-#include "core/ConversionSettings.h"
-#include "core/Messages.h"
+#include "core/options/ConversionSettings.h"
+#include "core/messages/Messages.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"

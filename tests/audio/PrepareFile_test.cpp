@@ -8,7 +8,7 @@
 #include "SoundTools.h"
 #include "audio/Prepare.h"
 #include "audio/ScratchSource.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WholePrepare.h"
 

@@ -9,7 +9,7 @@
 #include "audio/WaveHeader.h"
 #include "codec/Encoder.h"
 #include "support/WholeEncoder.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
 #include "support/WholePrepare.h"

@@ -16,7 +16,7 @@
 #include "audio/SoundFileReader.h"
 #include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WholePrepare.h"
 #include "support/WaveFixtures.h"

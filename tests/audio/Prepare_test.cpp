@@ -10,7 +10,7 @@
 #include "audio/Prepare.h"
 #include "audio/SourceReader.h"
 #include "audio/WaveHeader.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
 #include "support/WholePrepare.h"

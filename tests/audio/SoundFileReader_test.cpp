@@ -6,7 +6,7 @@
 #include "SoundTools.h"
 #include "audio/Prepare.h"
 #include "audio/SoundFileReader.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 #include "support/TestFiles.h"
 #include "support/WholePrepare.h"
 

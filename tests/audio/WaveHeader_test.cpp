@@ -4,7 +4,7 @@
 
 #include "AudioTestSupport.h"
 #include "base/Paths.h"
-#include "core/Playlist.h"
+#include "core/run/Playlist.h"
 
 namespace {
 

@@ -194,6 +194,18 @@ TEST_F(HostileTest, ControlCharactersAreEscapedAndKeptOutOfTheListing) {
     // Without a listing there is no label, and the stream is written.
     EXPECT_EQ(Run("convert -q --no-listing " + Quoted("a\nb.wav")).Status, 0);
     EXPECT_TRUE(FileExists(Path("a\nb_8N.adp")));
+    // info and build print names as the others do: a name that clears the
+    // screen does not reach the terminal as it is.
+    WriteSquare("\x1B[2Jx.wav");
+    const TCliRun info = Run("info " + Quoted("\x1B[2Jx.wav") + " " + Quoted("\x1B]0;t\x07.wav"));
+    EXPECT_EQ(info.OutLines().at(0), "\\x1B[2Jx.wav");
+    EXPECT_EQ(info.ErrLines(), std::vector<std::string>{"Can't find file \"\\x1B]0;t\\x07.wav\"."});
+    const std::string set = "[set]\noutput-dir = \"o\"\n[[sound]]\nsource = \"\\u001B[2Jx.wav\"\nno-listing = true\n";
+    WriteBytes(Path("set.toml"), std::vector<std::uint8_t>(set.begin(), set.end()));
+    const TCliRun build = Run("build -v set.toml");
+    EXPECT_EQ(build.Status, 0) << build.Err;
+    EXPECT_EQ(build.Out.find('\x1B'), std::string::npos) << build.Out;
+    EXPECT_NE(build.Out.find("\\x1B[2Jx_8N.adp"), std::string::npos) << build.Out;
 }
 
 TEST_F(HostileTest, DecodeAndCompareSayWhatIsSurprising) {

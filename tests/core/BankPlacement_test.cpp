@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-#include "core/BankPlacement.h"
+#include "core/sets/BankPlacement.h"
 
 namespace {
 

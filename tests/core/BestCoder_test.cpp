@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "codec/Resolution.h"
-#include "core/BlockCoders.h"
-#include "core/ParallelBatch.h"
+#include "core/conversion/BlockCoders.h"
+#include "core/run/ParallelBatch.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <random>
 
-#include "core/BankPlacement.h"
-#include "core/BudgetChoice.h"
+#include "core/sets/BankPlacement.h"
+#include "core/sets/BudgetChoice.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/Paths.h"
-#include "core/ConvertFile.h"
-#include "core/JobPlan.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/conversion/JobPlan.h"
 #include "support/TestFiles.h"
 #include "writers/CArray.h"
 

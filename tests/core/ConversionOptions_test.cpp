@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/ConversionOptions.h"
-#include "core/SoundSet.h"
+#include "core/options/ConversionOptions.h"
+#include "core/sets/SoundSet.h"
 
 // Every row of the option table is taken through each place it is kept, with a
 // value that is not its default: what one place writes the next must read
@@ -12,14 +12,18 @@ namespace {
 
 // A value of the row's type that is not what the settings hold by default.
 template <typename T> T SampleOf(const TOptionRow<T>& row) {
-    if constexpr (std::is_same_v<T, bool>) return !row.Read(TConversionSettings{}).value_or(false);
+    if constexpr (std::is_same_v<T, bool>)
+        return !row.Read(TConversionSettings{}).value_or(false);
     else if constexpr (ChoiceOption<T>) {
         for (const T value : TChoice<T>::Values())
             if (row.Read(TConversionSettings{}) != value) return value;
         return T{};
-    } else if constexpr (IntegerOption<T>) return FromInteger<T>(row.Info.High);
-    else if constexpr (std::is_same_v<T, double>) return 1.5;
-    else return TLevelOption{true, -7.25};
+    } else if constexpr (IntegerOption<T>)
+        return FromInteger<T>(row.Info.High);
+    else if constexpr (std::is_same_v<T, double>)
+        return 1.5;
+    else
+        return TLevelOption{true, -7.25};
 }
 
 // The options with every row of that place given its sample.
@@ -139,9 +143,9 @@ TEST(ConversionOptionsTest, StrangeStoredValuesAreNotTaken) {
     before.Preparation.RateHz = 8000;
     before.Preparation.GainDb = 3.0;
     const std::map<std::string, TStoredValue> store = {
-        {"Conversion/Format", std::int64_t{7}},        {"Conversion/Mode", std::int64_t{-1}},
-        {"Conversion/Resolution", std::string("10")},  {"Conversion/ListingSyntax", std::string("masm")},
-        {"Preparation/RateHz", std::int64_t{500}},     {"Preparation/GainDb", std::string("loud")},
+        {"Conversion/Format", std::int64_t{7}},       {"Conversion/Mode", std::int64_t{-1}},
+        {"Conversion/Resolution", std::string("10")}, {"Conversion/ListingSyntax", std::string("masm")},
+        {"Preparation/RateHz", std::int64_t{500}},    {"Preparation/GainDb", std::string("loud")},
         {"Preparation/NormalizeDbfs", -2.0},
     };
     TConversionSettings settings = before;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/ConvertFile.h"
-#include "core/OutputNaming.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/conversion/OutputNaming.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/ConvertFile.h"
-#include "core/EntryFigures.h"
-#include "core/OutputNaming.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/run/EntryFigures.h"
+#include "core/conversion/OutputNaming.h"
 #include "support/TestFiles.h"
 #include "support/WaveFixtures.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/Paths.h"
-#include "core/RunConversion.h"
+#include "core/run/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 

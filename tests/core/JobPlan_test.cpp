@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Paths.h"
-#include "core/JobPlan.h"
-#include "core/RunConversion.h"
+#include "core/conversion/JobPlan.h"
+#include "core/run/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 

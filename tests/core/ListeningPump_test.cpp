@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/ConvertFile.h"
-#include "core/JobPlan.h"
-#include "core/ListeningPump.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/conversion/JobPlan.h"
+#include "core/listening/ListeningPump.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/OutputClashes.h"
-#include "core/RunConversion.h"
+#include "core/run/OutputClashes.h"
+#include "core/run/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 

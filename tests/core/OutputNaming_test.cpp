@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Paths.h"
-#include "core/OutputNaming.h"
+#include "core/conversion/OutputNaming.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 

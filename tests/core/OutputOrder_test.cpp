@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/OutputOrder.h"
+#include "core/run/OutputOrder.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Paths.h"
-#include "core/Playlist.h"
+#include "core/run/Playlist.h"
 
 TEST(Playlist, AcceptsNamesByTheirLastThreeLetters) {
     const struct {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 // The layers below report what went wrong as data; these are the words users
 // see for each, including those no test file of ours can provoke (a resampler

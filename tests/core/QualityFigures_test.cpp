@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/AWeighting.h"
-#include "core/QualityFigures.h"
+#include "core/conversion/AWeighting.h"
+#include "core/conversion/QualityFigures.h"
 
 // The weighting's table at the exact frequencies of the nominal bands
 // (1 kHz x 10^(n/10)), values as tabled to 0.1 dB.

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "base/Paths.h"
-#include "core/Messages.h"
-#include "core/OutputNaming.h"
-#include "core/RunConversion.h"
+#include "core/messages/Messages.h"
+#include "core/conversion/OutputNaming.h"
+#include "core/run/RunConversion.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 #include "writers/AsmListing.h"

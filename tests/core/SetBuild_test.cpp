@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/SetBuild.h"
-#include "core/SetPlan.h"
-#include "core/SoundSet.h"
+#include "core/sets/SetBuild.h"
+#include "core/sets/SetPlan.h"
+#include "core/sets/SoundSet.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "base/Paths.h"
-#include "core/SetDocument.h"
-#include "core/SetPlan.h"
+#include "core/sets/SetDocument.h"
+#include "core/sets/SetPlan.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/SetTextPatch.h"
-#include "core/SoundSet.h"
+#include "core/sets/SetTextPatch.h"
+#include "core/sets/SoundSet.h"
 
 namespace {
 

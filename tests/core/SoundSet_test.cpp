@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/SetPlan.h"
-#include "core/SoundSet.h"
+#include "core/sets/SetPlan.h"
+#include "core/sets/SoundSet.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "support/RecordingHost.h"
 
-#include "core/OutputNaming.h"
+#include "core/conversion/OutputNaming.h"
 
 void TRecordingHost::ShowMessage(const std::string& text) {
     Calls.push_back("ShowMessage: " + text);

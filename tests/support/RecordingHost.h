@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ConversionHost.h"
-#include "core/ConversionJob.h"
-#include "core/ConversionSettings.h"
-#include "core/Playlist.h"
+#include "core/run/ConversionHost.h"
+#include "core/conversion/ConversionJob.h"
+#include "core/options/ConversionSettings.h"
+#include "core/run/Playlist.h"
 
 // A host that records every call as one line of text ("ShowMessage: ...",
 // "SetProgress: 50", "SelectEntry: a.wav", ...), and whose SelectEntry runs the

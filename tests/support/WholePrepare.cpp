@@ -7,7 +7,7 @@
 
 #include "audio/PrepareFinish.h"
 #include "audio/PrepareResampler.h"
-#include "core/Messages.h"
+#include "core/messages/Messages.h"
 
 namespace {
 

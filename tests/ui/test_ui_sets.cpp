@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
-#include "core/SoundSet.h"
+#include "core/sets/SoundSet.h"
 #include "ui/SetBuildController.h"
 #include "ui/PreparationGroup.h"
 #include "ui/SetDialogs.h"

@@ -13,10 +13,10 @@
 #include <filesystem>
 
 #include "UiTestSupport.h"
-#include "core/ConvertFile.h"
-#include "core/OutputNaming.h"
-#include "core/SignalStats.h"
-#include "core/EntryFigures.h"
+#include "core/conversion/ConvertFile.h"
+#include "core/conversion/OutputNaming.h"
+#include "core/conversion/SignalStats.h"
+#include "core/run/EntryFigures.h"
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
 #include "ui/PreparationGroup.h"
