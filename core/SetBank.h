@@ -18,7 +18,8 @@ struct TBankOutcome {
 
 // Reads every sound's binary, lays the bank out and checks the budget; within
 // it, writes the bank, bank.h and bank.inc, each only when its content differs
-// from the file there. Over the budget nothing is written.
+// from the file there. Over the budget nothing is written; a bank that cannot
+// be written fails and leaves its indexes as they were.
 TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan);
 
 // The refusal of a bank over its budget: total, budget and the largest sounds.

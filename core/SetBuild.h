@@ -39,7 +39,9 @@ struct TSetBuildOutcome {
     TBankOutcome Bank;                 // meaningful when BankBuilt
     std::vector<std::string> Written;  // every file written, in order
     std::vector<std::string> Problems; // folders or the bank that failed, one line each
-    bool Succeeded() const { return !Cancelled && Failed == 0 && Problems.empty() && !Bank.OverBudget; }
+    bool Succeeded() const {
+        return !Cancelled && Failed == 0 && Problems.empty() && !Bank.OverBudget && Bank.Failures.empty();
+    }
 };
 
 // Builds a planned set: converts the due sounds of `work` (FindSetWork) on up to `workers` threads,

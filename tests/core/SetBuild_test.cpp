@@ -69,4 +69,18 @@ TEST(SetBuildTest, ACancelledBuildWritesNoBankAndLeavesTheSoundsDue) {
     EXPECT_EQ(FindSetWork(planned.Plan).Due.size(), 2u);
 }
 
+// A bank that cannot be written fails the build, and no index is written
+// beside a bank that is not there.
+TEST(SetBuildTest, ABankThatCannotBeWrittenFailsAndGetsNoIndex) {
+    const TPlannedSet planned;
+    std::filesystem::create_directory(planned.Set.BankPath);
+    const TSetBuildOutcome outcome = planned.Build(nullptr);
+    EXPECT_EQ(outcome.Converted, 2u);
+    EXPECT_EQ(outcome.Bank.Failures.size(), 1u);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_FALSE(std::filesystem::exists(planned.Plan.HeaderPath));
+    EXPECT_FALSE(std::filesystem::exists(planned.Plan.IncludePath));
+    EXPECT_EQ(SetBuildSummary(planned.Set, outcome), "2 converted, 0 up to date, 0 failed");
+}
+
 } // namespace
