@@ -120,8 +120,16 @@ inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder
 inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
 inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";
 inline constexpr const char* kSetUnreadableText = "cannot be read";
-// Whose file a path of the plan is: a file of the bank, or a sound's output.
+// Whose file a path of the plan is: a file of the bank, or a sound's output,
+// or the files the build keeps.
 std::string SetBankFileOwner(int bankLine);
+inline constexpr const char* kSetFileOwner = "the set file";
+inline constexpr const char* kSetRecordOwner = "the build record";
+// The bank's files, and one of them that would replace another file (an owner, or another role).
+inline constexpr const char* kSetBankRole = "the bank";
+inline constexpr const char* kSetHeaderRole = "its C index";
+inline constexpr const char* kSetIncludeRole = "its assembler index";
+std::string SetBankOverwritesText(const std::string& role, const std::string& path, const std::string& other);
 std::string SetSoundOutputOwner(int soundLine);
 std::string SetNameTakenText(const std::string& name, int otherLine);
 std::string SetOutputTakenText(const std::string& output, const std::string& owner);

@@ -2,6 +2,7 @@
 #include <map>
 #include <regex>
 
+#include "base/Paths.h"
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
 
@@ -224,6 +225,49 @@ TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(run.ErrLines()[0].rfind(c.Line, 0), 0u) << run.Err;
         EXPECT_FALSE(fs::exists(Path("out")));
         EXPECT_FALSE(fs::exists(Path("bank.bin")));
+    }
+}
+
+// A bank whose files would replace the set file, the build record, one
+// another or a sound's binary is refused before anything is written, however
+// the path is spelt and whether or not its folder exists yet.
+TEST_F(BuildTest, TheBanksFilesReplaceNothingElse) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(800, 1)));
+    // As the set's paths are joined: the output folder, its separator, the name.
+    const auto inOut = [](const std::string& dir, const std::string& name) {
+        return Utf8FromPath(PathFromUtf8(dir) / "") + name;
+    };
+    struct TCase {
+        std::string OutputDir, Bank, Line;
+    };
+    std::vector<TCase> cases = {
+        {"o", "set.toml", "set.toml:3: bank: the bank \"set.toml\" would replace the set file"},
+        {"o", "rom/bank.h", "set.toml:3: bank: its C index \"rom/bank.h\" would replace the bank"},
+        {"o", "bank.inc", "set.toml:3: bank: its assembler index \"bank.inc\" would replace the bank"},
+        {"o", "o/.set.toml.build-record",
+         "set.toml:3: bank: the bank \"o/.set.toml.build-record\" would replace the build record"},
+        {"o", "./o/a_8N.adp",
+         "set.toml:4: source: its output \"" + inOut("o", "a_8N.adp") + "\" is also a file of the bank (line 3)"},
+#ifdef _WIN32
+        // One file to Windows.
+        {"o.", "o/a_8N.adp",
+         "set.toml:4: source: its output \"" + inOut("o.", "a_8N.adp") + "\" is also a file of the bank (line 3)"},
+        {"o", "O/A_8N.ADP",
+         "set.toml:4: source: its output \"" + inOut("o", "a_8N.adp") + "\" is also a file of the bank (line 3)"},
+#endif
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bank);
+        const std::string text = "[set]\noutput-dir = \"" + c.OutputDir + "\"\nbank = \"" + c.Bank +
+                                 "\"\n[[sound]]\nsource = \"a.wav\"\n";
+        WriteText("set.toml", text);
+        for (const char* args : {"build set.toml", "build --dry-run set.toml"}) {
+            const TCliRun run = Run(args);
+            EXPECT_EQ(run.Status, 2);
+            EXPECT_EQ(run.ErrLines(), std::vector<std::string>{c.Line});
+        }
+        EXPECT_EQ(ReadText(Path("set.toml")), text);
+        EXPECT_EQ(Dir.List(), (std::vector<std::string>{"a.wav", "set.toml"}));
     }
 }
 
