@@ -108,8 +108,13 @@ private:
 } // namespace
 
 int RunDecodeCommand(const TDecodeOptions& options) {
-    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     const std::string input = EscapeControls(options.Input);
+    // The wave would be written over the stream as it is read.
+    if (options.Output != "-" && FileKey(options.Output) == FileKey(options.Input)) {
+        std::cerr << DecodeReplacesInputLine(input, EscapeControls(options.Output)) << '\n';
+        return 1;
+    }
+    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     if (resolution == 0) {
         std::cerr << DecodeNeedsResolutionLine(input) << '\n';
         return 2;

@@ -58,6 +58,10 @@ std::string DecodeBytesAfterEndWarning(const std::string& input, std::uint64_t a
 
 std::string DecodeTooLongLine(const std::string& input) { return input + ": too long for a wave file"; }
 
+std::string DecodeReplacesInputLine(const std::string& input, const std::string& output) {
+    return "Can't decode \"" + input + "\": its wave \"" + output + "\" would replace the stream itself.";
+}
+
 std::string CompareNoSamplesLine(const std::string& path) { return "\"" + path + "\" holds no samples to compare."; }
 
 std::string CompareRatesWarning(std::uint32_t rateA, std::uint32_t rateB) {

@@ -158,6 +158,7 @@ std::string DecodeNoEndMarkerLine(const std::string& input);
 std::string DecodeLeadByte9Warning(const std::string& input);
 std::string DecodeBytesAfterEndWarning(const std::string& input, std::uint64_t after);
 std::string DecodeTooLongLine(const std::string& input);
+std::string DecodeReplacesInputLine(const std::string& input, const std::string& output);
 inline constexpr const char* kDecodeReaderGoneLine =
     "zovirava-cli decode: the reader of standard output went away; the wave is incomplete";
 std::string CompareNoSamplesLine(const std::string& path);

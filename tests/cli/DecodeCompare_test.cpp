@@ -54,6 +54,30 @@ TEST_F(DecodeTest, DecodingEveryWrittenStreamReproducesThePreview) {
     }
 }
 
+// A wave that would replace its own stream is refused, as convert refuses
+// an output that would replace a source, however the path is spelt.
+TEST_F(DecodeTest, AWaveThatWouldReplaceItsStreamIsRefused) {
+    fs::create_directory(Path("d"));
+    const std::vector<std::uint8_t> stream = {0x00, 0x00, 0x08};
+    WriteBytes(Path("w_8N.adp"), stream);
+    std::vector<std::string> outputs = {"w_8N.adp", "./w_8N.adp", "d/../w_8N.adp"};
+#ifdef _WIN32
+    outputs.push_back("W_8n.ADP.");
+#else
+    fs::create_symlink("w_8N.adp", Path("link.wav"));
+    outputs.push_back("link.wav");
+#endif
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const TCliRun run = Run("decode w_8N.adp -o " + output);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"Can't decode \"w_8N.adp\": its wave \"" + output +
+                                                           "\" would replace the stream itself."});
+        EXPECT_EQ(ReadBytes(Path("w_8N.adp")), stream);
+    }
+    EXPECT_EQ(Run("decode w_8N.adp -o d/w_8N.wav").Status, 0);
+}
+
 TEST_F(DecodeTest, HeaderTakesRateAndChannelsAndOutputsAreAtomic) {
     // 0, 0, 0 at resolution 8: first sample 00, codes 0 0, end nibble 8.
     WriteBytes(Path("s_8N.adp"), {0x00, 0x00, 0x08});
