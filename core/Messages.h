@@ -135,6 +135,12 @@ std::string SetNameTakenText(const std::string& name, int otherLine);
 std::string SetOutputTakenText(const std::string& output, const std::string& owner);
 std::string SetSourceTakenText(const std::string& owner);
 std::string SetNotAFolderText(const std::string& outputDir);
+// An output a sound asks for that its other options rule out.
+inline constexpr const char* kSetPreviewNeedsAdpcmText = "needs format \"adpcm\" (a PCM file is what the chip plays)";
+inline constexpr const char* kSetCArrayNeedsListingText =
+    "needs the listing, beside which the header is written: leave out no-listing";
+inline constexpr const char* kSetCArrayNoPcm9ListingText =
+    "needs a listing, and format \"pcm\" with resolution 9 writes none";
 // A bank over its budget: subject (the bank or the set file), and the largest
 // sounds by name and length.
 std::string OverBudgetText(const std::string& subject, std::uint64_t total, std::uint64_t budget,

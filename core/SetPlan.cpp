@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
+#include "core/SetOptionChecks.h"
 #include "core/JobPlan.h"
 #include "writers/CArray.h"
 
@@ -63,6 +64,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         if (sp.Name.empty()) sp.Name = CIdentifierFromName(FileNamePart(sp.Job.BinaryPath()));
         const int nameLine = sound.NameLine ? sound.NameLine : sound.Line;
 
+        for (TSetProblem& problem : ExcludedOptionProblems(set, sound)) plan.Problems.push_back(std::move(problem));
         if (settings.Preparation.Enabled)
             if (const auto problem = PrepareOptionsProblem(settings.Preparation))
                 Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), PrepareOptionsText(*problem));

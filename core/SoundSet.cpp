@@ -196,7 +196,9 @@ public:
                     if (!IsSoundName(*text))
                         Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
                 }
-            } else if (!Option(key, node, sound.Options)) {
+            } else if (Option(key, node, sound.Options)) {
+                sound.OptionLines[std::string(name)] = LineOf(key.source());
+            } else {
                 UnknownKey(key, TSetTable::Sound);
             }
         }

@@ -213,6 +213,8 @@ TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
         std::string Line;
     } cases[] = {
         {"malformed", SetText("mdoe = \"best\"\n"), 2, "set.toml:12: mdoe: unknown key in [[sound]]"},
+        {"options that exclude each other", SetText("format = \"pcm\"\npreview = true\n"), 2,
+         "set.toml:13: preview: needs format \"adpcm\" (a PCM file is what the chip plays)"},
         {"missing source", SetText() + "[[sound]]\nsource = \"gone.wav\"\n", 1,
          "set.toml:25: source: Can't find file \"gone.wav\"."},
     };
