@@ -21,11 +21,11 @@ The set file (TOML; paths in it are relative to the file):
   bank = "bank.bin"        # optional: one binary with every sound's binary in
                            # the set's order, and beside it bank.h and bank.inc
                            # with NAME_START and NAME_LEN of each sound and the
-                           # bank's size (BANK_SIZE)
+                           # bank's size (BANK_SIZE; "rom/bank.bin": ROM_BANK_SIZE)
   align = 4                # optional, default 1: each sound starts at a multiple
   budget = 65536           # optional: the most bytes the bank may take
   listing-syntax = "db"    # optional: db, defb, ca65, gas, sdas or dcb; the form
-                           # of bank.inc (listings themselves only db so far)
+                           # of every sound's listing and of bank.inc
 
   [defaults]               # convert's options by their long names: format,
   resolution = 9           # resolution, mode, no-listing, preview, c-array,
@@ -45,7 +45,9 @@ changed since its outputs were written, or an output is missing or changed (a
 record of them is kept in the output folder). The bank and its indexes are
 rewritten only when their content changes; a bank over its budget fails the
 build and leaves the earlier one as it was. Mistakes in the file are reported
-with file, line and key before anything is written.
+with file, line and key before anything is written; an output a sound asks for
+that its own options rule out is one, while a default that does not apply to a
+sound is left out for it.
 Exit status: 0 built, 1 a sound or the bank failed or a source is missing,
 2 a mistake in the set file.)";
 

@@ -62,8 +62,8 @@ TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
     if (outcome.OverBudget || set.BankPath.empty()) return outcome;
     // Indexes beside a bank that is not there, or an older one, would point into the wrong bytes.
     if (!WriteIfChanged(set.BankPath, ComposeBank(outcome.Entries, binaries), outcome)) return outcome;
-    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.BankPath)), outcome);
-    WriteIfChanged(plan.IncludePath, Bytes(FormatBankInclude(outcome.Entries, set.BankPath, set.Syntax)), outcome);
+    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.Bank)), outcome);
+    WriteIfChanged(plan.IncludePath, Bytes(FormatBankInclude(outcome.Entries, set.Bank, set.Syntax)), outcome);
     return outcome;
 }
 

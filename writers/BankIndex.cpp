@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Paths.h"
 #include "writers/CArray.h"
 
 std::vector<TBankEntry> LayoutBank(const std::vector<std::string>& names, const std::vector<std::uint64_t>& lengths,
@@ -31,15 +32,28 @@ std::vector<std::uint8_t> ComposeBank(const std::vector<TBankEntry>& entries,
     return bank;
 }
 
-std::string BankSymbol(const std::string& bankPath) {
-    std::string symbol = CIdentifierFromName(bankPath);
+std::string BankSymbol(const std::string& bankInSet) {
+    std::vector<std::string> parts(1);
+    for (const char c : bankInSet) {
+        if (!IsFolderSeparator(c)) {
+            parts.back() += c;
+        } else if (!parts.back().empty()) {
+            parts.emplace_back();
+        }
+    }
+    std::erase(parts, ".");
+    const bool outside = PathFromUtf8(bankInSet).has_root_path() || std::count(parts.begin(), parts.end(), "..");
+    std::string joined = outside ? parts.back() : std::string();
+    if (!outside)
+        for (const std::string& part : parts) joined += (joined.empty() ? "" : "_") + part;
+    std::string symbol = CIdentifierFromName(joined);
     for (char& c : symbol)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return symbol;
 }
 
-std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankPath) {
-    const std::string bank = BankSymbol(bankPath);
+std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankInSet) {
+    const std::string bank = BankSymbol(bankInSet);
     std::string text = "/* Sound bank index: start and length of each sound in bytes. */\n";
     text += "#ifndef " + bank + "_H\n#define " + bank + "_H\n\n";
     for (const TBankEntry& entry : entries) {
@@ -82,12 +96,12 @@ std::string Comment(TListingSyntax syntax, const std::string& text) {
 
 } // namespace
 
-std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankPath,
+std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankInSet,
                               TListingSyntax syntax) {
     std::string text = Comment(syntax, "Sound bank index: start and length of each sound in bytes");
     for (const TBankEntry& entry : entries) {
         text += Equate(syntax, entry.Name + "_START", entry.Start);
         text += Equate(syntax, entry.Name + "_LEN", entry.Length);
     }
-    return text + Equate(syntax, BankSymbol(bankPath) + "_SIZE", BankTotal(entries));
+    return text + Equate(syntax, BankSymbol(bankInSet) + "_SIZE", BankTotal(entries));
 }

@@ -273,6 +273,25 @@ TEST_F(BuildTest, TheBanksFilesReplaceNothingElse) {
     }
 }
 
+// Two sets whose banks are both named bank.bin: each index has its own guard
+// and size, named after the bank's path in its set.
+TEST_F(BuildTest, TwoSetsBanksOfOneNameHaveIndexesOfTheirOwn) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(800, 1)));
+    WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, 2)));
+    for (const char* name : {"music", "sfx"}) {
+        const std::string sound = name == std::string("music") ? "a" : "b";
+        WriteText(std::string(name) + ".toml", std::string("[set]\noutput-dir = \"") + name + "\"\nbank = \"" + name +
+                                                   "/bank.bin\"\n[[sound]]\nsource = \"" + sound + ".wav\"\n");
+        ASSERT_EQ(Run(std::string("build -q ") + name + ".toml").Status, 0);
+    }
+    EXPECT_EQ(HeaderValues("music/bank.h"), (std::map<std::string, std::uint64_t>{{"a_8N_START", 0}, {"a_8N_LEN", 401},
+                                                                                    {"MUSIC_BANK_SIZE", 401}}));
+    EXPECT_EQ(HeaderValues("sfx/bank.h"), (std::map<std::string, std::uint64_t>{{"b_8N_START", 0}, {"b_8N_LEN", 251},
+                                                                                  {"SFX_BANK_SIZE", 251}}));
+    EXPECT_NE(ReadText(Path("music/bank.h")).find("#ifndef MUSIC_BANK_H\n"), std::string::npos);
+    EXPECT_NE(ReadText(Path("sfx/bank.inc")).find("SFX_BANK_SIZE EQU 251"), std::string::npos);
+}
+
 TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     WriteSources();
     WriteText("set.toml", SetText());
@@ -285,6 +304,7 @@ TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     EXPECT_EQ(help.Status, 0);
     for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    EXPECT_EQ(help.Out.find("only db"), std::string::npos); // listings follow listing-syntax
 }
 
 } // namespace
