@@ -6,6 +6,7 @@
 #include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionValues.h"
 #include "cli/ProgressDisplay.h"
 #include "core/Messages.h"
 #include "core/SetBuild.h"
@@ -65,6 +66,7 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
         "build", "Build a sound set: convert what changed, then the bank with its C and assembler indexes");
     build->add_option("SET", options.SetFile, "The set file (.toml)")->required();
     build->add_option("-j,--jobs", options.Jobs, "Sounds converted at once (default: number of cores)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(1u, 1024u));
     build->add_flag("--dry-run", options.DryRun,
                     "Print the outputs of the sounds that would be converted, write nothing");
