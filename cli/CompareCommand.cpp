@@ -15,7 +15,7 @@ constexpr std::size_t kBlockSamples = 1 << 16;
 
 bool Opened(const std::string& path, const TSourceSampleStream& samples) {
     if (!samples.Failure()) return true;
-    std::cerr << EscapeControls(FailureLine(*samples.Failure(), path)) << '\n';
+    std::cerr << EscapeControls(CompareFailureLine(FailureLine(*samples.Failure(), path))) << '\n';
     return false;
 }
 

@@ -168,6 +168,11 @@ std::string DecodeReplacesInputLine(const std::string& input, const std::string&
 inline constexpr const char* kDecodeReaderGoneLine =
     "zovirava-cli decode: the reader of standard output went away; the wave is incomplete";
 std::string CompareNoSamplesLine(const std::string& path);
+// A file compare cannot read, said as compare's own: the way out for a sound
+// file only the preparation reads is convert's report, as compare takes no --prepare.
+std::string CompareFailureLine(const std::string& convertLine);
+inline constexpr const char* kCompareNoPreparationHint =
+    "compare reads wave files only; convert --prepare --report gives the figures of its stream.";
 std::string CompareRatesWarning(std::uint32_t rateA, std::uint32_t rateB);
 std::string CompareChannelsWarning(std::uint16_t channelsA, std::uint16_t channelsB);
 std::string CompareLengthsLine(std::size_t countA, std::size_t countB, std::size_t compared);

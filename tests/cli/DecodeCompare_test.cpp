@@ -122,6 +122,29 @@ TEST_F(DecodeTest, HeaderTakesRateAndChannelsAndOutputsAreAtomic) {
 
 class CompareTest : public CliTest {};
 
+// A file compare cannot read is said as compare's own refusal, with a way
+// out that works: compare takes no --prepare.
+TEST_F(CompareTest, AFileOnlyThePreparationReadsPointsAtWhatWorks) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, {1000, -1000, 500, 0}));
+    std::vector<std::uint8_t> floats(16, 0);
+    WriteBytes(Path("f.wav"), MakeWave(1, 8000, 32, floats, 3));
+    std::vector<std::string> files = {"f.wav"};
+    if (HaveSox() && RunShell(Dir.Folder(), "sox a.wav a.flac").Status == 0) files.push_back("a.flac");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const TCliRun run = Run("compare " + file + " a.wav");
+        EXPECT_EQ(run.Status, 1);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+        const std::string line = run.ErrLines()[0];
+        EXPECT_EQ(line.rfind("Can't compare \"" + file + "\"", 0), 0u) << line;
+        EXPECT_EQ(line.find("give --prepare"), std::string::npos) << line;
+        const std::string hint = "compare reads wave files only; convert --prepare --report gives the figures of its stream.";
+        if (line.find("--prepare") != std::string::npos) {
+            EXPECT_TRUE(line.ends_with(hint)) << line;
+        }
+    }
+}
+
 TEST_F(CompareTest, KnownPairsGiveTheirFigures) {
     // 16-bit: A 1000 -1000 500 0, B 1100 -1000 300 0. Errors 100 0 200 0:
     // signal 1e6 + 1e6 + 250000 = 2250000, noise 10000 + 40000 = 50000,
