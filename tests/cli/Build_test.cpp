@@ -273,6 +273,32 @@ TEST_F(BuildTest, TheBanksFilesReplaceNothingElse) {
     }
 }
 
+// A sound given a new name keeps its outputs: only the indexes change, and
+// the build after that finds nothing to do.
+TEST_F(BuildTest, RenamingASoundRewritesOnlyTheIndexes) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(800, 1)));
+    WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, 2)));
+    const auto set = [&](const std::string& name) {
+        WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\n[[sound]]\nsource = \"a.wav\"\n" +
+                                  name + "[[sound]]\nsource = \"b.wav\"\n");
+    };
+    set("");
+    ASSERT_EQ(Run("build -q set.toml").Status, 0);
+    for (const char* name : {"name = \"SHOT\"\n", "name = \"BANG\"\n"}) {
+        SCOPED_TRACE(name);
+        set(name);
+        const TCliRun renamed = Run("build -v set.toml");
+        EXPECT_EQ(renamed.Status, 0) << renamed.Err;
+        EXPECT_EQ(renamed.OutLines(), (std::vector<std::string>{"bank.h", "bank.inc"}));
+        ASSERT_EQ(renamed.ErrLines().size(), 1u) << renamed.Err;
+        EXPECT_EQ(renamed.ErrLines()[0].rfind("0 converted, 2 up to date, 0 failed; ", 0), 0u) << renamed.Err;
+        // Something else due, so that the record is written: it knows the new name.
+        WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, static_cast<unsigned>(name[8]))));
+        EXPECT_EQ(Run("build -q set.toml").Status, 0);
+        EXPECT_EQ(Run("build -v set.toml").Out, "");
+    }
+}
+
 // Two sets whose banks are both named bank.bin: each index has its own guard
 // and size, named after the bank's path in its set.
 TEST_F(BuildTest, TwoSetsBanksOfOneNameHaveIndexesOfTheirOwn) {
