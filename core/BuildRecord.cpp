@@ -6,6 +6,7 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool HashFile(const std::string& path, THash& hash, std::uint64_t& size) {
     return ok;
 }
 
+// Exact: a figure read back is the one written.
 std::string Number(double value) {
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", value);
@@ -82,6 +84,11 @@ TBuildRecord ReadBuildRecord(const std::string& path) {
             std::getline(fields, output.Path);
             output.Hash = std::strtoull(hash.c_str(), nullptr, 16);
             sound->Outputs.push_back(output);
+        } else if (kind == "quality" && sound) {
+            std::string whole, worst, weighted;
+            fields >> whole >> worst >> weighted;
+            sound->Quality = TRecordedQuality{std::strtod(whole.c_str(), nullptr), std::strtod(worst.c_str(), nullptr),
+                                              std::strtod(weighted.c_str(), nullptr)};
         } else {
             return TBuildRecord{}; // not a record this build wrote
         }
@@ -95,12 +102,15 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record) {
         text += "sound " + name + " " + sound.Fingerprint + "\n";
         for (const TRecordedOutput& output : sound.Outputs)
             text += "output " + std::to_string(output.Size) + " " + Hex(output.Hash) + " " + output.Path + "\n";
+        if (sound.Quality)
+            text += "quality " + Number(sound.Quality->SnrDb) + " " + Number(sound.Quality->WorstSegmentSnrDb) + " " +
+                    Number(sound.Quality->AWeightedSnrDb) + "\n";
     }
     TOutputFile file;
     return file.Create(path) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
-std::string SoundFingerprint(const TConversionJob& job) {
+std::string SoundFingerprint(const TConversionJob& job, const TConversionSettings& settings) {
     THash hash;
     hash.Add(ZOVIRAVA_VERSION);
     // The fields as earlier records hashed them, so that they stay valid: the
@@ -109,25 +119,32 @@ std::string SoundFingerprint(const TConversionJob& job) {
     const std::size_t dot = names.Listing.rfind('.');
     const std::string headerPath =
         names.Folder + (dot == std::string::npos ? names.Listing : names.Listing.substr(0, dot)) + ".h";
-    for (const std::string& field :
-         {job.SourcePath, std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
-          std::to_string(static_cast<int>(job.Mode)), std::to_string(static_cast<int>(job.ListingSyntax)),
-          job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
-          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
-          std::to_string(job.Writes(TOutputKind::CArray))})
+    const TRecordedSettings recorded = RecordedSettingsOf(settings);
+    hash.Add(job.SourcePath);
+    for (const std::string& field : recorded.Settings) hash.Add(field);
+    for (const std::string& field : {job.BinaryPath(), names.Folder + names.Listing, names.Listing,
+                                     std::to_string(job.Writes(TOutputKind::Listing)), names.Folder + names.Preview,
+                                     std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+                                     std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
-    const TPrepareOptions& prepare = job.Prepare;
-    hash.Add(std::to_string(prepare.Enabled) + " " + std::to_string(prepare.RateHz) + " " +
-             std::to_string(prepare.Mono) + " " + (prepare.NormalizeDbfs ? Number(*prepare.NormalizeDbfs) : "-") + " " +
-             (prepare.GainDb ? Number(*prepare.GainDb) : "-") + " " + std::to_string(prepare.RemoveDc) + " " +
-             (prepare.TrimDbfs ? Number(*prepare.TrimDbfs) : "-") + " " + std::to_string(prepare.Dither));
+    hash.Add(recorded.PreparationLine);
+    // Options added since: only those not at their default, so that a record
+    // of sounds that do not use them stays valid.
+    for (const std::string& field : recorded.Later) hash.Add(field);
     std::uint64_t size = 0;
     if (!HashFile(job.SourcePath, hash, size)) return {};
     return Hex(hash.Value());
 }
 
-std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs) {
-    TRecordedSound sound{fingerprint, {}};
+std::string FileHashText(const std::string& path) {
+    THash hash;
+    std::uint64_t size = 0;
+    return HashFile(path, hash, size) ? Hex(hash.Value()) : std::string();
+}
+
+std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint,
+                                            const std::vector<TPlannedOutput>& outputs) {
+    TRecordedSound sound{fingerprint, {}, std::nullopt};
     for (const TPlannedOutput& planned : outputs) {
         const std::string& path = planned.Path;
         THash hash;
