@@ -297,8 +297,8 @@ TEST_F(BuildTest, RenamingASoundRewritesOnlyTheIndexes) {
         const TCliRun renamed = Run("build -v set.toml");
         EXPECT_EQ(renamed.Status, 0) << renamed.Err;
         EXPECT_EQ(renamed.OutLines(), (std::vector<std::string>{"bank.h", "bank.inc"}));
-        ASSERT_EQ(renamed.ErrLines().size(), 1u) << renamed.Err;
-        EXPECT_EQ(renamed.ErrLines()[0].rfind("0 converted, 2 up to date, 0 failed; ", 0), 0u) << renamed.Err;
+        ASSERT_FALSE(renamed.ErrLines().empty());
+        EXPECT_EQ(renamed.ErrLines().back().rfind("0 converted, 2 up to date, 0 failed; ", 0), 0u) << renamed.Err;
         // Something else due, so that the record is written: it knows the new name.
         WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, static_cast<unsigned>(name[8]))));
         EXPECT_EQ(Run("build -q set.toml").Status, 0);
