@@ -16,10 +16,10 @@ struct TSetSound {
     std::string SourcePath; // relative to the set file's folder
     std::string Name;       // as given; empty: the C identifier of the binary's name
     TSoundOptions Options;  // this sound's own
-    std::map<std::string, int> OptionLines; // the line of each of them, by key
     int Line = 0;           // of its [[sound]] header
     int SourceLine = 0;
     int NameLine = 0;
+    std::map<std::string, int> OptionLines; // the line of each of its own options, by key
 };
 
 struct TSoundSet {
