@@ -32,9 +32,14 @@ void Put(std::uint8_t* out, std::size_t i, std::int16_t s) {
 
 } // namespace
 
-void MakeFinite(std::span<float> samples) {
-    for (float& s : samples)
-        if (!std::isfinite(s)) s = std::isnan(s) ? 0.0f : std::copysign(1.0f, s);
+std::uint64_t MakeFinite(std::span<float> samples) {
+    std::uint64_t infinite = 0;
+    for (float& s : samples) {
+        if (std::isfinite(s)) continue;
+        infinite += !std::isnan(s);
+        s = std::isnan(s) ? 0.0f : std::copysign(1.0f, s);
+    }
+    return infinite;
 }
 
 void AddChannelSums(std::span<const float> samples, std::uint16_t channels, std::vector<double>& sums) {

@@ -63,7 +63,7 @@ TPreparedWave Prepare(TSourceReader& source, const std::string& path, const TPre
     }
     auto wave = std::make_unique<TScratchSource>();
     steps.Begin(1);
-    result.Clipped = WritePreparedWave(sound, factor, kept, keptBits, options.Dither, *wave, steps);
+    result.Clipped = sound.Infinite + WritePreparedWave(sound, factor, kept, keptBits, options.Dither, *wave, steps);
     result.Wave = std::move(wave);
     steps.End();
     return result;

@@ -9,8 +9,9 @@
 // The preparation's steps on samples, apart so that the tests' whole-sound
 // oracle can take the same ones.
 
-// A float file may hold anything; NaN is taken as silence, infinity as full scale.
-void MakeFinite(std::span<float> samples);
+// A float file may hold anything; NaN is taken as silence, infinity as full
+// scale. The infinities, which lay beyond full scale and were clipped there.
+std::uint64_t MakeFinite(std::span<float> samples);
 
 // Each channel's sum, added in the order of the frames, for the DC removal's means.
 void AddChannelSums(std::span<const float> samples, std::uint16_t channels, std::vector<double>& sums);

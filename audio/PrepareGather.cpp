@@ -105,7 +105,7 @@ std::optional<TPrepareFailure> Gather(TSoundFileBlockReader& reader, const std::
         if (resampling &&
             count + TStreamResampler::RoomFor(frames, reader.SampleRate(), out.Rate) * channels > kMaxSoundFileSamples)
             return Unreadable(TooManySamplesError(path));
-        MakeFinite(std::span(block).first(frames * sourceChannels));
+        out.Infinite += MakeFinite(std::span(block).first(frames * sourceChannels));
         out.SourceFrames += frames;
         if (mixing) MixBlock(block.data(), frames, sourceChannels, block.data());
         const std::span<const float> kept(block.data(), frames * channels);

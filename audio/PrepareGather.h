@@ -18,6 +18,7 @@ struct TGathered {
     std::uint32_t SourceRate = 0;
     std::uint64_t SourceFrames = 0;
     std::vector<double> Sums; // of each channel before resampling, with the DC removal
+    std::uint64_t Infinite = 0; // samples read as infinities, clipped to full scale
     std::uint64_t Frames() const { return Channels ? Count / Channels : 0; }
 };
 

@@ -242,11 +242,15 @@ bool TOutputFile::Commit() {
     if (!Complete()) return false;
     Completed = false;
     if (Temporary.empty()) return true; // written in place
-    std::error_code ec;
-    fs::rename(NativeTemporary, PathFromUtf8(Target), ec);
-    if (ec) fs::remove(NativeTemporary, ec);
+    std::error_code renamed;
+    fs::rename(NativeTemporary, PathFromUtf8(Target), renamed);
+    if (renamed) {
+        // Its own error code: the removal's success must not hide the failed rename.
+        std::error_code removed;
+        fs::remove(NativeTemporary, removed);
+    }
     ForgetTemporary();
-    return !ec;
+    return !renamed;
 }
 
 void TOutputFile::Discard() {

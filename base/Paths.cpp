@@ -1,7 +1,11 @@
 #include "base/Paths.h"
 
+#include <vector>
+
 #ifdef _WIN32
 #include <wchar.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 std::filesystem::path PathFromUtf8(const std::string& utf8) {
@@ -46,9 +50,53 @@ std::string WithTrailingSeparator(const std::string& folder) {
     return folder + kPathSeparator;
 }
 
+#ifdef _WIN32
+namespace {
+
+// Windows drops the period that ends a folder's name and the periods and
+// spaces that end the last name ("o.\a.adp " is o\a.adp), and takes names
+// in any case.
+std::filesystem::path AsWindowsTakesIt(const std::filesystem::path& path) {
+    std::vector<std::wstring> names;
+    for (const std::filesystem::path& part : path.relative_path()) names.push_back(part.native());
+    std::filesystem::path taken = path.root_path();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::wstring& name = names[i];
+        if (name == L"." || name == L"..") {
+        } else if (i + 1 < names.size()) {
+            if (name.size() > 1 && name.back() == L'.' && name[name.size() - 2] != L'.') name.pop_back();
+        } else {
+            while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+        }
+        taken /= name;
+    }
+    std::wstring text = taken.native();
+    if (!text.empty()) {
+        std::wstring upper(text.size(), L'\0');
+        const int size = static_cast<int>(text.size());
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.data(), size, upper.data(), size, nullptr,
+                          nullptr, 0) == size)
+            text = upper;
+    }
+    return text;
+}
+
+} // namespace
+#endif
+
 std::string FileKey(const std::string& path) {
     std::error_code error;
-    std::filesystem::path key = std::filesystem::weakly_canonical(PathFromUtf8(path), error);
-    if (error) key = std::filesystem::absolute(PathFromUtf8(path), error);
-    return Utf8FromPath(key.lexically_normal());
+    // Absolute first: weakly_canonical leaves a relative path of which
+    // nothing exists as it stands, so that "./o/a" and "o/a" would differ
+    // until the folder o is made.
+    std::filesystem::path key = std::filesystem::absolute(PathFromUtf8(path), error);
+    if (error) key = PathFromUtf8(path);
+    const std::filesystem::path absolute = key;
+    key = std::filesystem::weakly_canonical(absolute, error);
+    if (error) key = absolute;
+    key = key.lexically_normal();
+#ifdef _WIN32
+    key = AsWindowsTakesIt(key);
+#endif
+    return Utf8FromPath(key);
 }

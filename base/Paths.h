@@ -15,8 +15,10 @@ inline constexpr char kPathSeparator = '/';
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-// One text per file however its path is spelt: links and "." or ".."
-// resolved as far as the path exists, so two paths of one file compare equal.
+// One text per file however its path is spelt, whether it exists yet or not:
+// made absolute, links resolved as far as the path exists, "." and ".."
+// taken out, and on Windows in one case without the trailing dots and spaces
+// Windows drops; so two paths of one file compare equal.
 std::string FileKey(const std::string& path);
 
 // fopen with a UTF-8 path.

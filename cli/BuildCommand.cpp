@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/ProgramPath.h"
 #include "cli/Interrupt.h"
+#include "cli/OptionValues.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/TerminalText.h"
 #include "core/options/ConversionOptions.h"
@@ -26,11 +27,11 @@ The set file (TOML; paths in it are relative to the file):
   bank = "bank.bin"        # optional: one binary with every sound's binary in
                            # the set's order, and beside it bank.h and bank.inc
                            # with NAME_START and NAME_LEN of each sound and the
-                           # bank's size (BANK_SIZE)
+                           # bank's size (BANK_SIZE; "rom/bank.bin": ROM_BANK_SIZE)
   align = 4                # optional, default 1: each sound starts at a multiple
   budget = 65536           # optional: the most bytes the bank may take
   listing-syntax = "db"    # optional: db, defb, ca65, gas, sdas or dcb; the form
-                           # of bank.inc (listings themselves only db so far)
+                           # of every sound's listing and of bank.inc
   bank-size = 16384        # optional: fixed-size banks; every sound whole inside
                            # one bank, each bank padded to this size; the indexes
                            # add NAME_BANK, NAME_OFFSET (within the bank) and
@@ -58,7 +59,9 @@ changed since its outputs were written, or an output is missing or changed (a
 record of them is kept in the output folder). The bank and its indexes are
 rewritten only when their content changes; a bank over its budget fails the
 build and leaves the earlier one as it was. Mistakes in the file are reported
-with file, line and key before anything is written.
+with file, line and key before anything is written; an output a sound asks for
+that its own options rule out is one, while a default that does not apply to a
+sound is left out for it.
 For build systems: --list-outputs, --depfile and --stamp; a CMake module
 (zovirava_add_sound_set) and a make fragment come with the tool.
 Exit status: 0 built, 1 a sound or the bank failed or a source is missing,
@@ -123,6 +126,7 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
         "build", "Build a sound set: convert what changed, then the bank with its C and assembler indexes");
     build->add_option("SET", options.SetFile, "The set file (.toml)")->required();
     build->add_option("-j,--jobs", options.Jobs, "Sounds converted at once (default: number of cores)")
+        ->check(WholeNumberProblem)
         ->check(CLI::Range(1u, 1024u));
     build->add_flag("--dry-run", options.DryRun,
                     "Print the outputs of the sounds that would be converted, write nothing");

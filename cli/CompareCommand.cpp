@@ -16,7 +16,7 @@ constexpr std::size_t kBlockSamples = 1 << 16;
 
 bool Opened(const std::string& path, const TSourceSampleStream& samples) {
     if (!samples.Failure()) return true;
-    PrintLine(stderr, FailureLine(*samples.Failure(), path));
+    PrintLine(stderr, CompareFailureLine(FailureLine(*samples.Failure(), path)));
     return false;
 }
 

@@ -110,8 +110,13 @@ private:
 } // namespace
 
 int RunDecodeCommand(const TDecodeOptions& options) {
-    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     const std::string& input = options.Input;
+    // The wave would be written over the stream as it is read.
+    if (options.Output != "-" && FileKey(options.Output) == FileKey(options.Input)) {
+        PrintLine(stderr, DecodeReplacesInputLine(input, options.Output));
+        return 1;
+    }
+    const int resolution = options.Resolution != 0 ? options.Resolution : ResolutionFromName(options.Input);
     if (resolution == 0) {
         PrintLine(stderr, DecodeNeedsResolutionLine(input));
         return 2;

@@ -13,9 +13,10 @@ bool IsNumberText(const std::string& text) {
 }
 
 std::string WholeNumberProblem(const std::string& text) {
-    const bool digits = !text.empty() && std::all_of(text.begin() + (text[0] == '+' ? 1 : 0), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    }) && text != "+";
+    // A sign of either kind: a negative whole number is out of range, which the range check says.
+    const bool signed_ = !text.empty() && (text[0] == '+' || text[0] == '-');
+    const bool digits = text.size() > std::size_t(signed_) &&
+                        std::all_of(text.begin() + signed_, text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) return {};
     if (IsNumberText(text)) return "not a whole number: " + text;
     return "not a number: " + text;

@@ -16,5 +16,6 @@ std::vector<std::string> SettleOptionalValues(std::vector<std::string>& args,
 bool IsNumberText(const std::string& text);
 
 // A check for options that count (rates, jobs): "" when the text is a whole
-// number, else why not (CLI11 would call 8000.5 "not in range").
+// number (a negative one is left to the range check), else why not (CLI11
+// would call 8000.5 "not in range").
 std::string WholeNumberProblem(const std::string& text);

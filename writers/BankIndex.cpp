@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Paths.h"
 #include "writers/CArray.h"
 
 std::vector<TBankEntry> LayoutBank(const std::vector<std::string>& names, const std::vector<std::uint64_t>& lengths,
@@ -32,16 +33,29 @@ std::vector<std::uint8_t> ComposeBank(const std::vector<TBankEntry>& entries,
     return bank;
 }
 
-std::string BankSymbol(const std::string& bankPath) {
-    std::string symbol = CIdentifierFromName(bankPath);
+std::string BankSymbol(const std::string& bankInSet) {
+    std::vector<std::string> parts(1);
+    for (const char c : bankInSet) {
+        if (!IsFolderSeparator(c)) {
+            parts.back() += c;
+        } else if (!parts.back().empty()) {
+            parts.emplace_back();
+        }
+    }
+    std::erase(parts, ".");
+    const bool outside = PathFromUtf8(bankInSet).has_root_path() || std::count(parts.begin(), parts.end(), "..");
+    std::string joined = outside ? parts.back() : std::string();
+    if (!outside)
+        for (const std::string& part : parts) joined += (joined.empty() ? "" : "_") + part;
+    std::string symbol = CIdentifierFromName(joined);
     for (char& c : symbol)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return symbol;
 }
 
-std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankPath,
+std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankInSet,
                              const TBankGeometry& geometry) {
-    const std::string bank = BankSymbol(bankPath);
+    const std::string bank = BankSymbol(bankInSet);
     std::string text = geometry.Size ? "/* Sound bank index: start and length of each sound in bytes, its bank and "
                                        "offset within it. */\n"
                                      : "/* Sound bank index: start and length of each sound in bytes. */\n";
@@ -91,7 +105,7 @@ std::string Comment(TListingSyntax syntax, const std::string& text) {
 
 } // namespace
 
-std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankPath,
+std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankInSet,
                               TListingSyntax syntax, const TBankGeometry& geometry) {
     std::string text = Comment(syntax, geometry.Size ? "Sound bank index: start and length of each sound in bytes, "
                                                        "its bank and offset within it"
@@ -103,7 +117,7 @@ std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std:
         text += Equate(syntax, entry.Name + "_BANK", entry.Bank);
         text += Equate(syntax, entry.Name + "_OFFSET", entry.Offset);
     }
-    const std::string bank = BankSymbol(bankPath);
+    const std::string bank = BankSymbol(bankInSet);
     text += Equate(syntax, bank + "_SIZE", geometry.Size ? geometry.Size : BankTotal(entries));
     if (geometry.Size) text += Equate(syntax, bank + "_COUNT", geometry.Count);
     return text;

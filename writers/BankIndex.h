@@ -35,19 +35,24 @@ std::vector<std::uint8_t> ComposeBank(const std::vector<TBankEntry>& entries,
                                       const std::vector<std::vector<std::uint8_t>>& binaries,
                                       const TBankGeometry& geometry = {});
 
-// The name the bank's own symbols are built on: the C identifier of the bank
-// file's name, upper case (bank.bin gives BANK, hence BANK_H and BANK_SIZE).
-std::string BankSymbol(const std::string& bankPath);
+// The name the bank's own symbols are built on, from the bank's path as the
+// set gives it (relative to the set file's folder): its folders and its name
+// without the extension, joined by '_', as one C identifier in upper case.
+// bank.bin gives BANK (hence BANK_H and BANK_SIZE), music/bank.bin gives
+// MUSIC_BANK, so that the indexes of two sets' banks named bank.bin can be
+// included together. A bank outside the set's folder (an absolute path, or
+// one that leaves it with "..") is named after its file name alone.
+std::string BankSymbol(const std::string& bankInSet);
 
 // The C index: include guard, NAME_START and NAME_LEN of every sound and
 // BANK_SIZE, as unsigned decimal constants; LF line ends. With fixed-size
 // banks each sound's NAME_BANK and NAME_OFFSET follow, BANK_SIZE is a bank's
 // size and BANK_COUNT their number.
-std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankPath,
+std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankInSet,
                              const TBankGeometry& geometry = {});
 
 // The assembler index: the same values as equates in the syntax's own form
 // (nasm and MRI: NAME EQU n; z80asm: NAME: EQU n; ca65 and sdas: NAME = n;
 // gas: .equ NAME, n); LF line ends.
-std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankPath,
+std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankInSet,
                               TListingSyntax syntax, const TBankGeometry& geometry = {});

@@ -69,6 +69,19 @@ std::string DecodeBytesAfterEndWarning(const std::string& input, std::uint64_t a
 
 std::string DecodeTooLongLine(const std::string& input) { return input + ": too long for a wave file"; }
 
+std::string DecodeReplacesInputLine(const std::string& input, const std::string& output) {
+    return "Can't decode \"" + input + "\": its wave \"" + output + "\" would replace the stream itself.";
+}
+
+std::string CompareFailureLine(const std::string& convertLine) {
+    std::string line = convertLine;
+    const std::string convert = "Can't convert ";
+    if (line.starts_with(convert)) line.replace(0, convert.size(), "Can't compare ");
+    const std::string hint = kPreparationHint;
+    if (line.ends_with(hint)) line.replace(line.size() - hint.size(), hint.size(), kCompareNoPreparationHint);
+    return line;
+}
+
 std::string CompareNoSamplesLine(const std::string& path) { return "\"" + path + "\" holds no samples to compare."; }
 
 std::string CompareRatesWarning(std::uint32_t rateA, std::uint32_t rateB) {

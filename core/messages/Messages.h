@@ -121,13 +121,27 @@ inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder
 inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
 inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";
 inline constexpr const char* kSetUnreadableText = "cannot be read";
-// Whose file a path of the plan is: a file of the bank, or a sound's output.
+// Whose file a path of the plan is: a file of the bank, or a sound's output,
+// or the files the build keeps.
 std::string SetBankFileOwner(int bankLine);
+inline constexpr const char* kSetFileOwner = "the set file";
+inline constexpr const char* kSetRecordOwner = "the build record";
+// The bank's files, and one of them that would replace another file (an owner, or another role).
+inline constexpr const char* kSetBankRole = "the bank";
+inline constexpr const char* kSetHeaderRole = "its C index";
+inline constexpr const char* kSetIncludeRole = "its assembler index";
+std::string SetBankOverwritesText(const std::string& role, const std::string& path, const std::string& other);
 std::string SetSoundOutputOwner(int soundLine);
 std::string SetNameTakenText(const std::string& name, int otherLine);
 std::string SetOutputTakenText(const std::string& output, const std::string& owner);
 std::string SetSourceTakenText(const std::string& owner);
 std::string SetNotAFolderText(const std::string& outputDir);
+// An output a sound asks for that its other options rule out.
+inline constexpr const char* kSetPreviewNeedsAdpcmText = "needs format \"adpcm\" (a PCM file is what the chip plays)";
+inline constexpr const char* kSetCArrayNeedsListingText =
+    "needs the listing, beside which the header is written: leave out no-listing";
+inline constexpr const char* kSetCArrayNoPcm9ListingText =
+    "needs a listing, and format \"pcm\" with resolution 9 writes none";
 // 1234567 as "1,234,567".
 std::string GroupedDigits(std::uint64_t value);
 // "HELLO is 20000 bytes, longer than a bank of 16384 bytes"
@@ -160,9 +174,15 @@ std::string DecodeNoEndMarkerLine(const std::string& input);
 std::string DecodeLeadByte9Warning(const std::string& input);
 std::string DecodeBytesAfterEndWarning(const std::string& input, std::uint64_t after);
 std::string DecodeTooLongLine(const std::string& input);
+std::string DecodeReplacesInputLine(const std::string& input, const std::string& output);
 inline constexpr const char* kDecodeReaderGoneLine =
     "zovirava-cli decode: the reader of standard output went away; the wave is incomplete";
 std::string CompareNoSamplesLine(const std::string& path);
+// A file compare cannot read, said as compare's own: the way out for a sound
+// file only the preparation reads is convert's report, as compare takes no --prepare.
+std::string CompareFailureLine(const std::string& convertLine);
+inline constexpr const char* kCompareNoPreparationHint =
+    "compare reads wave files only; convert --prepare --report gives the figures of its stream.";
 std::string CompareRatesWarning(std::uint32_t rateA, std::uint32_t rateB);
 std::string CompareChannelsWarning(std::uint16_t channelsA, std::uint16_t channelsB);
 std::string CompareLengthsLine(std::size_t countA, std::size_t countB, std::size_t compared);

@@ -73,7 +73,13 @@ std::string SetNotIdentifierText(const std::string& name) {
 
 std::string SetBankFileOwner(int bankLine) { return "a file of the bank (line " + std::to_string(bankLine) + ")"; }
 
-std::string SetSoundOutputOwner(int soundLine) { return "an output of the sound at line " + std::to_string(soundLine); }
+std::string SetBankOverwritesText(const std::string& role, const std::string& path, const std::string& other) {
+    return role + " \"" + path + "\" would replace " + other;
+}
+
+std::string SetSoundOutputOwner(int soundLine) {
+    return "an output of the sound at line " + std::to_string(soundLine);
+}
 
 std::string SetNameTakenText(const std::string& name, int otherLine) {
     return "\"" + name + "\" is already the name of the sound at line " + std::to_string(otherLine);

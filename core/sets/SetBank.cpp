@@ -22,20 +22,22 @@ bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
 }
 
 // Writes the bytes unless the file already holds exactly them, so that a
-// build that changed nothing leaves the bank's time stamps alone.
-void WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes, TBankOutcome& outcome) {
+// build that changed nothing leaves the bank's time stamps alone. False when
+// the file is not what it should be.
+bool WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& bytes, TBankOutcome& outcome) {
     std::vector<std::uint8_t> there;
-    if (ReadWhole(path, there) && there == bytes) return;
+    if (ReadWhole(path, there) && there == bytes) return true;
     TOutputFile file;
     if (!file.Create(path)) {
         outcome.Failures.push_back(CantCreateMessage(path));
-        return;
+        return false;
     }
     if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
         outcome.Failures.push_back(WriteFailedMessage(path));
-        return;
+        return false;
     }
     outcome.Written.push_back(path);
+    return true;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -95,7 +97,8 @@ TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
     outcome.OverBudget = set.Budget && outcome.Total > *set.Budget;
     if (outcome.OverBudget || set.BankPath.empty()) return outcome;
     const std::vector<std::uint8_t> image = ComposeBank(outcome.Entries, binaries, outcome.Geometry);
-    WriteIfChanged(set.BankPath, image, outcome);
+    // Indexes beside a bank that is not there, or an older one, would point into the wrong bytes.
+    if (!WriteIfChanged(set.BankPath, image, outcome)) return outcome;
     if (set.BankSize && set.BankFileEach)
         for (std::size_t b = 0; b < outcome.Geometry.Count; ++b) {
             const auto from = image.begin() + static_cast<std::ptrdiff_t>(b * outcome.Geometry.Size);
@@ -103,9 +106,9 @@ TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
                            std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(outcome.Geometry.Size)),
                            outcome);
         }
-    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.BankPath, outcome.Geometry)), outcome);
+    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.Bank, outcome.Geometry)), outcome);
     WriteIfChanged(plan.IncludePath,
-                   Bytes(FormatBankInclude(outcome.Entries, set.BankPath, set.Syntax, outcome.Geometry)), outcome);
+                   Bytes(FormatBankInclude(outcome.Entries, set.Bank, set.Syntax, outcome.Geometry)), outcome);
     return outcome;
 }
 

@@ -22,7 +22,8 @@ struct TBankOutcome {
 // set says so) and checks the budget; within it, writes the bank, bank.h and
 // bank.inc (and each bank's own file when asked), each only when its content
 // differs from the file there. Over the budget, with a sound longer than a
-// bank or more banks than allowed, nothing is written.
+// bank or more banks than allowed, nothing is written; a bank that cannot be
+// written fails and leaves its indexes as they were.
 TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan);
 
 // The file of bank `index` when the set writes one per bank: bank.bin gives

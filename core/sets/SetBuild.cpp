@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "base/OutputFile.h"
@@ -30,10 +32,27 @@ bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(
 TSetWork FindSetWork(const TSetPlan& plan) {
     const TBuildRecord record = ReadBuildRecord(plan.RecordPath);
     TSetWork work;
+    std::set<std::string> names;
+    for (const TSoundPlan& sound : plan.Sounds) names.insert(sound.Name);
+    std::multimap<std::string, std::string> orphans; // fingerprint -> recorded name no sound has now
+    for (const auto& [name, recorded] : record.Sounds)
+        if (!names.count(name)) orphans.emplace(recorded.Fingerprint, name);
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         const TSoundPlan& sound = plan.Sounds[i];
         work.Fingerprints.push_back(SoundFingerprint(sound.Job, sound.Settings));
-        if (!IsUpToDate(record, sound.Name, work.Fingerprints[i], sound.Job.Outputs)) work.Due.push_back(i);
+        if (IsUpToDate(record, sound.Name, work.Fingerprints[i], sound.Job.Outputs)) continue;
+        // A new name alone changes only the indexes: the outputs are those
+        // recorded under the old one.
+        const auto [first, last] = orphans.equal_range(work.Fingerprints[i]);
+        const auto renamed = std::find_if(first, last, [&](const auto& orphan) {
+            return IsUpToDate(record, orphan.second, work.Fingerprints[i], sound.Job.Outputs);
+        });
+        if (renamed != last) {
+            work.Renamed.emplace_back(renamed->second, i);
+            orphans.erase(renamed);
+        } else {
+            work.Due.push_back(i);
+        }
     }
     work.UpToDate = plan.Sounds.size() - work.Due.size();
     return work;
@@ -50,8 +69,11 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             return outcome;
         }
 
-    // Sounds no longer in the set leave the record.
+    // Sounds no longer in the set leave the record; renamed ones take their new names.
     TBuildRecord record = ReadBuildRecord(plan.RecordPath);
+    for (const auto& [was, sound] : work.Renamed)
+        if (const auto it = record.Sounds.find(was); it != record.Sounds.end())
+            record.Sounds[plan.Sounds[sound].Name] = it->second;
     for (auto it = record.Sounds.begin(); it != record.Sounds.end();) {
         const bool kept = std::any_of(plan.Sounds.begin(), plan.Sounds.end(),
                                       [&](const TSoundPlan& sound) { return sound.Name == it->first; });

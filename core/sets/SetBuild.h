@@ -27,6 +27,9 @@ struct TSetWork {
     std::vector<std::size_t> Due;
     std::vector<std::string> Fingerprints;
     std::size_t UpToDate = 0;
+    // Up-to-date sounds recorded under a name the set no longer has (the
+    // sound was renamed): the recorded name and the sound.
+    std::vector<std::pair<std::string, std::size_t>> Renamed;
 };
 
 TSetWork FindSetWork(const TSetPlan& plan);

@@ -9,6 +9,7 @@
 #include "core/messages/Messages.h"
 #include "core/conversion/OutputNaming.h"
 #include "core/conversion/JobPlan.h"
+#include "core/sets/SetOptionChecks.h"
 #include "writers/CArray.h"
 
 namespace {
@@ -38,11 +39,23 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
     plan.RecordPath = WithTrailingSeparator(set.OutputDirPath) + "." + FileNamePart(set.Path) + ".build-record";
     // Who writes or reads each file, to refuse two sounds on one output.
     std::map<std::string, std::string> files; // key -> whose file it is
+    const std::string setKey = FileKey(set.Path);
+    files[setKey] = kSetFileOwner;
+    files[FileKey(plan.RecordPath)] = kSetRecordOwner;
     if (!set.BankPath.empty()) {
         plan.HeaderPath = WithExtension(set.BankPath, ".h");
         plan.IncludePath = WithExtension(set.BankPath, ".inc");
-        for (const std::string& path : {set.BankPath, plan.HeaderPath, plan.IncludePath})
+        const std::pair<std::string, const char*> bankFiles[] = {
+            {set.BankPath, kSetBankRole}, {plan.HeaderPath, kSetHeaderRole}, {plan.IncludePath, kSetIncludeRole}};
+        std::map<std::string, std::string> written = files; // the bank's own files must not be one another either
+        for (const auto& [path, role] : bankFiles) {
+            const auto [at, fresh] = written.emplace(FileKey(path), role);
+            if (!fresh) {
+                Malformed(plan, set.BankLine, "bank", SetBankOverwritesText(role, path, at->second));
+                break;
+            }
             files[FileKey(path)] = SetBankFileOwner(set.BankLine);
+        }
     }
     std::map<std::string, int> names; // name -> line of its sound
     for (const TSetSound& sound : set.Sounds) {
@@ -51,6 +64,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
         if (sp.Name.empty()) sp.Name = CIdentifierFromName(FileNamePart(sp.Job.BinaryPath()));
         const int nameLine = sound.NameLine ? sound.NameLine : sound.Line;
 
+        for (TSetProblem& problem : ExcludedOptionProblems(set, sound)) plan.Problems.push_back(std::move(problem));
         if (settings.Preparation.Enabled)
             if (const auto problem = PrepareOptionsProblem(settings.Preparation))
                 Malformed(plan, sound.Line, PrepareProblemKey(settings.Preparation), PrepareOptionsText(*problem));
@@ -71,7 +85,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
     }
     // A sound's source overwritten by another sound's output.
     for (std::size_t i = 0; i < set.Sounds.size(); ++i)
-        if (const auto it = files.find(FileKey(set.Sounds[i].SourcePath)); it != files.end())
+        if (const auto it = files.find(FileKey(set.Sounds[i].SourcePath)); it != files.end() && it->first != setKey)
             Malformed(plan, set.Sounds[i].SourceLine, "source", SetSourceTakenText(it->second));
     if (!set.OutputDirPath.empty()) {
         std::error_code error;

@@ -22,9 +22,9 @@ struct TSetPlan {
 
 // Settles every sound's job, name and outputs and checks what only the plan
 // shows: the options that exclude each other, two sounds with one name or one
-// output, an output that is a source or one of the bank's files, a listing
-// syntax other than db while sounds still write listings, and sources that
-// are not there. Nothing is written.
+// output, an output that is a source or one of the bank's files, a bank whose
+// files would replace the set file, the build record or one another, and
+// sources that are not there. Nothing is written.
 TSetPlan PlanSoundSet(const TSoundSet& set);
 
 // 2 when any problem is a mistake in the file, else 1 when a source is

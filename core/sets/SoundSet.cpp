@@ -202,7 +202,9 @@ public:
                     sound.NameLine = LineOf(key.source());
                     if (!IsSoundName(*text)) Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
                 }
-            } else if (!Option(key, node, TOptionPlace::Sound, sound.Options)) {
+            } else if (Option(key, node, TOptionPlace::Sound, sound.Options)) {
+                sound.OptionLines[std::string(name)] = LineOf(key.source());
+            } else {
                 UnknownKey(key, TSetTable::Sound);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct TSetSound {
     int Line = 0;           // of its [[sound]] header
     int SourceLine = 0;
     int NameLine = 0;
+    std::map<std::string, int> OptionLines; // the line of each of its own options, by key
 };
 
 struct TSoundSet {

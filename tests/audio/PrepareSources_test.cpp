@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -112,15 +113,30 @@ TEST_F(PrepareSourcesTest, AnExtensibleFloatWaveIsNamedFloat) {
     EXPECT_EQ(prepared.Wave->Size(), 44u + 4u);
 }
 
-// Values beyond full scale saturate, and the warning says how many did.
+// Values beyond full scale saturate, and the warning says how many did;
+// infinities too, though they are made full scale as soon as they are read.
 TEST_F(PrepareSourcesTest, ClippedSamplesAreCounted) {
-    const std::string path = Write(
-        "loud.wav", RiffWave({Chunk("fmt ", FmtBody(3, 1, 8000, 32)),
-                              Chunk("data", FloatBody({1000.0f, -1000.0f, 0.25f, 1.0f, -1.0f, 1.5f}))}));
-    const TPreparedWave prepared = PrepareSoundFile(path, Enabled(), 16);
-    ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
-    EXPECT_EQ(PreparedWarnings(prepared, path),
-              std::vector<std::string>{"\"" + path + "\": 3 samples lay beyond full scale and were clipped"});
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        std::vector<float> Samples;
+        const char* Said;
+    } cases[] = {
+        {{1000.0f, -1000.0f, 0.25f, 1.0f, -1.0f, 1.5f}, "3 samples lay"},
+        {{kInf, 0.25f, -kInf, std::numeric_limits<float>::quiet_NaN()}, "2 samples lay"},
+        {{0.5f, -kInf, 2.0f}, "2 samples lay"},
+        {{kInf}, "1 sample lay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Said);
+        const std::string path =
+            Write("loud.wav", RiffWave({Chunk("fmt ", FmtBody(3, 1, 8000, 32)), Chunk("data", FloatBody(c.Samples))}));
+        const TPreparedWave prepared = PrepareSoundFile(path, Enabled(), 16);
+        ASSERT_TRUE(prepared) << PrepareFailureMessage(*prepared.Error, "");
+        EXPECT_EQ(PreparedWarnings(prepared, path), std::vector<std::string>{"\"" + path + "\": " + c.Said +
+                                                                             " beyond full scale and " +
+                                                                             (c.Samples.size() == 1 ? "was" : "were") +
+                                                                             " clipped"});
+    }
     const std::string quiet = Write("quiet.wav", MakeWave16(1, 8000, Tone(100)));
     EXPECT_TRUE(PreparedWarnings(PrepareSoundFile(quiet, Enabled(), 16), quiet).empty());
 }

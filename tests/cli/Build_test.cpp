@@ -2,6 +2,7 @@
 #include <map>
 #include <regex>
 
+#include "base/Paths.h"
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
 
@@ -219,6 +220,8 @@ TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
         std::string Line;
     } cases[] = {
         {"malformed", SetText("mdoe = \"best\"\n"), 2, "set.toml:12: mdoe: unknown key in [[sound]]"},
+        {"options that exclude each other", SetText("format = \"pcm\"\npreview = true\n"), 2,
+         "set.toml:13: preview: needs format \"adpcm\" (a PCM file is what the chip plays)"},
         {"missing source", SetText() + "[[sound]]\nsource = \"gone.wav\"\n", 1,
          "set.toml:25: source: Can't find file \"gone.wav\"."},
     };
@@ -234,6 +237,94 @@ TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A bank whose files would replace the set file, the build record, one
+// another or a sound's binary is refused before anything is written, however
+// the path is spelt and whether or not its folder exists yet.
+TEST_F(BuildTest, TheBanksFilesReplaceNothingElse) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(800, 1)));
+    // As the set's paths are joined: the output folder, its separator, the name.
+    const auto inOut = [](const std::string& dir, const std::string& name) {
+        return Utf8FromPath(PathFromUtf8(dir) / "") + name;
+    };
+    struct TCase {
+        std::string OutputDir, Bank, Line;
+    };
+    std::vector<TCase> cases = {
+        {"o", "set.toml", "set.toml:3: bank: the bank \"set.toml\" would replace the set file"},
+        {"o", "rom/bank.h", "set.toml:3: bank: its C index \"rom/bank.h\" would replace the bank"},
+        {"o", "bank.inc", "set.toml:3: bank: its assembler index \"bank.inc\" would replace the bank"},
+        {"o", "o/.set.toml.build-record",
+         "set.toml:3: bank: the bank \"o/.set.toml.build-record\" would replace the build record"},
+        {"o", "./o/a_8N.adp",
+         "set.toml:4: source: its output \"" + inOut("o", "a_8N.adp") + "\" is also a file of the bank (line 3)"},
+#ifdef _WIN32
+        // One file to Windows.
+        {"o.", "o/a_8N.adp",
+         "set.toml:4: source: its output \"" + inOut("o.", "a_8N.adp") + "\" is also a file of the bank (line 3)"},
+        {"o", "O/A_8N.ADP",
+         "set.toml:4: source: its output \"" + inOut("o", "a_8N.adp") + "\" is also a file of the bank (line 3)"},
+#endif
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bank);
+        const std::string text = "[set]\noutput-dir = \"" + c.OutputDir + "\"\nbank = \"" + c.Bank +
+                                 "\"\n[[sound]]\nsource = \"a.wav\"\n";
+        WriteText("set.toml", text);
+        for (const char* args : {"build set.toml", "build --dry-run set.toml"}) {
+            const TCliRun run = Run(args);
+            EXPECT_EQ(run.Status, 2);
+            EXPECT_EQ(run.ErrLines(), std::vector<std::string>{c.Line});
+        }
+        EXPECT_EQ(ReadText(Path("set.toml")), text);
+        EXPECT_EQ(Dir.List(), (std::vector<std::string>{"a.wav", "set.toml"}));
+    }
+}
+
+// A sound given a new name keeps its outputs: only the indexes change, and
+// the build after that finds nothing to do.
+TEST_F(BuildTest, RenamingASoundRewritesOnlyTheIndexes) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(800, 1)));
+    WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, 2)));
+    const auto set = [&](const std::string& name) {
+        WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\n[[sound]]\nsource = \"a.wav\"\n" +
+                                  name + "[[sound]]\nsource = \"b.wav\"\n");
+    };
+    set("");
+    ASSERT_EQ(Run("build -q set.toml").Status, 0);
+    for (const char* name : {"name = \"SHOT\"\n", "name = \"BANG\"\n"}) {
+        SCOPED_TRACE(name);
+        set(name);
+        const TCliRun renamed = Run("build -v set.toml");
+        EXPECT_EQ(renamed.Status, 0) << renamed.Err;
+        EXPECT_EQ(renamed.OutLines(), (std::vector<std::string>{"bank.h", "bank.inc"}));
+        ASSERT_FALSE(renamed.ErrLines().empty());
+        EXPECT_EQ(renamed.ErrLines().back().rfind("0 converted, 2 up to date, 0 failed; ", 0), 0u) << renamed.Err;
+        // Something else due, so that the record is written: it knows the new name.
+        WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, static_cast<unsigned>(name[8]))));
+        EXPECT_EQ(Run("build -q set.toml").Status, 0);
+        EXPECT_EQ(Run("build -v set.toml").Out, "");
+    }
+}
+
+// Two sets whose banks are both named bank.bin: each index has its own guard
+// and size, named after the bank's path in its set.
+TEST_F(BuildTest, TwoSetsBanksOfOneNameHaveIndexesOfTheirOwn) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, TestSignal16(800, 1)));
+    WriteBytes(Path("b.wav"), MakeWave16(1, 8000, TestSignal16(500, 2)));
+    for (const char* name : {"music", "sfx"}) {
+        const std::string sound = name == std::string("music") ? "a" : "b";
+        WriteText(std::string(name) + ".toml", std::string("[set]\noutput-dir = \"") + name + "\"\nbank = \"" + name +
+                                                   "/bank.bin\"\n[[sound]]\nsource = \"" + sound + ".wav\"\n");
+        ASSERT_EQ(Run(std::string("build -q ") + name + ".toml").Status, 0);
+    }
+    EXPECT_EQ(HeaderValues("music/bank.h"), (std::map<std::string, std::uint64_t>{{"a_8N_START", 0}, {"a_8N_LEN", 401},
+                                                                                    {"MUSIC_BANK_SIZE", 401}}));
+    EXPECT_EQ(HeaderValues("sfx/bank.h"), (std::map<std::string, std::uint64_t>{{"b_8N_START", 0}, {"b_8N_LEN", 251},
+                                                                                  {"SFX_BANK_SIZE", 251}}));
+    EXPECT_NE(ReadText(Path("music/bank.h")).find("#ifndef MUSIC_BANK_H\n"), std::string::npos);
+    EXPECT_NE(ReadText(Path("sfx/bank.inc")).find("SFX_BANK_SIZE EQU 251"), std::string::npos);
+}
+
 TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     WriteSources();
     WriteText("set.toml", SetText());
@@ -247,6 +338,7 @@ TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run", "bank-size",
                              "placement", "banks", "bank-files", "--list-outputs", "--depfile", "--stamp"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    EXPECT_EQ(help.Out.find("only db"), std::string::npos); // listings follow listing-syntax
 }
 
 // --list-outputs names exactly the files a build then writes (the record

@@ -54,6 +54,30 @@ TEST_F(DecodeTest, DecodingEveryWrittenStreamReproducesThePreview) {
     }
 }
 
+// A wave that would replace its own stream is refused, as convert refuses
+// an output that would replace a source, however the path is spelt.
+TEST_F(DecodeTest, AWaveThatWouldReplaceItsStreamIsRefused) {
+    fs::create_directory(Path("d"));
+    const std::vector<std::uint8_t> stream = {0x00, 0x00, 0x08};
+    WriteBytes(Path("w_8N.adp"), stream);
+    std::vector<std::string> outputs = {"w_8N.adp", "./w_8N.adp", "d/../w_8N.adp"};
+#ifdef _WIN32
+    outputs.push_back("W_8n.ADP.");
+#else
+    fs::create_symlink("w_8N.adp", Path("link.wav"));
+    outputs.push_back("link.wav");
+#endif
+    for (const std::string& output : outputs) {
+        SCOPED_TRACE(output);
+        const TCliRun run = Run("decode w_8N.adp -o " + output);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"Can't decode \"w_8N.adp\": its wave \"" + output +
+                                                           "\" would replace the stream itself."});
+        EXPECT_EQ(ReadBytes(Path("w_8N.adp")), stream);
+    }
+    EXPECT_EQ(Run("decode w_8N.adp -o d/w_8N.wav").Status, 0);
+}
+
 TEST_F(DecodeTest, HeaderTakesRateAndChannelsAndOutputsAreAtomic) {
     // 0, 0, 0 at resolution 8: first sample 00, codes 0 0, end nibble 8.
     WriteBytes(Path("s_8N.adp"), {0x00, 0x00, 0x08});
@@ -97,6 +121,29 @@ TEST_F(DecodeTest, HeaderTakesRateAndChannelsAndOutputsAreAtomic) {
 }
 
 class CompareTest : public CliTest {};
+
+// A file compare cannot read is said as compare's own refusal, with a way
+// out that works: compare takes no --prepare.
+TEST_F(CompareTest, AFileOnlyThePreparationReadsPointsAtWhatWorks) {
+    WriteBytes(Path("a.wav"), MakeWave16(1, 8000, {1000, -1000, 500, 0}));
+    std::vector<std::uint8_t> floats(16, 0);
+    WriteBytes(Path("f.wav"), MakeWave(1, 8000, 32, floats, 3));
+    std::vector<std::string> files = {"f.wav"};
+    if (HaveSox() && RunShell(Dir.Folder(), "sox a.wav a.flac").Status == 0) files.push_back("a.flac");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const TCliRun run = Run("compare " + file + " a.wav");
+        EXPECT_EQ(run.Status, 1);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+        const std::string line = run.ErrLines()[0];
+        EXPECT_EQ(line.rfind("Can't compare \"" + file + "\"", 0), 0u) << line;
+        EXPECT_EQ(line.find("give --prepare"), std::string::npos) << line;
+        const std::string hint = "compare reads wave files only; convert --prepare --report gives the figures of its stream.";
+        if (line.find("--prepare") != std::string::npos) {
+            EXPECT_TRUE(line.ends_with(hint)) << line;
+        }
+    }
+}
 
 TEST_F(CompareTest, KnownPairsGiveTheirFigures) {
     // 16-bit: A 1000 -1000 500 0, B 1100 -1000 300 0. Errors 100 0 200 0:

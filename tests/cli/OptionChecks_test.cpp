@@ -35,6 +35,12 @@ TEST_F(OptionChecksTest, OptionValuesAreCheckedAndOptionalLevelsLeaveSourcesAlon
         {"convert -j 2.5 v.wav", "--jobs: not a whole number: 2.5"},
         {"decode v_8N.adp -o d.wav --rate 8000.5", "--rate: not a whole number: 8000.5"},
         {"decode v_8N.adp -o d.wav --channels 1.5", "--channels: not a whole number: 1.5"},
+        // Whole, but below the range.
+        {"convert --rate -1 v.wav", "--rate: Value -1 not in range 1000 to 384000"},
+        {"convert -j -1 v.wav", "--jobs: Value -1 not in range 1 to 1024"},
+        {"build -j -1 set.toml", "--jobs: Value -1 not in range 1 to 1024"},
+        {"build -j 1.5 set.toml", "--jobs: not a whole number: 1.5"},
+        {"decode v_8N.adp -o d.wav --channels -0", "--channels: Value -0 not in range 1 to 256"},
         {"convert --normalize=loud v.wav", "--normalize: not a number: loud"},
         {"convert --trim=x v.wav", "--trim: not a number: x"},
     };

@@ -67,6 +67,27 @@ TEST_F(RunOutputsTest, SourcesThatShareOutputsAreNamedInOneWarning) {
     EXPECT_EQ(ReadBytes(Path("music_8N.adp")), ReadBytes(Path("alone/music_8N.adp")));
 }
 
+// Names that differ only in case are one file on Windows: their outputs are
+// too, and the warning says so; elsewhere they are two sounds.
+TEST_F(RunOutputsTest, NamesThatDifferInCaseShareOutputsWhereTheyAreOneFile) {
+    fs::create_directory(Path("c"));
+    Wave("A.wav", 800, 1);
+#ifdef _WIN32
+    const TCliRun run = Run("convert --output-dir c A.wav a.wav");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ErrLines(), (std::vector<std::string>{
+                                  "zovirava-cli convert: warning: \"A.wav\" and \"a.wav\" write the same outputs "
+                                  "(\"c\\a_8N.adp\", ...); \"a.wav\", the later, wins.",
+                                  "2 converted, 0 failed"}));
+#else
+    Wave("a.wav", 800, 2);
+    const TCliRun run = Run("convert --output-dir c A.wav a.wav");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"2 converted, 0 failed"});
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("c")), {}), 4);
+#endif
+}
+
 // Two processes writing outputs of the same names from different sounds: the
 // files of one name set always come from one conversion.
 TEST_F(RunOutputsTest, TwoProcessesNeverLeaveAMixedSet) {

@@ -4,6 +4,7 @@
 
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
+#include "core/messages/Messages.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,9 @@ TEST_F(SourcesTest, CodedSoundNeedsThePreparation) {
         EXPECT_NE(line.find("\"Preparation\""), std::string::npos);
         const TCliRun compare = Run("compare tone.wav " + name);
         EXPECT_EQ(compare.Status, 1);
-        EXPECT_EQ(compare.ErrLines(), convert.ErrLines());
+        // The same refusal as compare's own, pointing at what works (compare takes no --prepare).
+        EXPECT_EQ(compare.ErrLines(), std::vector<std::string>{CompareFailureLine(line)});
+        EXPECT_EQ(compare.Err.find("give --prepare"), std::string::npos);
         EXPECT_EQ(Files(), before); // nothing written
         EXPECT_EQ(Run("convert -q --prepare " + name).Status, 0);
         before = Files();

@@ -48,7 +48,7 @@ TEST(ConversionOptionsTest, EveryOptionReadsBackFromTheSetFile) {
             set.Syntax = *options.ListingSyntax; // the one option of [set] so far
         } else {
             set.Defaults = options;
-            set.Sounds.push_back({"a.wav", "", "", options, 0, 0, 0});
+            set.Sounds.push_back({"a.wav", "", "", options, 0, 0, 0, {}});
         }
         const TSetParse parse = ParseSoundSet(FormatSoundSet(set), "set.toml");
         ASSERT_TRUE(parse.Problems.empty()) << parse.Problems[0].Text;

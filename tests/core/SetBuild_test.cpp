@@ -70,6 +70,20 @@ TEST(SetBuildTest, ACancelledBuildWritesNoBankAndLeavesTheSoundsDue) {
     EXPECT_EQ(FindSetWork(planned.Plan).Due.size(), 2u);
 }
 
+// A bank that cannot be written fails the build, and no index is written
+// beside a bank that is not there.
+TEST(SetBuildTest, ABankThatCannotBeWrittenFailsAndGetsNoIndex) {
+    const TPlannedSet planned;
+    std::filesystem::create_directory(planned.Set.BankPath);
+    const TSetBuildOutcome outcome = planned.Build(nullptr);
+    EXPECT_EQ(outcome.Converted, 2u);
+    EXPECT_EQ(outcome.Bank.Failures.size(), 1u);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_FALSE(std::filesystem::exists(planned.Plan.HeaderPath));
+    EXPECT_FALSE(std::filesystem::exists(planned.Plan.IncludePath));
+    EXPECT_EQ(SetBuildSummary(planned.Set, outcome), "2 converted, 0 up to date, 0 failed");
+}
+
 // Each sound's figures are measured as it is converted and kept in the
 // record: a build that finds everything up to date gives the same figures
 // without converting anything.
@@ -148,7 +162,7 @@ TEST(SetBuildTest, FixedSizeBanksHoldEverySoundWhole) {
             EXPECT_TRUE(std::equal(own.begin(), own.end(), image.begin() + std::ptrdiff_t(b * 1024),
                                    image.begin() + std::ptrdiff_t((b + 1) * 1024)));
         }
-        EXPECT_NE(header.find("#define BANK_COUNT " + std::to_string(bank.Geometry.Count) + "u\n"), std::string::npos);
+        EXPECT_NE(header.find("#define ROM_BANK_COUNT " + std::to_string(bank.Geometry.Count) + "u\n"), std::string::npos);
         const std::string summary = SetBuildSummary(banked.Set, outcome);
         EXPECT_NE(summary.find(std::to_string(bank.Geometry.Count) + " banks of 1024 B, " +
                                std::to_string(1024 - bank.BankUse.back()) + " B free in the last"),

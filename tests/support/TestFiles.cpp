@@ -8,6 +8,16 @@
 
 #include "base/Paths.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 TTempDir::TTempDir() {
@@ -92,3 +102,37 @@ bool FileExists(const std::string& path) {
     std::error_code ec;
     return fs::exists(PathFromUtf8(path), ec);
 }
+
+#ifdef _WIN32
+TUnreplaceableFile::TUnreplaceableFile(const std::string& path) : Path(path) {
+    const HANDLE handle = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Done = handle != INVALID_HANDLE_VALUE;
+    if (Done) Handle = handle;
+}
+
+TUnreplaceableFile::~TUnreplaceableFile() {
+    if (Done) CloseHandle(static_cast<HANDLE>(Handle));
+}
+#else
+namespace {
+
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+TUnreplaceableFile::TUnreplaceableFile(const std::string& path) : Path(path), Done(SetImmutable(path, true)) {}
+
+TUnreplaceableFile::~TUnreplaceableFile() {
+    if (Done) SetImmutable(Path, false);
+}
+#endif

@@ -35,3 +35,24 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
+
+// While it lives, the file at the path cannot be replaced by a rename, even by
+// the superuser: on Linux it is made immutable (as chattr +i does), on Windows
+// it is held open without delete sharing, as a viewer holds a file it shows.
+// Held() is false where that could not be done (no privilege, a file system
+// without the flag): the caller skips.
+class TUnreplaceableFile {
+public:
+    explicit TUnreplaceableFile(const std::string& path);
+    ~TUnreplaceableFile();
+    TUnreplaceableFile(const TUnreplaceableFile&) = delete;
+    TUnreplaceableFile& operator=(const TUnreplaceableFile&) = delete;
+    bool Held() const { return Done; }
+
+private:
+    std::string Path;
+    bool Done = false;
+#ifdef _WIN32
+    void* Handle = nullptr;
+#endif
+};

@@ -154,7 +154,7 @@ TPrepareResult PrepareSound(TSoundFile source, const TPrepareOptions& options, i
     std::vector<float> samples = std::move(source.Samples);
     std::uint16_t channels = source.Channels;
     std::uint32_t rate = source.SampleRate;
-    MakeFinite(samples);
+    result.Sound.Clipped = MakeFinite(samples);
     if (options.Mono && channels > 1) {
         MixDownToMono(samples, channels);
         channels = 1;

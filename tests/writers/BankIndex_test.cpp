@@ -47,6 +47,57 @@ TEST(BankIndexTest, SoundsStartAtAlignedOffsetsWithZeroGaps) {
 
 const std::vector<TBankEntry> kEntries = {{"a_8N", 0, 1207}, {"HELLO", 1208, 2208}, {"snd_9", 3416, 808}};
 
+// The bank's symbols come from its path in the set, so that two sets' banks
+// of one file name have indexes of their own.
+TEST(BankIndexTest, TheBanksSymbolsFollowItsPathInTheSet) {
+    const struct {
+        const char* Bank;
+        const char* Symbol;
+    } cases[] = {
+        {"bank.bin", "BANK"},         {"./bank.bin", "BANK"},
+        {"rom/bank.bin", "ROM_BANK"}, {"music//./v2/Bank.rom", "MUSIC_V2_BANK"},
+        {"sfx 1/bank.bin", "SFX_X201_BANK"}, {"../bank.bin", "BANK"},
+        {"bank", "BANK"},             {"2/bank.bin", "SND_2_BANK"},
+#ifdef _WIN32
+        {"C:\\rom\\bank.bin", "BANK"}, {"rom\\bank.bin", "ROM_BANK"},
+#else
+        {"/home/rom/bank.bin", "BANK"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bank);
+        EXPECT_EQ(BankSymbol(c.Bank), c.Symbol);
+        EXPECT_NE(FormatBankHeader(kEntries, c.Bank).find(std::string("#ifndef ") + c.Symbol + "_H\n"),
+                  std::string::npos);
+        EXPECT_NE(FormatBankInclude(kEntries, c.Bank, TListingSyntax::Db).find(std::string(c.Symbol) + "_SIZE EQU"),
+                  std::string::npos);
+    }
+}
+
+// The C index compiles warning-free as strict C99 and gives the values, beside
+// the index of another set's bank of the same file name.
+TEST(BankIndexTest, IndexesOfTwoSetsBanksOfOneNameCompileTogether) {
+    if (!Have("cc")) GTEST_SKIP() << "no C compiler";
+    TTempDir dir;
+    const auto write = [&](const std::string& name, const std::string& text) {
+        WriteBytes(dir.File(name), std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    write("bank.h", FormatBankHeader(kEntries, "bank.bin"));
+    write("sfx_bank.h", FormatBankHeader({{"shot", 0, 77}}, "sfx/bank.bin"));
+    const std::string program =
+        "#include <stdio.h>\n#include \"bank.h\"\n#include \"bank.h\"\n#include \"sfx_bank.h\"\n"
+        "int main(void) {\n"
+        "    printf(\"%lu %lu %lu %lu %lu %lu %lu %lu %lu\\n\", (unsigned long)a_8N_START,\n"
+        "           (unsigned long)a_8N_LEN, (unsigned long)HELLO_START, (unsigned long)HELLO_LEN,\n"
+        "           (unsigned long)snd_9_START, (unsigned long)snd_9_LEN,\n"
+        "           (unsigned long)BANK_SIZE, (unsigned long)shot_LEN, (unsigned long)SFX_BANK_SIZE);\n"
+        "    return 0;\n}\n";
+    write("main.c", program);
+    const TRun run = RunIn(dir, "cc -std=c99 -pedantic -Wall -Wextra -Werror -o main main.c && ./main");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "0 1207 1208 2208 3416 808 4224 77 77\n");
+}
+
 // Fixed-size banks of 4096: HELLO does not fit after a_8N, snd_9 does.
 const TBankGeometry kBanks{4096, 2};
 const std::vector<TBankEntry> kBanked = {
@@ -80,7 +131,7 @@ TEST(BankIndexTest, CIndexCompilesAsStrictC99AndCpp) {
     for (const TLayout& layout : kLayouts) {
         SCOPED_TRACE(layout.What);
         TTempDir dir;
-        const std::string header = FormatBankHeader(layout.Entries, "out/bank.bin", layout.Geometry);
+        const std::string header = FormatBankHeader(layout.Entries, "bank.bin", layout.Geometry);
         WriteBytes(dir.File("bank.h"), std::vector<std::uint8_t>(header.begin(), header.end()));
         std::string program = "#include <stdio.h>\n#include \"bank.h\"\n#include \"bank.h\"\n"
                               "int main(void) {\n";

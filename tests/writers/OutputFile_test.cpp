@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #ifndef _WIN32
@@ -36,6 +37,36 @@ TEST(OutputFile, DiscardedOrAbandonedOutputsLeaveNothingBehind) {
     discarded.Discard();
     EXPECT_EQ(dir.List(), std::vector<std::string>{"keep.bin"});
     EXPECT_EQ(ReadBytes(dir.File("keep.bin")), std::vector<std::uint8_t>{7});
+}
+
+// A rename that fails is a failed commit (the removal of the temporary that
+// follows must not hide it): the earlier file stays and nothing is left.
+TEST(OutputFile, AFailedRenameFailsTheCommitAndKeepsTheEarlierFile) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "the name became a folder" : "the file cannot be replaced");
+        TTempDir dir;
+        const std::string path = dir.File("out.bin");
+        TOutputFile out;
+        if (folder) {
+            ASSERT_TRUE(out.Create(path));
+            std::filesystem::create_directory(path); // after the checks of Create
+            WriteBytes(dir.File("out.bin/inside"), {4});
+        } else {
+            WriteBytes(path, {9, 9});
+            ASSERT_TRUE(out.Create(path));
+        }
+        ASSERT_TRUE(out.Write("\x01\x02\x03", 3));
+        const TUnreplaceableFile held(path);
+        if (!folder && !held.Held()) {
+            std::printf("skipped: the file cannot be made unreplaceable here\n");
+            continue;
+        }
+        EXPECT_FALSE(out.Commit());
+        EXPECT_EQ(dir.List(), std::vector<std::string>{"out.bin"});
+        if (!folder) {
+            EXPECT_EQ(ReadBytes(path), (std::vector<std::uint8_t>{9, 9}));
+        }
+    }
 }
 
 TEST(OutputFile, ImpossiblePathsCannotBeCreated) {
