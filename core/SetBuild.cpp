@@ -47,6 +47,12 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             outcome.Problems.push_back(std::move(problem));
             return outcome;
         }
+    // What a killed build left: convert sweeps its outputs' the same way.
+    std::vector<std::string> files = {plan.RecordPath};
+    for (const TSoundPlan& sound : plan.Sounds)
+        for (const TPlannedOutput& output : sound.Job.Outputs) files.push_back(output.Path);
+    if (!set.BankPath.empty()) files.insert(files.end(), {set.BankPath, plan.HeaderPath, plan.IncludePath});
+    RemoveStaleTemporaries(files);
 
     // Sounds no longer in the set leave the record.
     TBuildRecord record = ReadBuildRecord(plan.RecordPath);

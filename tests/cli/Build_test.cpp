@@ -2,6 +2,10 @@
 #include <map>
 #include <regex>
 
+#include <unistd.h>
+
+#include "base/OutputFile.h"
+#include "base/Paths.h"
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
 
@@ -179,6 +183,27 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
             {{"first_9N", "out/first_9N.adp"}, {"long_9N", "out/long_9N.adp"}, {"last_9N", "out/last_9N.adp"}}, 1);
         EXPECT_EQ(Run("build set.toml").ErrLines().back().rfind("0 converted, 3 up to date", 0), 0u);
     }
+}
+
+// A build killed outright leaves its temporaries; the next build removes
+// those of every file of the set whose writer is gone, as convert does, and
+// nothing of a living writer.
+TEST_F(BuildTest, StaleTemporariesOfTheSetsFilesAreRemoved) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    fs::create_directory(Path("out"));
+    const std::string gone = std::to_string(999999999); // above any pid_max
+    const std::string living = std::to_string(::getpid());
+    std::vector<std::string> stale;
+    for (const std::string file : {"out/a_9F.adp", "out/c_9N.wav", "out/.set.toml.build-record", "bank.bin", "bank.h"})
+        stale.push_back(FolderPart(file) + TemporaryPrefix(FileNamePart(file)) + gone + "-7.tmp");
+    const std::string held = "out/" + TemporaryPrefix("a_9F.adp") + living + "-8.tmp";
+    for (const std::string& name : stale) WriteBytes(Path(name), {1, 2, 3});
+    WriteBytes(Path(held), {1});
+    const TCliRun run = Run("build -q set.toml");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (const std::string& name : stale) EXPECT_FALSE(FileExists(Path(name))) << name;
+    EXPECT_TRUE(FileExists(Path(held)));
 }
 
 // Over its budget the bank is refused with the figures, and the earlier bank
