@@ -120,6 +120,10 @@ inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder
 inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
 inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";
 inline constexpr const char* kSetUnreadableText = "cannot be read";
+inline constexpr const char* kSetFolderText = "is a folder, not a set file";
+// A set file is text of a few kilobytes; one over kMaxSetFileBytes is not read.
+inline constexpr std::uint64_t kMaxSetFileBytes = 4u << 20;
+inline constexpr const char* kSetTooLargeText = "is larger than 4 MB, more than any set file holds";
 // Whose file a path of the plan is: a file of the bank, or a sound's output.
 std::string SetBankFileOwner(int bankLine);
 std::string SetSoundOutputOwner(int soundLine);
@@ -127,6 +131,7 @@ std::string SetNameTakenText(const std::string& name, int otherLine);
 std::string SetOutputTakenText(const std::string& output, const std::string& owner);
 std::string SetSourceTakenText(const std::string& owner);
 std::string SetNotAFolderText(const std::string& outputDir);
+std::string SetSourceNotAFileText(const std::string& source);
 // A bank over its budget: subject (the bank or the set file), and the largest
 // sounds by name and length.
 std::string OverBudgetText(const std::string& subject, std::uint64_t total, std::uint64_t budget,

@@ -2,6 +2,7 @@
 #include <map>
 #include <regex>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/OutputFile.h"
@@ -251,6 +252,55 @@ TEST_F(BuildTest, MistakesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_FALSE(fs::exists(Path("bank.bin")));
     }
 }
+
+// What is not a set file is said to be so, and read no further than a set
+// file can be long: a folder, a file or device past the cap.
+TEST_F(BuildTest, WhatIsNoSetFileIsSaidToBeNone) {
+    fs::create_directory(Path("folder"));
+    WriteText("big.toml", "[set]\noutput-dir = \"out\"\n" + std::string(4u << 20, '#') + "\n");
+    const struct {
+        const char* Set;
+        std::string Line;
+    } cases[] = {
+        {"folder", "folder: is a folder, not a set file"},
+        {".", ".: is a folder, not a set file"},
+        {"big.toml", "big.toml: is larger than 4 MB, more than any set file holds"},
+#ifndef _WIN32
+        {"/dev/zero", "/dev/zero: is larger than 4 MB, more than any set file holds"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Set);
+        const TCliRun run = Run(std::string("build ") + c.Set);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{c.Line});
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+#ifndef _WIN32
+// A device or a pipe as a source could be read without end, or only once:
+// the build and its dry run refuse it with its line, never waiting on it.
+TEST_F(BuildTest, ASourceThatIsADeviceOrAPipeIsRefusedWithoutWaiting) {
+    WriteSources();
+    ASSERT_EQ(::mkfifo(Path("fifo.wav").c_str(), 0600), 0);
+    for (const char* source : {"/dev/zero", "fifo.wav", "/dev/stdin", "/dev/fd/3"}) {
+        SCOPED_TRACE(source);
+        WriteText("set.toml", SetText() + "\n[[sound]]\nsource = \"" + source + "\"\n");
+        for (const char* dry : {"", "--dry-run "}) {
+            const TCliRun run = RunShell(Dir.Folder(), ": | timeout 20 " + Quoted(CliPath()) + " build " + dry +
+                                                           "set.toml 3</dev/zero");
+            EXPECT_EQ(run.Status, 2) << dry;
+            EXPECT_EQ(run.ErrLines(),
+                      std::vector<std::string>{"set.toml:26: source: \"" + std::string(source) +
+                                               "\" is a device or a pipe, not a file: a set's sources are read "
+                                               "again on every build"})
+                << dry;
+        }
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+}
+#endif
 
 TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     WriteSources();
