@@ -1,47 +1,27 @@
 #include "core/BuildRecord.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "base/FileDigest.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
 
 namespace {
 
 constexpr const char* kRecordHead = "zovirava build record 1";
+constexpr const char* kJournalHead = "zovirava build journal 1";
 
-// 64-bit FNV-1a: changes are found, not attacks fended off.
+// The fingerprint's hash: the digest's, of text fields one line each.
 class THash {
 public:
-    void Add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) State = (State ^ bytes[i]) * 0x100000001b3ull;
-    }
     void Add(const std::string& text) {
-        Add(text.data(), text.size());
-        Add("\n", 1);
+        Digest.Add(text.data(), text.size());
+        Digest.Add("\n", 1);
     }
-    std::uint64_t Value() const { return State; }
-
-private:
-    std::uint64_t State = 0xcbf29ce484222325ull;
+    TDigestBuilder Digest;
 };
-
-// Hashes a file's bytes; false when it cannot be read to its end.
-bool HashFile(const std::string& path, THash& hash, std::uint64_t& size) {
-    std::FILE* file = OpenFileUtf8(path, "rb");
-    if (!file) return false;
-    std::vector<unsigned char> block(1 << 16);
-    size = 0;
-    for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-        hash.Add(block.data(), got);
-        size += got;
-    }
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 std::string Number(double value) {
     char text[40];
@@ -57,50 +37,140 @@ std::string Hex(std::uint64_t value) {
 
 bool OneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
-} // namespace
+std::string JournalPath(const std::string& recordPath) { return recordPath + ".journal"; }
 
-TBuildRecord ReadBuildRecord(const std::string& path) {
-    TBuildRecord record;
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kRecordHead) return record;
-    TRecordedSound* sound = nullptr;
-    while (std::getline(in, line)) {
+std::string SoundLines(const std::string& name, const TRecordedSound& sound) {
+    std::string text = "sound " + name + " " + sound.Fingerprint + "\n";
+    for (const TRecordedOutput& output : sound.Outputs)
+        text += "output " + std::to_string(output.Size) + " " + Hex(output.Hash) + " " + output.Path + "\n";
+    return text;
+}
+
+// Reads "sound" and "output" lines and, in a journal, "end" and "forget":
+// false at a line of neither (another layout; in a journal, a torn entry).
+class TRecordReader {
+public:
+    TRecordReader(TBuildRecord& record, bool journal) : Record(record), Journal(journal) {}
+
+    bool Line(const std::string& line) {
         std::istringstream fields(line);
-        std::string kind;
+        std::string kind, name;
         fields >> kind;
         if (kind == "sound") {
-            std::string name, fingerprint;
+            std::string fingerprint;
             fields >> name >> fingerprint;
-            sound = &record.Sounds[name];
-            sound->Fingerprint = fingerprint;
-        } else if (kind == "output" && sound) {
+            Pending = {name, TRecordedSound{fingerprint, {}}};
+            if (!Journal) Record.Sounds[name] = Pending->second;
+            return true;
+        }
+        if (kind == "output" && Pending) {
             TRecordedOutput output;
             std::string hash;
             fields >> output.Size >> hash;
             fields.get(); // the space before the path
             std::getline(fields, output.Path);
             output.Hash = std::strtoull(hash.c_str(), nullptr, 16);
-            sound->Outputs.push_back(output);
-        } else {
-            return TBuildRecord{}; // not a record this build wrote
+            Pending->second.Outputs.push_back(output);
+            if (!Journal) Record.Sounds[Pending->first].Outputs.push_back(output);
+            return true;
         }
+        if (!Journal) return false;
+        fields >> name;
+        if (kind == "end" && Pending && Pending->first == name) {
+            Record.Sounds[name] = std::move(Pending->second);
+            Pending.reset();
+            return true;
+        }
+        if (kind == "forget" && !Pending) {
+            Record.Sounds.erase(name);
+            return true;
+        }
+        return line == kJournalHead; // two builds may each have begun it
     }
+
+private:
+    TBuildRecord& Record;
+    const bool Journal;
+    std::optional<std::pair<std::string, TRecordedSound>> Pending;
+};
+
+// Applies the journal's whole entries to the record, up to the first that is not.
+void ApplyJournal(const std::string& path, TBuildRecord& record) {
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    TRecordReader reader(record, true);
+    for (std::string line; std::getline(in, line);)
+        if (in.eof() || !reader.Line(line)) return; // a line without its end was torn
+}
+
+} // namespace
+
+std::string RecordSpelling(const std::string& setFolder, const std::string& path) {
+    const bool inSetFolder = !setFolder.empty() && path.size() > setFolder.size() && path.starts_with(setFolder);
+    const std::filesystem::path spelt = PathFromUtf8(inSetFolder ? path.substr(setFolder.size()) : path);
+    const std::u8string generic = spelt.lexically_normal().generic_u8string();
+    return std::string(generic.begin(), generic.end());
+}
+
+TBuildRecord ReadBuildRecord(const std::string& path) {
+    TBuildRecord record;
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    std::string line;
+    if (in && std::getline(in, line) && line == kRecordHead) {
+        TRecordReader reader(record, false);
+        while (std::getline(in, line))
+            if (!reader.Line(line)) {
+                record = TBuildRecord{}; // not a record this build wrote
+                break;
+            }
+    }
+    ApplyJournal(JournalPath(path), record);
     return record;
 }
 
 bool WriteBuildRecord(const std::string& path, const TBuildRecord& record) {
     std::string text = std::string(kRecordHead) + "\n";
-    for (const auto& [name, sound] : record.Sounds) {
-        text += "sound " + name + " " + sound.Fingerprint + "\n";
-        for (const TRecordedOutput& output : sound.Outputs)
-            text += "output " + std::to_string(output.Size) + " " + Hex(output.Hash) + " " + output.Path + "\n";
-    }
+    for (const auto& [name, sound] : record.Sounds) text += SoundLines(name, sound);
     TOutputFile file;
-    return file.Create(path) && file.Write(text.data(), text.size()) && file.Commit();
+    if (!(file.Create(path) && file.Write(text.data(), text.size()) && file.Commit())) return false;
+    std::error_code error;
+    std::filesystem::remove(PathFromUtf8(JournalPath(path)), error);
+    return true;
 }
 
-std::string SoundFingerprint(const TConversionJob& job) {
+TBuildJournal::TBuildJournal(std::string recordPath) : Path(JournalPath(recordPath)) {
+    std::error_code error;
+    WasThere = std::filesystem::exists(PathFromUtf8(Path), error);
+}
+
+TBuildJournal::~TBuildJournal() {
+    if (File) std::fclose(File);
+}
+
+bool TBuildJournal::Record(const std::string& name, const TRecordedSound& sound) {
+    for (const TRecordedOutput& output : sound.Outputs)
+        if (!OneLine(output.Path)) return false;
+    return Append(SoundLines(name, sound) + "end " + name + "\n");
+}
+
+bool TBuildJournal::Forget(const std::string& name) { return Append("forget " + name + "\n"); }
+
+bool TBuildJournal::Used() const { return Appended || WasThere; }
+
+bool TBuildJournal::Append(const std::string& entry) {
+    if (!File) {
+        File = OpenFileUtf8(Path, "ab");
+        if (!File) return false;
+        // Unbuffered: each entry goes out in one write, at the file's end
+        // even when another build appends to it too.
+        std::setvbuf(File, nullptr, _IONBF, 0);
+        const std::string head = std::string(kJournalHead) + "\n";
+        if (std::fseek(File, 0, SEEK_END) == 0 && std::ftell(File) == 0 && std::fwrite(head.data(), 1, head.size(), File) != head.size()) return false;
+    }
+    Appended = true;
+    return std::fwrite(entry.data(), 1, entry.size(), File) == entry.size();
+}
+
+std::string SoundFingerprint(const TConversionJob& job, const std::string& setFolder) {
     THash hash;
     hash.Add(ZOVIRAVA_VERSION);
     // The fields as earlier records hashed them, so that they stay valid: the
@@ -109,11 +179,13 @@ std::string SoundFingerprint(const TConversionJob& job) {
     const std::size_t dot = names.Listing.rfind('.');
     const std::string headerPath =
         names.Folder + (dot == std::string::npos ? names.Listing : names.Listing.substr(0, dot)) + ".h";
+    const auto spelt = [&setFolder](const std::string& path) { return RecordSpelling(setFolder, path); };
     for (const std::string& field :
-         {job.SourcePath, std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
+         {spelt(job.SourcePath), std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
           std::to_string(static_cast<int>(job.Mode)), std::to_string(static_cast<int>(job.ListingSyntax)),
-          job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
-          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+          spelt(job.BinaryPath()), spelt(names.Folder + names.Listing), names.Listing,
+          std::to_string(job.Writes(TOutputKind::Listing)), spelt(names.Folder + names.Preview),
+          std::to_string(job.Writes(TOutputKind::Preview)), spelt(headerPath),
           std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
     const TPrepareOptions& prepare = job.Prepare;
@@ -121,29 +193,40 @@ std::string SoundFingerprint(const TConversionJob& job) {
              std::to_string(prepare.Mono) + " " + (prepare.NormalizeDbfs ? Number(*prepare.NormalizeDbfs) : "-") + " " +
              (prepare.GainDb ? Number(*prepare.GainDb) : "-") + " " + std::to_string(prepare.RemoveDc) + " " +
              (prepare.TrimDbfs ? Number(*prepare.TrimDbfs) : "-") + " " + std::to_string(prepare.Dither));
-    std::uint64_t size = 0;
-    if (!HashFile(job.SourcePath, hash, size)) return {};
-    return Hex(hash.Value());
+    if (!AddFileToDigest(job.SourcePath, hash.Digest)) return {};
+    return Hex(hash.Digest.Value().Hash);
 }
 
-std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs) {
+std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::string& setFolder,
+                                            const std::vector<TPlannedOutput>& outputs) {
     TRecordedSound sound{fingerprint, {}};
     for (const TPlannedOutput& planned : outputs) {
-        const std::string& path = planned.Path;
-        THash hash;
-        TRecordedOutput output{path, 0, 0};
-        if (!OneLine(path) || !HashFile(path, hash, output.Size)) return std::nullopt;
-        output.Hash = hash.Value();
-        sound.Outputs.push_back(output);
+        const std::optional<TFileDigest> digest = DigestOfFile(planned.Path);
+        if (!digest || !OneLine(planned.Path)) return std::nullopt;
+        sound.Outputs.push_back({RecordSpelling(setFolder, planned.Path), digest->Size, digest->Hash});
+    }
+    return sound;
+}
+
+std::optional<TRecordedSound> RecordWritten(const std::string& fingerprint, const std::string& setFolder,
+                                            const std::vector<TPlannedOutput>& outputs,
+                                            const std::vector<TWrittenOutput>& written) {
+    TRecordedSound sound{fingerprint, {}};
+    for (const TPlannedOutput& planned : outputs) {
+        const TWrittenOutput* put = nullptr;
+        for (const TWrittenOutput& output : written)
+            if (output.Kind == planned.Kind && output.Path == planned.Path) put = &output;
+        if (!put || !put->Digest || !OneLine(planned.Path)) return std::nullopt;
+        sound.Outputs.push_back({RecordSpelling(setFolder, planned.Path), put->Digest->Size, put->Digest->Hash});
     }
     return sound;
 }
 
 bool IsUpToDate(const TBuildRecord& record, const std::string& name, const std::string& fingerprint,
-                const std::vector<TPlannedOutput>& outputs) {
+                const std::string& setFolder, const std::vector<TPlannedOutput>& outputs) {
     const auto it = record.Sounds.find(name);
     if (fingerprint.empty() || it == record.Sounds.end() || it->second.Fingerprint != fingerprint) return false;
-    const std::optional<TRecordedSound> now = RecordOutputs(fingerprint, outputs);
+    const std::optional<TRecordedSound> now = RecordOutputs(fingerprint, setFolder, outputs);
     if (!now || now->Outputs.size() != it->second.Outputs.size()) return false;
     for (std::size_t i = 0; i < now->Outputs.size(); ++i) {
         const TRecordedOutput& was = it->second.Outputs[i];

@@ -31,8 +31,9 @@ TSetWork FindSetWork(const TSetPlan& plan) {
     TSetWork work;
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         const TSoundPlan& sound = plan.Sounds[i];
-        work.Fingerprints.push_back(SoundFingerprint(sound.Job));
-        if (!IsUpToDate(record, sound.Name, work.Fingerprints[i], sound.Job.Outputs)) work.Due.push_back(i);
+        work.Fingerprints.push_back(SoundFingerprint(sound.Job, plan.SetFolder));
+        if (!IsUpToDate(record, sound.Name, work.Fingerprints[i], plan.SetFolder, sound.Job.Outputs))
+            work.Due.push_back(i);
     }
     work.UpToDate = plan.Sounds.size() - work.Due.size();
     return work;
@@ -56,11 +57,20 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
 
     // Sounds no longer in the set leave the record.
     TBuildRecord record = ReadBuildRecord(plan.RecordPath);
+    const std::size_t recorded = record.Sounds.size();
     for (auto it = record.Sounds.begin(); it != record.Sounds.end();) {
         const bool kept = std::any_of(plan.Sounds.begin(), plan.Sounds.end(),
                                       [&](const TSoundPlan& sound) { return sound.Name == it->first; });
         it = kept ? std::next(it) : record.Sounds.erase(it);
     }
+    // Each sound done is appended to the journal; the record is written
+    // whole once, at the end (a build killed before leaves the journal,
+    // which the next one reads).
+    TBuildJournal journal(plan.RecordPath);
+    const auto compact = [&] {
+        if ((journal.Used() || record.Sounds.size() != recorded) && !WriteBuildRecord(plan.RecordPath, record))
+            outcome.Problems.push_back(EscapeControls(CantCreateMessage(plan.RecordPath)));
+    };
 
     if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
     const std::vector<std::size_t>& due = work.Due;
@@ -76,6 +86,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (hooks.OnStart) hooks.OnStart(due[k], sound.Job.SourcePath);
             TConversionJob job = sound.Job;
             job.SearchThreads = threadsEach;
+            job.KeepDigests = true;
             results[k] = ConvertSoundJob(job, cancel, [&hooks, &due, k](int percent) {
                 if (hooks.OnPercent) hooks.OnPercent(due[k], percent);
             });
@@ -90,13 +101,16 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                 errors.push_back(EscapeControls(FailureLine(failure, sound.Job.SourcePath)));
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
-            // The record learns of a sound only once all its outputs are in place.
-            const auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            // The record learns of a sound only once all its outputs are in
+            // place, and only of the bytes this build put there.
+            const auto now = errors.empty() ? RecordWritten(work.Fingerprints[due[k]], plan.SetFolder,
+                                                            sound.Job.Outputs, result.Written)
+                                            : std::nullopt;
             if (now)
                 record.Sounds[sound.Name] = *now;
             else
                 record.Sounds.erase(sound.Name);
-            if (!WriteBuildRecord(plan.RecordPath, record))
+            if (!(now ? journal.Record(sound.Name, *now) : journal.Forget(sound.Name)))
                 errors.push_back(EscapeControls(CantCreateMessage(plan.RecordPath)));
             if (errors.empty())
                 ++outcome.Converted;
@@ -106,6 +120,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (hooks.OnSoundDone) hooks.OnSoundDone(due[k], errors);
             results[k] = TConversionResult{};
         });
+    compact();
     if (Cancelled(cancel)) {
         outcome.Cancelled = true;
         return outcome;

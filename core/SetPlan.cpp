@@ -35,6 +35,7 @@ void Malformed(TSetPlan& plan, int line, const std::string& key, const std::stri
 
 TSetPlan PlanSoundSet(const TSoundSet& set) {
     TSetPlan plan;
+    plan.SetFolder = FolderPart(set.Path);
     plan.RecordPath = WithTrailingSeparator(set.OutputDirPath) + "." + FileNamePart(set.Path) + ".build-record";
     // Who writes or reads each file, to refuse two sounds on one output.
     std::map<std::string, std::string> files; // key -> whose file it is

@@ -165,8 +165,8 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
         const std::string script =
             "{ " + Quoted(CliPath()) +
             " build -j 1 set.toml & pid=$!\n"
-            // first.wav is done and recorded; then long.wav's temporaries come.
-            "for i in $(seq 1 3000); do [ -f out/.set.toml.build-record ] && break; sleep 0.01; done\n"
+            // first.wav is done and in the record's journal; then long.wav's temporaries come.
+            "for i in $(seq 1 3000); do [ -s out/.set.toml.build-record.journal ] && break; sleep 0.01; done\n"
             "sleep 0.05\n"
             "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
             "kill -" +
@@ -183,6 +183,23 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
         ExpectBankHolds(
             {{"first_9N", "out/first_9N.adp"}, {"long_9N", "out/long_9N.adp"}, {"last_9N", "out/last_9N.adp"}}, 1);
         EXPECT_EQ(Run("build set.toml").ErrLines().back().rfind("0 converted, 3 up to date", 0), 0u);
+    }
+}
+
+// The record does not depend on how the set file is named: from its folder
+// or another, relative or absolute, each build finds every sound up to date.
+TEST_F(BuildTest, EverySpellingOfTheSetFileFindsItsSoundsUpToDate) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    ASSERT_EQ(Run("build -q set.toml").Status, 0);
+    const std::string cli = Quoted(CliPath());
+    for (const std::string& command :
+         std::vector<std::string>{"build set.toml", "build ./set.toml", "build " + Quoted(Path("set.toml")), "cd voice && " + cli + " build ../set.toml",
+                                  "cd voice && " + cli + " build ../voice/../set.toml"}) {
+        SCOPED_TRACE(command);
+        const TCliRun run = command.starts_with("cd ") ? RunShell(Dir.Folder(), command) : Run(command);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4722 bytes"});
     }
 }
 
@@ -288,7 +305,7 @@ TEST_F(BuildTest, ASourceThatIsADeviceOrAPipeIsRefusedWithoutWaiting) {
         SCOPED_TRACE(source);
         WriteText("set.toml", SetText() + "\n[[sound]]\nsource = \"" + source + "\"\n");
         for (const char* dry : {"", "--dry-run "}) {
-            const TCliRun run = RunShell(Dir.Folder(), ": | timeout 20 " + Quoted(CliPath()) + " build " + dry +
+            const TCliRun run = RunShell(Dir.Folder(), ": | timeout -s KILL 20 " + Quoted(CliPath()) + " build " + dry +
                                                            "set.toml 3</dev/zero");
             EXPECT_EQ(run.Status, 2) << dry;
             EXPECT_EQ(run.ErrLines(),
