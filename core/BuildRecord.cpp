@@ -7,6 +7,7 @@
 #include "base/FileDigest.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ public:
     TDigestBuilder Digest;
 };
 
+// Exact: a figure read back is the one written.
 std::string Number(double value) {
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", value);
@@ -43,10 +45,13 @@ std::string SoundLines(const std::string& name, const TRecordedSound& sound) {
     std::string text = "sound " + name + " " + sound.Fingerprint + "\n";
     for (const TRecordedOutput& output : sound.Outputs)
         text += "output " + std::to_string(output.Size) + " " + Hex(output.Hash) + " " + output.Path + "\n";
+    if (sound.Quality)
+        text += "quality " + Number(sound.Quality->SnrDb) + " " + Number(sound.Quality->WorstSegmentSnrDb) + " " +
+                Number(sound.Quality->AWeightedSnrDb) + "\n";
     return text;
 }
 
-// Reads "sound" and "output" lines and, in a journal, "end" and "forget":
+// Reads "sound", "output" and "quality" lines and, in a journal, "end" and "forget":
 // false at a line of neither (another layout; in a journal, a torn entry).
 class TRecordReader {
 public:
@@ -59,7 +64,7 @@ public:
         if (kind == "sound") {
             std::string fingerprint;
             fields >> name >> fingerprint;
-            Pending = {name, TRecordedSound{fingerprint, {}}};
+            Pending = {name, TRecordedSound{fingerprint, {}, std::nullopt}};
             if (!Journal) Record.Sounds[name] = Pending->second;
             return true;
         }
@@ -72,6 +77,15 @@ public:
             output.Hash = std::strtoull(hash.c_str(), nullptr, 16);
             Pending->second.Outputs.push_back(output);
             if (!Journal) Record.Sounds[Pending->first].Outputs.push_back(output);
+            return true;
+        }
+        if (kind == "quality" && Pending) {
+            std::string whole, worst, weighted;
+            fields >> whole >> worst >> weighted;
+            Pending->second.Quality = TRecordedQuality{std::strtod(whole.c_str(), nullptr),
+                                                       std::strtod(worst.c_str(), nullptr),
+                                                       std::strtod(weighted.c_str(), nullptr)};
+            if (!Journal) Record.Sounds[Pending->first].Quality = Pending->second.Quality;
             return true;
         }
         if (!Journal) return false;
@@ -170,7 +184,8 @@ bool TBuildJournal::Append(const std::string& entry) {
     return std::fwrite(entry.data(), 1, entry.size(), File) == entry.size();
 }
 
-std::string SoundFingerprint(const TConversionJob& job, const std::string& setFolder) {
+std::string SoundFingerprint(const TConversionJob& job, const TConversionSettings& settings,
+                             const std::string& setFolder) {
     THash hash;
     hash.Add(ZOVIRAVA_VERSION);
     // The fields as earlier records hashed them, so that they stay valid: the
@@ -180,26 +195,31 @@ std::string SoundFingerprint(const TConversionJob& job, const std::string& setFo
     const std::string headerPath =
         names.Folder + (dot == std::string::npos ? names.Listing : names.Listing.substr(0, dot)) + ".h";
     const auto spelt = [&setFolder](const std::string& path) { return RecordSpelling(setFolder, path); };
+    const TRecordedSettings recorded = RecordedSettingsOf(settings);
+    hash.Add(spelt(job.SourcePath));
+    for (const std::string& field : recorded.Settings) hash.Add(field);
     for (const std::string& field :
-         {spelt(job.SourcePath), std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
-          std::to_string(static_cast<int>(job.Mode)), std::to_string(static_cast<int>(job.ListingSyntax)),
-          spelt(job.BinaryPath()), spelt(names.Folder + names.Listing), names.Listing,
+         {spelt(job.BinaryPath()), spelt(names.Folder + names.Listing), names.Listing,
           std::to_string(job.Writes(TOutputKind::Listing)), spelt(names.Folder + names.Preview),
           std::to_string(job.Writes(TOutputKind::Preview)), spelt(headerPath),
           std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
-    const TPrepareOptions& prepare = job.Prepare;
-    hash.Add(std::to_string(prepare.Enabled) + " " + std::to_string(prepare.RateHz) + " " +
-             std::to_string(prepare.Mono) + " " + (prepare.NormalizeDbfs ? Number(*prepare.NormalizeDbfs) : "-") + " " +
-             (prepare.GainDb ? Number(*prepare.GainDb) : "-") + " " + std::to_string(prepare.RemoveDc) + " " +
-             (prepare.TrimDbfs ? Number(*prepare.TrimDbfs) : "-") + " " + std::to_string(prepare.Dither));
+    hash.Add(recorded.PreparationLine);
+    // Options added since: only those not at their default, so that a record
+    // of sounds that do not use them stays valid.
+    for (const std::string& field : recorded.Later) hash.Add(field);
     if (!AddFileToDigest(job.SourcePath, hash.Digest)) return {};
     return Hex(hash.Digest.Value().Hash);
 }
 
+std::string FileHashText(const std::string& path) {
+    const std::optional<TFileDigest> digest = DigestOfFile(path);
+    return digest ? Hex(digest->Hash) : std::string();
+}
+
 std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::string& setFolder,
                                             const std::vector<TPlannedOutput>& outputs) {
-    TRecordedSound sound{fingerprint, {}};
+    TRecordedSound sound{fingerprint, {}, std::nullopt};
     for (const TPlannedOutput& planned : outputs) {
         const std::optional<TFileDigest> digest = DigestOfFile(planned.Path);
         if (!digest || !OneLine(planned.Path)) return std::nullopt;
@@ -211,7 +231,7 @@ std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, cons
 std::optional<TRecordedSound> RecordWritten(const std::string& fingerprint, const std::string& setFolder,
                                             const std::vector<TPlannedOutput>& outputs,
                                             const std::vector<TWrittenOutput>& written) {
-    TRecordedSound sound{fingerprint, {}};
+    TRecordedSound sound{fingerprint, {}, std::nullopt};
     for (const TPlannedOutput& planned : outputs) {
         const TWrittenOutput* put = nullptr;
         for (const TWrittenOutput& output : written)

@@ -6,6 +6,7 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "base/Processors.h"
 #include "core/BuildRecord.h"
 #include "core/Messages.h"
 #include "core/ParallelBatch.h"
@@ -31,7 +32,7 @@ TSetWork FindSetWork(const TSetPlan& plan) {
     TSetWork work;
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         const TSoundPlan& sound = plan.Sounds[i];
-        work.Fingerprints.push_back(SoundFingerprint(sound.Job, plan.SetFolder));
+        work.Fingerprints.push_back(SoundFingerprint(sound.Job, sound.Settings, plan.SetFolder));
         if (!IsUpToDate(record, sound.Name, work.Fingerprints[i], plan.SetFolder, sound.Job.Outputs))
             work.Due.push_back(i);
     }
@@ -43,7 +44,8 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                                const std::atomic<bool>* cancel, const TSetBuildHooks& hooks) {
     TSetBuildOutcome outcome;
     outcome.UpToDate = work.UpToDate;
-    for (const std::string& folder : {set.OutputDirPath, set.BankPath.empty() ? std::string{} : FolderPart(set.BankPath)})
+    for (const std::string& folder :
+         {set.OutputDirPath, set.BankPath.empty() ? std::string{} : FolderPart(set.BankPath)})
         if (std::string problem = MakeFolder(folder); !problem.empty()) {
             outcome.Problems.push_back(std::move(problem));
             return outcome;
@@ -72,11 +74,11 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             outcome.Problems.push_back(EscapeControls(CantCreateMessage(plan.RecordPath)));
     };
 
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = UsableProcessors();
     const std::vector<std::size_t>& due = work.Due;
     std::vector<TConversionResult> results(due.size());
     std::vector<char> started(due.size(), 0); // each slot written by one worker, read after it
-    const unsigned threadsEach = ThreadsEach(std::thread::hardware_concurrency(), workers, due.size());
+    const unsigned threadsEach = ThreadsEach(UsableProcessors(), workers, due.size());
     RunParallelBatch(
         due.size(), workers, std::vector<std::vector<std::size_t>>(due.size()),
         [&](std::size_t k) {
@@ -87,6 +89,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             TConversionJob job = sound.Job;
             job.SearchThreads = threadsEach;
             job.KeepDigests = true;
+            job.MeasureError = job.Format == TOutputFormat::Adpcm;
             results[k] = ConvertSoundJob(job, cancel, [&hooks, &due, k](int percent) {
                 if (hooks.OnPercent) hooks.OnPercent(due[k], percent);
             });
@@ -103,9 +106,12 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
             // The record learns of a sound only once all its outputs are in
             // place, and only of the bytes this build put there.
-            const auto now = errors.empty() ? RecordWritten(work.Fingerprints[due[k]], plan.SetFolder,
-                                                            sound.Job.Outputs, result.Written)
-                                            : std::nullopt;
+            auto now = errors.empty() ? RecordWritten(work.Fingerprints[due[k]], plan.SetFolder, sound.Job.Outputs,
+                                                      result.Written)
+                                      : std::nullopt;
+            if (now && result.Quality)
+                now->Quality = TRecordedQuality{result.Quality->Whole.SignalToNoiseDb,
+                                                result.Quality->WorstSegmentSnrDb, result.Quality->AWeightedSnrDb};
             if (now)
                 record.Sounds[sound.Name] = *now;
             else
@@ -125,6 +131,10 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
         outcome.Cancelled = true;
         return outcome;
     }
+    for (const TSoundPlan& sound : plan.Sounds) {
+        const auto it = record.Sounds.find(sound.Name);
+        outcome.Quality.push_back(it == record.Sounds.end() ? std::nullopt : it->second.Quality);
+    }
     if (outcome.Failed == 0) {
         outcome.Bank = BuildBank(set, plan);
         outcome.BankBuilt = true;
@@ -133,8 +143,23 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
     return outcome;
 }
 
+std::string SoundQualityLine(const std::string& name, const TRecordedQuality& quality) {
+    TQualityFigures figures;
+    figures.WorstSegmentSnrDb = quality.WorstSegmentSnrDb;
+    figures.AWeightedSnrDb = quality.AWeightedSnrDb;
+    TSignalStats whole;
+    whole.SignalToNoiseDb = quality.SnrDb;
+    const std::string snr = FormatSignalStats(whole);
+    return name + ": " + snr.substr(0, snr.find(',')) + ", " + FormatQualityFigures(figures);
+}
+
 std::string SetBuildSummary(const TSoundSet& set, const TSetBuildOutcome& outcome) {
     const bool built = outcome.BankBuilt && outcome.Bank.Failures.empty();
-    return SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
-                               built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
+    std::string line =
+        SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
+                            built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
+    const TBankGeometry& banks = outcome.Bank.Geometry;
+    if (built && banks.Size && banks.Count)
+        line += " (" + BanksUseText(banks.Count, banks.Size, banks.Size - outcome.Bank.BankUse.back()) + ")";
+    return line;
 }

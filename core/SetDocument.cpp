@@ -1,8 +1,11 @@
 #include "core/SetDocument.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
+#include "core/SetPlan.h"
 
 TSetDocument NewSetDocument() {
     TSetDocument document;
@@ -10,42 +13,10 @@ TSetDocument NewSetDocument() {
     return document;
 }
 
-TSoundOptions OptionsOfSettings(const TConversionSettings& settings) {
-    TSoundOptions options;
-    options.Format = settings.Format;
-    options.Resolution = settings.Resolution;
-    options.Mode = settings.Mode;
-    options.NoListing = !settings.ListingEnabled;
-    options.Preview = settings.PreviewEnabled;
-    options.CArray = settings.CArrayEnabled;
-    const TPrepareOptions& prepare = settings.Preparation;
-    options.Prepare = prepare.Enabled;
-    // A set turns preparation on with any of its steps, so the steps of a
-    // preparation that is off are left out, not stored as set.
-    if (!prepare.Enabled) return options;
-    if (prepare.RateHz) options.Rate = prepare.RateHz;
-    options.Mono = prepare.Mono;
-    if (prepare.NormalizeDbfs) options.Normalize = TLevelOption{true, *prepare.NormalizeDbfs};
-    if (prepare.GainDb) options.Gain = prepare.GainDb;
-    options.Dc = prepare.RemoveDc;
-    if (prepare.TrimDbfs) options.Trim = TLevelOption{true, *prepare.TrimDbfs};
-    options.Dither = prepare.Dither;
-    return options;
-}
-
 TConversionSettings SettingsWithDefaults(TConversionSettings settings, const TSoundSet& set) {
     // The set's defaults over convert's own, as a sound without options of
     // its own is converted; the window keeps its destination and names.
-    TSetSound plain;
-    const TConversionSettings made = SoundSettings(set, plain);
-    settings.Format = made.Format;
-    settings.Resolution = made.Resolution;
-    settings.Mode = made.Mode;
-    settings.ListingEnabled = made.ListingEnabled;
-    settings.ListingSyntax = made.ListingSyntax;
-    settings.PreviewEnabled = made.PreviewEnabled;
-    settings.CArrayEnabled = made.CArrayEnabled;
-    settings.Preparation = made.Preparation;
+    CopyOptionSettings(SoundSettings(set, TSetSound{}), settings);
     return settings;
 }
 
@@ -82,6 +53,27 @@ TSetParse WindowSet(const TSetDocument& document, const TPlaylist& playlist, con
     return ParseSoundSet(FormatWindowSet(document, playlist, settings), document.Path);
 }
 
+std::vector<TSetProblem> WindowSetMistakes(const TSetDocument& document, const TPlaylist& playlist,
+                                           const TConversionSettings& settings) {
+    const TSetParse parse = WindowSet(document, playlist, settings);
+    if (!parse.Problems.empty()) return parse.Problems;
+    std::vector<TSetProblem> mistakes;
+    for (const TSetProblem& problem : PlanSoundSet(parse.Set).Problems)
+        if (problem.Kind == TSetProblemKind::Malformed) mistakes.push_back(problem);
+    return mistakes;
+}
+
+std::vector<TSetProblem> NewSetMistakes(const std::vector<TSetProblem>& before, const std::vector<TSetProblem>& after) {
+    std::vector<TSetProblem> fresh;
+    for (const TSetProblem& problem : after) {
+        const bool known = std::any_of(before.begin(), before.end(), [&](const TSetProblem& old) {
+            return old.Key == problem.Key && old.Text == problem.Text;
+        });
+        if (!known) fresh.push_back(problem);
+    }
+    return fresh;
+}
+
 TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConversionSettings& settings) {
     TOpenedSet opened;
     opened.Document.Path = path;
@@ -89,8 +81,10 @@ TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConve
     opened.Document.Head.Sounds.clear();
     opened.Document.Head.Defaults = {};
     for (const TSetSound& sound : set.Sounds) {
+        const int index = static_cast<int>(opened.Document.SoundOfEntry.size());
         const std::string full = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(sound.SourcePath)).lexically_normal());
         const TPlaylistEntry& entry = AppendPlaylistEntry(opened.Playlist, FileNamePart(full), full);
+        opened.Document.SoundOfEntry[entry.Id] = index;
         if (!sound.Name.empty() || sound.Options != TSoundOptions{})
             opened.Document.Own[entry.Id] = TSetEntryOwn{sound.Name, sound.Options};
     }

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <toml++/toml.h>
+#include <vector>
 
 #include "audio/PrepareOptions.h"
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
 #include "core/Messages.h"
 
 namespace {
 
 constexpr std::int64_t kMaxAlign = std::int64_t{1} << 30;
+constexpr std::int64_t kMaxBanks = 65536;
 
 int LineOf(const toml::source_region& region) { return static_cast<int>(region.begin.line); }
 
@@ -92,44 +94,33 @@ public:
         return std::nullopt;
     }
 
-    // A convert option; false when the key is none.
-    bool Option(const toml::key& key, const toml::node& node, TSoundOptions& options) {
-        const std::string_view name = key.str();
-        if (name == "format") {
-            if (const auto text = Choice(key, node, {"adpcm", "pcm"}))
-                options.Format = FormatOfWord(*text);
-        } else if (name == "resolution") {
-            if (const auto bits = Integer(key, node, 8, 9)) options.Resolution = ResolutionOfBits(static_cast<int>(*bits));
-        } else if (name == "mode") {
-            if (const auto text = Choice(key, node, {"fast", "normal", "best"}))
-                options.Mode = ModeOfWord(*text);
-        } else if (name == "no-listing") {
-            options.NoListing = Flag(key, node);
-        } else if (name == "preview") {
-            options.Preview = Flag(key, node);
-        } else if (name == "c-array") {
-            options.CArray = Flag(key, node);
-        } else if (name == "prepare") {
-            options.Prepare = Flag(key, node);
-        } else if (name == "rate") {
-            if (const auto rate = Integer(key, node, kMinPrepareRateHz, kMaxPrepareRateHz))
-                options.Rate = static_cast<std::uint32_t>(*rate);
-        } else if (name == "mono") {
-            options.Mono = Flag(key, node);
-        } else if (name == "normalize") {
-            options.Normalize = Level(key, node, kDefaultNormalizeDbfs);
-        } else if (name == "gain") {
-            options.Gain = Number(key, node);
-        } else if (name == "dc") {
-            options.Dc = Flag(key, node);
-        } else if (name == "trim") {
-            options.Trim = Level(key, node, kDefaultTrimDbfs);
-        } else if (name == "dither") {
-            options.Dither = Flag(key, node);
+    // A value of an option's type, or nothing (the mistake noted).
+    template <typename T>
+    std::optional<T> Value(const TOptionRow<T>& row, const toml::key& key, const toml::node& node) {
+        if constexpr (std::is_same_v<T, bool>) {
+            return Flag(key, node);
+        } else if constexpr (ChoiceOption<T>) {
+            const auto text = Choice(key, node, ChoiceWords<T>());
+            return text ? ChoiceOfWord<T>(*text) : std::nullopt;
+        } else if constexpr (IntegerOption<T>) {
+            const auto value = Integer(key, node, row.Info.Low, row.Info.High);
+            return value ? std::optional<T>(FromInteger<T>(*value)) : std::nullopt;
+        } else if constexpr (std::is_same_v<T, double>) {
+            return Number(key, node);
         } else {
-            return false;
+            return Level(key, node, row.Info.DefaultLevel);
         }
-        return true;
+    }
+
+    // A convert option of that place; false when the key is none.
+    bool Option(const toml::key& key, const toml::node& node, TOptionPlace place, TSoundOptions& options) {
+        bool known = false;
+        ForEachConversionOption([&](const auto& row) {
+            if (known || row.Info.Place != place || key.str() != row.Info.Key) return;
+            known = true;
+            options.*row.Field = Value(row, key, node);
+        });
+        return known;
     }
 
     void UnknownKey(const toml::key& key, TSetTable where) {
@@ -138,6 +129,8 @@ public:
 
     void ReadSet(const toml::table& table, TSoundSet& set) {
         bool haveOutputDir = false;
+        std::vector<std::pair<std::string, int>> bankKeys; // those that need bank-size
+        TSoundOptions head;                                // the options a set gives once, for all its sounds
         for (auto&& [key, node] : table) {
             const std::string_view name = key.str();
             if (name == "output-dir") {
@@ -161,18 +154,32 @@ public:
                 if (const auto budget = Integer(key, node, 0, INT64_MAX))
                     set.Budget = static_cast<std::uint64_t>(*budget);
                 set.BudgetLine = LineOf(key.source());
-            } else if (name == "listing-syntax") {
-                std::vector<const char*> syntaxes;
-                for (const TListingSyntax syntax : kListingSyntaxes) syntaxes.push_back(ListingSyntaxName(syntax));
-                if (const auto text = Choice(key, node, syntaxes))
-                    set.Syntax = *ListingSyntaxFromName(*text);
-                set.SyntaxLine = LineOf(key.source());
+            } else if (name == "bank-size") {
+                if (const auto size = Integer(key, node, 1, INT64_MAX))
+                    set.BankSize = static_cast<std::uint64_t>(*size);
+                set.BankSizeLine = LineOf(key.source());
+            } else if (name == "placement") {
+                if (const auto word = Choice(key, node, {"order", "pack"}))
+                    set.Placement = *word == "pack" ? TBankPlacement::Pack : TBankPlacement::Order;
+                bankKeys.emplace_back("placement", LineOf(key.source()));
+            } else if (name == "banks") {
+                if (const auto count = Integer(key, node, 1, kMaxBanks))
+                    set.BankCount = static_cast<std::uint64_t>(*count);
+                bankKeys.emplace_back("banks", LineOf(key.source()));
+            } else if (name == "bank-files") {
+                if (const auto word = Choice(key, node, {"image", "each"})) set.BankFileEach = *word == "each";
+                bankKeys.emplace_back("bank-files", LineOf(key.source()));
+            } else if (Option(key, node, TOptionPlace::Set, head)) {
+                if (name == "listing-syntax") set.SyntaxLine = LineOf(key.source());
             } else {
                 UnknownKey(key, TSetTable::Set);
             }
         }
-        if (!haveOutputDir)
-            Problem(LineOf(table.source()), "output-dir", kSetNoOutputDirText);
+        if (!haveOutputDir) Problem(LineOf(table.source()), "output-dir", kSetNoOutputDirText);
+        // The keys of fixed-size banks mean nothing without their size.
+        if (!set.BankSizeLine)
+            for (const auto& [bankKey, line] : bankKeys) Problem(line, bankKey, kSetNeedsBankSizeText);
+        if (head.ListingSyntax) set.Syntax = *head.ListingSyntax;
     }
 
     void ReadSound(const toml::table& table, TSoundSet& set) {
@@ -193,10 +200,9 @@ public:
                 if (const auto text = Text(key, node)) {
                     sound.Name = *text;
                     sound.NameLine = LineOf(key.source());
-                    if (!IsSoundName(*text))
-                        Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
+                    if (!IsSoundName(*text)) Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
                 }
-            } else if (!Option(key, node, sound.Options)) {
+            } else if (!Option(key, node, TOptionPlace::Sound, sound.Options)) {
                 UnknownKey(key, TSetTable::Sound);
             }
         }
@@ -218,7 +224,7 @@ public:
             } else if (name == "defaults") {
                 if (const auto* table = node.as_table()) {
                     for (auto&& [optionKey, optionNode] : *table)
-                        if (!Option(optionKey, optionNode, set.Defaults))
+                        if (!Option(optionKey, optionNode, TOptionPlace::Sound, set.Defaults))
                             UnknownKey(optionKey, TSetTable::Defaults);
                 } else {
                     WrongType(key, node, TSetValue::DefaultsTable);

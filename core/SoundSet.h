@@ -5,39 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/BankPlacement.h"
 #include "core/ConversionSettings.h"
-#include "writers/AsmListing.h"
-
-// A level option that may be switched on with its default level, with a
-// level of its own, or off (to override a default): normalize, trim.
-struct TLevelOption {
-    bool On = false;
-    double Dbfs = 0.0;
-    bool operator==(const TLevelOption&) const = default;
-};
-
-// The convert options a set can give, by their long names; what a sound leaves
-// unset comes from the set's defaults, then from convert's own defaults.
-struct TSoundOptions {
-    std::optional<TOutputFormat> Format;
-    std::optional<TResolution> Resolution;
-    std::optional<TCodingMode> Mode;
-    std::optional<bool> NoListing;
-    std::optional<bool> Preview;
-    std::optional<bool> CArray;
-    std::optional<bool> Prepare;
-    std::optional<std::uint32_t> Rate;
-    std::optional<bool> Mono;
-    std::optional<TLevelOption> Normalize;
-    std::optional<double> Gain;
-    std::optional<bool> Dc;
-    std::optional<TLevelOption> Trim;
-    std::optional<bool> Dither;
-    bool operator==(const TSoundOptions&) const = default;
-};
-
-// Each option set in `own` replaces the one in `base`.
-TSoundOptions MergeSoundOptions(const TSoundOptions& base, const TSoundOptions& own);
+#include "core/SoundOptions.h"
+#include "writers/ListingSyntax.h"
 
 struct TSetSound {
     std::string Source;     // as the set file gives it
@@ -57,12 +28,18 @@ struct TSoundSet {
     std::string BankPath;      // relative to the set file's folder
     std::uint64_t Align = 1;
     std::optional<std::uint64_t> Budget;
+    // Fixed-size banks: every sound whole inside one bank of this many bytes.
+    std::optional<std::uint64_t> BankSize;
+    TBankPlacement Placement = TBankPlacement::Order;
+    std::optional<std::uint64_t> BankCount; // the most banks the set may take
+    bool BankFileEach = false;              // one file per bank beside the image
     TListingSyntax Syntax = TListingSyntax::Db;
     TSoundOptions Defaults;
     std::vector<TSetSound> Sounds;
     int OutputDirLine = 0;
     int BankLine = 0;
     int BudgetLine = 0;
+    int BankSizeLine = 0;
     int SyntaxLine = 0;
 };
 

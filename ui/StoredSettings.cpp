@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "core/ConversionOptions.h"
 #include "core/Messages.h"
 #include "ui/Controls.h"
 #include "ui/Main.h"
@@ -24,6 +25,7 @@ void TForm1::PushSettingsToControls() {
         if (edit->text() != value) {
             const QSignalBlocker block(edit);
             edit->setText(value);
+            edit->setCursorPosition(0); // a long name shows its start
         }
     };
     {
@@ -57,6 +59,8 @@ void TForm1::PushSettingsToControls() {
     // A changed check state runs the box's handler, as any change by the window does.
     if (File3Disable->isChecked() == Settings.ListingEnabled) File3Disable->setChecked(!Settings.ListingEnabled);
     if (File2Disable->isChecked() == Settings.PreviewEnabled) File2Disable->setChecked(!Settings.PreviewEnabled);
+    // The box shows what will be applied (a set's defaults bring their own).
+    if (!(PrepareGroup->Options() == Settings.Preparation)) PrepareGroup->SetOptions(TPrepareOptions(Settings.Preparation));
 }
 
 void TForm1::FormCreate() { Settings.FollowSourceFolder = true; }
@@ -68,9 +72,7 @@ void TForm1::RestoreStoredSettings() {
     // what was kept is put back over it.
     ComboBox1->setCurrentIndex(static_cast<int>(stored.Format));
     ComboBox1Select();
-    Settings.Format = stored.Format;
-    Settings.Resolution = stored.Resolution;
-    Settings.Mode = stored.Mode;
+    CopyOptionSettings(stored, Settings);
     Settings.DestinationFolder = stored.DestinationFolder;
     Settings.FollowSourceFolder = stored.FollowSourceFolder;
     if (!stored.FollowSourceFolder && !stored.DestinationFolder.empty() &&
@@ -80,10 +82,7 @@ void TForm1::RestoreStoredSettings() {
         Settings.FollowSourceFolder = true;
         StatusPanel1->setText(Q(DestinationGoneLine(stored.DestinationFolder)));
     }
-    Settings.ListingEnabled = stored.ListingEnabled;
     Settings.PreviewEnabled = stored.PreviewEnabled && stored.Format == TOutputFormat::Adpcm;
-    Settings.CArrayEnabled = stored.CArrayEnabled;
-    Settings.ListingSyntax = stored.ListingSyntax;
     PushSettingsToControls();
     PrepareGroup->SetOptions(stored.Preparation);
     Settings.Preparation = PrepareGroup->Options();
