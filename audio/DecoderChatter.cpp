@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "base/ScratchFile.h"
+
 #ifdef _WIN32
 #include <io.h>
 #define dup _dup
@@ -27,7 +29,7 @@ constexpr std::size_t kMostKept = 4096; // chatter beyond this says nothing new
 TDecoderChatter::TDecoderChatter() {
     CaptureLock().lock();
     std::fflush(stderr);
-    Capture = std::tmpfile();
+    Capture = OpenScratchStream();
     if (!Capture) return;
     SavedStderr = dup(2);
     if (SavedStderr < 0 || dup2(fileno(Capture), 2) < 0) {

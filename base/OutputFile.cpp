@@ -168,6 +168,7 @@ bool TOutputFile::Create(const std::string& finalPath) {
     Final = finalPath;
     Failed = false;
     Completed = false;
+    CompletedDigest.reset();
 
     if (!CanCreateOutput(finalPath)) return false;
 
@@ -235,6 +236,7 @@ bool TOutputFile::Complete() {
         return false;
     }
     Completed = true;
+    if (WantDigest && !Temporary.empty()) CompletedDigest = DigestOfFile(Temporary);
     return true;
 }
 

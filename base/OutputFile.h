@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "base/FileDigest.h"
 
 // An output written atomically: the bytes go to a temporary file in the
 // destination folder, which replaces the final name only when it is complete
@@ -38,6 +41,12 @@ public:
     // Open and written into a device or FIFO rather than a temporary.
     bool InPlace() const { return File != nullptr && Temporary.empty(); }
     bool IsOpen() const { return File != nullptr; }
+    // Asked before Create: the bytes are hashed once complete, before they
+    // are put in place, so that what this writer put there is known even when
+    // another process writes the same name after it. Nothing for an output
+    // written in place or one that failed.
+    void KeepDigest() { WantDigest = true; }
+    const std::optional<TFileDigest>& Digest() const { return CompletedDigest; }
     const std::string& FinalPath() const { return Final; }
 
 private:
@@ -51,6 +60,8 @@ private:
     int Slot = -1;                         // in the table of temporaries a second Ctrl-C removes
     bool Failed = false;
     bool Completed = false;
+    bool WantDigest = false;
+    std::optional<TFileDigest> CompletedDigest;
 };
 
 // Whether an output of this name could be created: its folder exists and is a

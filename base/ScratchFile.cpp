@@ -5,32 +5,57 @@
 #include <random>
 #include <string>
 
+#include "base/Paths.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#else
+#include <cstdlib>
+#include <unistd.h>
 #endif
 
-TScratchFile::TScratchFile() {
+std::string ScratchFolder() {
+#ifdef _WIN32
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    return ec ? std::string() : Utf8FromPath(folder);
+#else
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+#endif
+}
+
+std::FILE* OpenScratchStream() {
+    const std::string folder = ScratchFolder();
+    if (folder.empty()) return nullptr;
 #ifdef _WIN32
     // The C library's tmpfile() wants the drive's root, which is seldom
     // writable; a unique name in the temporary folder, deleted on closing.
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec) return;
     std::random_device random;
-    for (int attempt = 0; attempt < 16 && !File; ++attempt) {
-        const std::filesystem::path path = folder / ("zovirava-" + std::to_string(random()) + ".tmp");
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path path = PathFromUtf8(folder) / ("zovirava-" + std::to_string(random()) + ".tmp");
         const int fd = _wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
                               _S_IREAD | _S_IWRITE);
         if (fd < 0) continue;
-        File = _fdopen(fd, "w+b");
-        if (!File) _close(fd);
+        if (std::FILE* file = _fdopen(fd, "w+b")) return file;
+        _close(fd);
     }
+    return nullptr;
 #else
-    File = std::tmpfile();
+    // tmpfile() would always take /tmp, whatever TMPDIR says.
+    std::string name = folder + (folder.back() == '/' ? "" : "/") + "zovirava-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return nullptr;
+    ::unlink(name.c_str());
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) ::close(fd);
+    return file;
 #endif
 }
+
+TScratchFile::TScratchFile() : File(OpenScratchStream()) {}
 
 TScratchFile::~TScratchFile() {
     if (File) std::fclose(File);

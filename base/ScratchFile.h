@@ -2,6 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+// The folder scratch files go to: TMPDIR (else /tmp) on POSIX, the TEMP
+// folder on Windows.
+std::string ScratchFolder();
+
+// A file opened for reading and writing in ScratchFolder() with no name in it
+// (removed at once on POSIX, on closing on Windows); null when it cannot be made.
+std::FILE* OpenScratchStream();
 
 // A temporary file for data too large to hold in memory, read and written at
 // any offset. It has no name in any folder a user sees (removed at once on

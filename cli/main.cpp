@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     app.name("zovirava-cli");
     app.set_version_flag("--version", std::string("zovirava-cli ") + ZOVIRAVA_VERSION);
     app.require_subcommand(1);
+    // Paths may begin with '/' on Windows too ("/data/v.wav"): options are
+    // only ever given with '-' (before the subcommands, which inherit it).
+    app.allow_windows_style_options(false);
 
     TInfoOptions info;
     TConvertOptions convert;

@@ -38,7 +38,8 @@ list(APPEND LEFT_OUT_cli
   OptionChecksTest.DecodeToAPipeWhoseReaderWentAway)
 # The sweep of stale temporaries asks whether their process still lives
 # (kill with signal 0), which the Windows build does not: it leaves them.
-list(APPEND LEFT_OUT_cli RunOutputsTest.StaleTemporariesOfTheRunsOwnOutputsAreRemoved)
+list(APPEND LEFT_OUT_cli RunOutputsTest.StaleTemporariesOfTheRunsOwnOutputsAreRemoved
+  BuildTest.StaleTemporariesOfTheSetsFilesAreRemoved)
 # "/abs/b.wav" is absolute on Linux only; on Windows it joins the set's folder.
 list(APPEND LEFT_OUT_core SoundSetTest.OwnOptionsOverrideDefaultsAndPathsFollowTheSetFile)
 # Sound-set builds: two send signals through a POSIX shell (kill, '&', $!),

@@ -8,6 +8,7 @@
 
 #include "audio/PrepareOptions.h"
 #include "audio/WaveHeader.h"
+#include "base/FileDigest.h"
 #include "codec/Progress.h"
 #include "core/options/ConversionSettings.h"
 #include "core/conversion/QualityFigures.h"
@@ -70,6 +71,10 @@ struct TConversionJob {
     TSampleObserver* Observer = nullptr;
     // The result carries Stats: the chip's output against the work samples.
     bool MeasureError = false;
+    // Each written output carries the digest of the bytes this job put in
+    // place (a set's build record), taken before another process could
+    // replace them.
+    bool KeepDigests = false;
     // Codes in memory and writes no file (the window's listening panel).
     bool InMemoryOnly = false;
     // Set from anywhere to abandon the file; nothing of it is then written.
@@ -115,6 +120,7 @@ struct TWrittenOutput {
     TOutputKind Kind;
     std::string Path;
     std::uint64_t Size = 0;
+    std::optional<TFileDigest> Digest; // with KeepDigests, for a file put in place
 };
 
 struct TConversionResult {

@@ -139,7 +139,7 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
         result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, job.BinaryPath()));
         return; // the others stay with it
     }
-    result.Written.push_back({TOutputKind::Binary, job.BinaryPath(), binarySize});
+    result.Written.push_back({TOutputKind::Binary, job.BinaryPath(), binarySize, binary.Digest()});
     for (const auto& sink : sinks) sink->Commit(result);
 }
 

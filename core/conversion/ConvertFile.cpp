@@ -161,6 +161,7 @@ TConversionResult ConvertFile(const TConversionJob& job) {
         return result;
     }
     TOutputFile binary;
+    if (job.KeepDigests) binary.KeepDigest();
     if (!binary.Create(job.BinaryPath())) {
         TConversionResult result;
         result.Description = source->Description;

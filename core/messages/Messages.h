@@ -121,6 +121,10 @@ inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder
 inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
 inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";
 inline constexpr const char* kSetUnreadableText = "cannot be read";
+inline constexpr const char* kSetFolderText = "is a folder, not a set file";
+// A set file is text of a few kilobytes; one over kMaxSetFileBytes is not read.
+inline constexpr std::uint64_t kMaxSetFileBytes = 4u << 20;
+inline constexpr const char* kSetTooLargeText = "is larger than 4 MB, more than any set file holds";
 // Whose file a path of the plan is: a file of the bank, or a sound's output,
 // or the files the build keeps.
 std::string SetBankFileOwner(int bankLine);
@@ -142,6 +146,7 @@ inline constexpr const char* kSetCArrayNeedsListingText =
     "needs the listing, beside which the header is written: leave out no-listing";
 inline constexpr const char* kSetCArrayNoPcm9ListingText =
     "needs a listing, and format \"pcm\" with resolution 9 writes none";
+std::string SetSourceNotAFileText(const std::string& source);
 // 1234567 as "1,234,567".
 std::string GroupedDigits(std::uint64_t value);
 // "HELLO is 20000 bytes, longer than a bank of 16384 bytes"

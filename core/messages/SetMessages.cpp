@@ -93,6 +93,11 @@ std::string SetSourceTakenText(const std::string& owner) { return "the source is
 
 std::string SetNotAFolderText(const std::string& outputDir) { return "\"" + outputDir + "\" is not a folder"; }
 
+std::string SetSourceNotAFileText(const std::string& source) {
+    return "\"" + source +
+           "\" is a device or a pipe, not a file: a set's sources are read again on every build";
+}
+
 std::string OverBudgetText(const std::string& subject, std::uint64_t total, std::uint64_t budget,
                            const std::vector<std::pair<std::string, std::uint64_t>>& largest) {
     std::string text = subject + ": " + std::to_string(total) + " bytes, over the budget of " + std::to_string(budget) +

@@ -39,13 +39,13 @@ TSetWork FindSetWork(const TSetPlan& plan) {
         if (!names.count(name)) orphans.emplace(recorded.Fingerprint, name);
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         const TSoundPlan& sound = plan.Sounds[i];
-        work.Fingerprints.push_back(SoundFingerprint(sound.Job, sound.Settings));
-        if (IsUpToDate(record, sound.Name, work.Fingerprints[i], sound.Job.Outputs)) continue;
+        work.Fingerprints.push_back(SoundFingerprint(sound.Job, sound.Settings, plan.SetFolder));
+        if (IsUpToDate(record, sound.Name, work.Fingerprints[i], plan.SetFolder, sound.Job.Outputs)) continue;
         // A new name alone changes only the indexes: the outputs are those
         // recorded under the old one.
         const auto [first, last] = orphans.equal_range(work.Fingerprints[i]);
         const auto renamed = std::find_if(first, last, [&](const auto& orphan) {
-            return IsUpToDate(record, orphan.second, work.Fingerprints[i], sound.Job.Outputs);
+            return IsUpToDate(record, orphan.second, work.Fingerprints[i], plan.SetFolder, sound.Job.Outputs);
         });
         if (renamed != last) {
             work.Renamed.emplace_back(renamed->second, i);
@@ -68,17 +68,32 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             outcome.Problems.push_back(std::move(problem));
             return outcome;
         }
+    // What a killed build left: convert sweeps its outputs' the same way.
+    std::vector<std::string> files = {plan.RecordPath};
+    for (const TSoundPlan& sound : plan.Sounds)
+        for (const TPlannedOutput& output : sound.Job.Outputs) files.push_back(output.Path);
+    if (!set.BankPath.empty()) files.insert(files.end(), {set.BankPath, plan.HeaderPath, plan.IncludePath});
+    RemoveStaleTemporaries(files);
 
     // Sounds no longer in the set leave the record; renamed ones take their new names.
     TBuildRecord record = ReadBuildRecord(plan.RecordPath);
     for (const auto& [was, sound] : work.Renamed)
         if (const auto it = record.Sounds.find(was); it != record.Sounds.end())
             record.Sounds[plan.Sounds[sound].Name] = it->second;
+    const std::size_t recorded = record.Sounds.size();
     for (auto it = record.Sounds.begin(); it != record.Sounds.end();) {
         const bool kept = std::any_of(plan.Sounds.begin(), plan.Sounds.end(),
                                       [&](const TSoundPlan& sound) { return sound.Name == it->first; });
         it = kept ? std::next(it) : record.Sounds.erase(it);
     }
+    // Each sound done is appended to the journal; the record is written
+    // whole once, at the end (a build killed before leaves the journal,
+    // which the next one reads).
+    TBuildJournal journal(plan.RecordPath);
+    const auto compact = [&] {
+        if ((journal.Used() || record.Sounds.size() != recorded) && !WriteBuildRecord(plan.RecordPath, record))
+            outcome.Problems.push_back(CantCreateMessage(plan.RecordPath));
+    };
 
     if (workers == 0) workers = UsableProcessors();
     const std::vector<std::size_t>& due = work.Due;
@@ -94,6 +109,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (hooks.OnStart) hooks.OnStart(due[k], sound.Job.SourcePath);
             TConversionJob job = sound.Job;
             job.SearchThreads = threadsEach;
+            job.KeepDigests = true;
             job.MeasureError = job.Format == TOutputFormat::Adpcm;
             results[k] = ConvertSoundJob(job, cancel, [&hooks, &due, k](int percent) {
                 if (hooks.OnPercent) hooks.OnPercent(due[k], percent);
@@ -109,8 +125,11 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                 errors.push_back(FailureLine(failure, sound.Job.SourcePath));
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
                 errors.push_back(NotWrittenLine(sound.Job.SourcePath, result.NotWritten));
-            // The record learns of a sound only once all its outputs are in place.
-            auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            // The record learns of a sound only once all its outputs are in
+            // place, and only of the bytes this build put there.
+            auto now = errors.empty() ? RecordWritten(work.Fingerprints[due[k]], plan.SetFolder, sound.Job.Outputs,
+                                                      result.Written)
+                                      : std::nullopt;
             if (now && result.Quality)
                 now->Quality = TRecordedQuality{result.Quality->Whole.SignalToNoiseDb,
                                                 result.Quality->WorstSegmentSnrDb, result.Quality->AWeightedSnrDb};
@@ -118,7 +137,8 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                 record.Sounds[sound.Name] = *now;
             else
                 record.Sounds.erase(sound.Name);
-            if (!WriteBuildRecord(plan.RecordPath, record)) errors.push_back(CantCreateMessage(plan.RecordPath));
+            if (!(now ? journal.Record(sound.Name, *now) : journal.Forget(sound.Name)))
+                errors.push_back(CantCreateMessage(plan.RecordPath));
             if (errors.empty())
                 ++outcome.Converted;
             else
@@ -127,6 +147,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (hooks.OnSoundDone) hooks.OnSoundDone(due[k], errors);
             results[k] = TConversionResult{};
         });
+    compact();
     if (Cancelled(cancel)) {
         outcome.Cancelled = true;
         return outcome;

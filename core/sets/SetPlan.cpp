@@ -36,6 +36,7 @@ void Malformed(TSetPlan& plan, int line, const std::string& key, const std::stri
 
 TSetPlan PlanSoundSet(const TSoundSet& set) {
     TSetPlan plan;
+    plan.SetFolder = FolderPart(set.Path);
     plan.RecordPath = WithTrailingSeparator(set.OutputDirPath) + "." + FileNamePart(set.Path) + ".build-record";
     // Who writes or reads each file, to refuse two sounds on one output.
     std::map<std::string, std::string> files; // key -> whose file it is
@@ -78,7 +79,14 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
                 break;
             }
         }
-        if (!sound.SourcePath.empty() && !CanOpenSource(sound.SourcePath))
+        // A device or a pipe is refused unread: the fingerprint would read it
+        // to its end, which may never come, and a build cannot read it twice.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(sound.SourcePath), error);
+        if (!sound.SourcePath.empty() && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_directory(status))
+            Malformed(plan, sound.SourceLine, "source", SetSourceNotAFileText(sound.Source));
+        else if (!sound.SourcePath.empty() && !CanOpenSource(sound.SourcePath))
             plan.Problems.push_back(
                 {TSetProblemKind::MissingSource, sound.SourceLine, "source", CantFindMessage(sound.SourcePath)});
         plan.Sounds.push_back(std::move(sp));

@@ -17,6 +17,7 @@ struct TSetPlan {
     std::string HeaderPath;  // bank.h beside the bank; empty without a bank
     std::string IncludePath; // bank.inc
     std::string RecordPath;  // in the output folder, named after the set file
+    std::string SetFolder;   // the set file's folder part: what the record's paths are relative to
     std::vector<TSetProblem> Problems;
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "base/Paths.h"
@@ -24,7 +25,16 @@ std::string SetProblemLine(const std::string& setPath, const TSetProblem& proble
 
 std::string SetRelativePath(const std::string& setPath, const std::string& path) {
     if (PathFromUtf8(path).is_absolute()) return path;
-    return FolderPart(setPath) + path;
+    const std::string folder = FolderPart(setPath);
+#ifdef _WIN32
+    // A \\?\ path is taken as it stands: '/' is no separator in it.
+    if (folder.starts_with("\\\\?\\")) {
+        std::string joined = folder + path;
+        std::replace(joined.begin() + static_cast<std::ptrdiff_t>(folder.size()), joined.end(), '/', '\\');
+        return joined;
+    }
+#endif
+    return folder + path;
 }
 
 // As convert turns its options into the window's settings, with --output-dir.

@@ -1,8 +1,8 @@
 #include "core/sets/SoundSet.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <toml++/toml.h>
 #include <vector>
 
@@ -270,14 +270,23 @@ TSetParse ParseSoundSet(std::string_view text, const std::string& setPath) {
 }
 
 TSetParse LoadSoundSet(const std::string& setPath) {
-    std::ifstream in(PathFromUtf8(setPath), std::ios::binary);
-    if (!in) {
+    const auto refused = [&setPath](const char* text) {
         TSetParse parse;
         parse.Set.Path = setPath;
-        parse.Problems.push_back({TSetProblemKind::Malformed, 0, "", kSetUnreadableText});
+        parse.Problems.push_back({TSetProblemKind::Malformed, 0, "", text});
         return parse;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSoundSet(text.str(), setPath);
+    };
+    std::error_code error;
+    if (std::filesystem::is_directory(PathFromUtf8(setPath), error)) return refused(kSetFolderText);
+    std::ifstream in(PathFromUtf8(setPath), std::ios::binary);
+    if (!in) return refused(kSetUnreadableText);
+    // Read up to one byte past the cap, so that a device or a huge file is
+    // refused without being held.
+    std::string text;
+    char block[1 << 16];
+    while (text.size() <= kMaxSetFileBytes && in.read(block, sizeof block).gcount() > 0)
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxSetFileBytes) return refused(kSetTooLargeText);
+    if (in.bad()) return refused(kSetUnreadableText);
+    return ParseSoundSet(text, setPath);
 }

@@ -23,7 +23,7 @@ void TOutputSink::End(std::uint64_t binarySize, TConversionResult& result) {
 
 void TOutputSink::Commit(TConversionResult& result) {
     if (Good && File.Commit()) {
-        result.Written.push_back({Kind, Path, Size});
+        result.Written.push_back({Kind, Path, Size, File.Digest()});
         return;
     }
     if (Good) result.Failures.push_back(MakeFailure(TFailureKind::WriteFailed, Path));

@@ -44,6 +44,8 @@ public:
     void Drop();
 
     bool Ok() const { return Good; }
+    // Before Begin: the written output carries its digest (TOutputFile::KeepDigest).
+    void KeepDigest() { File.KeepDigest(); }
     const TOutputKind Kind;
     const std::string Path;
 

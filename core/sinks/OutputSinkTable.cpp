@@ -34,7 +34,10 @@ std::vector<std::unique_ptr<TOutputSink>> MakeOutputSinks(const TConversionJob& 
     std::vector<std::unique_ptr<TOutputSink>> sinks;
     for (const TSinkRow& row : kSinks)
         for (const TPlannedOutput& output : job.Outputs)
-            if (output.Kind == row.Kind) sinks.push_back(row.Make(job, output.Path, heads));
+            if (output.Kind == row.Kind) {
+                sinks.push_back(row.Make(job, output.Path, heads));
+                if (job.KeepDigests) sinks.back()->KeepDigest();
+            }
     return sinks;
 }
 

@@ -2,6 +2,11 @@
 #include <map>
 #include <regex>
 
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/OutputFile.h"
 #include "base/Paths.h"
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
@@ -168,8 +173,8 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
         const std::string script =
             "{ " + Quoted(CliPath()) +
             " build -j 1 set.toml & pid=$!\n"
-            // first.wav is done and recorded; then long.wav's temporaries come.
-            "for i in $(seq 1 3000); do [ -f out/.set.toml.build-record ] && break; sleep 0.01; done\n"
+            // first.wav is done and in the record's journal; then long.wav's temporaries come.
+            "for i in $(seq 1 3000); do [ -s out/.set.toml.build-record.journal ] && break; sleep 0.01; done\n"
             "sleep 0.05\n"
             "for i in $(seq 1 3000); do ls out/.*.tmp >/dev/null 2>&1 && break; sleep 0.01; done\n"
             "kill -" +
@@ -187,6 +192,44 @@ TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
             {{"first_9N", "out/first_9N.adp"}, {"long_9N", "out/long_9N.adp"}, {"last_9N", "out/last_9N.adp"}}, 1);
         EXPECT_EQ(Run("build set.toml").ErrLines().back().rfind("0 converted, 3 up to date", 0), 0u);
     }
+}
+
+// The record does not depend on how the set file is named: from its folder
+// or another, relative or absolute, each build finds every sound up to date.
+TEST_F(BuildTest, EverySpellingOfTheSetFileFindsItsSoundsUpToDate) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    ASSERT_EQ(Run("build -q set.toml").Status, 0);
+    const std::string cli = Quoted(CliPath());
+    for (const std::string& command :
+         std::vector<std::string>{"build set.toml", "build ./set.toml", "build " + Quoted(Path("set.toml")), "cd voice && " + cli + " build ../set.toml",
+                                  "cd voice && " + cli + " build ../voice/../set.toml"}) {
+        SCOPED_TRACE(command);
+        const TCliRun run = command.starts_with("cd ") ? RunShell(Dir.Folder(), command) : Run(command);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4722 bytes"});
+    }
+}
+
+// A build killed outright leaves its temporaries; the next build removes
+// those of every file of the set whose writer is gone, as convert does, and
+// nothing of a living writer.
+TEST_F(BuildTest, StaleTemporariesOfTheSetsFilesAreRemoved) {
+    WriteSources();
+    WriteText("set.toml", SetText());
+    fs::create_directory(Path("out"));
+    const std::string gone = std::to_string(999999999); // above any pid_max
+    const std::string living = std::to_string(::getpid());
+    std::vector<std::string> stale;
+    for (const std::string file : {"out/a_9F.adp", "out/c_9N.wav", "out/.set.toml.build-record", "bank.bin", "bank.h"})
+        stale.push_back(FolderPart(file) + TemporaryPrefix(FileNamePart(file)) + gone + "-7.tmp");
+    const std::string held = "out/" + TemporaryPrefix("a_9F.adp") + living + "-8.tmp";
+    for (const std::string& name : stale) WriteBytes(Path(name), {1, 2, 3});
+    WriteBytes(Path(held), {1});
+    const TCliRun run = Run("build -q set.toml");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (const std::string& name : stale) EXPECT_FALSE(FileExists(Path(name))) << name;
+    EXPECT_TRUE(FileExists(Path(held)));
 }
 
 // Over its budget the bank is refused with the figures, and the earlier bank
@@ -324,6 +367,55 @@ TEST_F(BuildTest, TwoSetsBanksOfOneNameHaveIndexesOfTheirOwn) {
     EXPECT_NE(ReadText(Path("music/bank.h")).find("#ifndef MUSIC_BANK_H\n"), std::string::npos);
     EXPECT_NE(ReadText(Path("sfx/bank.inc")).find("SFX_BANK_SIZE EQU 251"), std::string::npos);
 }
+
+// What is not a set file is said to be so, and read no further than a set
+// file can be long: a folder, a file or device past the cap.
+TEST_F(BuildTest, WhatIsNoSetFileIsSaidToBeNone) {
+    fs::create_directory(Path("folder"));
+    WriteText("big.toml", "[set]\noutput-dir = \"out\"\n" + std::string(4u << 20, '#') + "\n");
+    const struct {
+        const char* Set;
+        std::string Line;
+    } cases[] = {
+        {"folder", "folder: is a folder, not a set file"},
+        {".", ".: is a folder, not a set file"},
+        {"big.toml", "big.toml: is larger than 4 MB, more than any set file holds"},
+#ifndef _WIN32
+        {"/dev/zero", "/dev/zero: is larger than 4 MB, more than any set file holds"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Set);
+        const TCliRun run = Run(std::string("build ") + c.Set);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.ErrLines(), std::vector<std::string>{c.Line});
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+#ifndef _WIN32
+// A device or a pipe as a source could be read without end, or only once:
+// the build and its dry run refuse it with its line, never waiting on it.
+TEST_F(BuildTest, ASourceThatIsADeviceOrAPipeIsRefusedWithoutWaiting) {
+    WriteSources();
+    ASSERT_EQ(::mkfifo(Path("fifo.wav").c_str(), 0600), 0);
+    for (const char* source : {"/dev/zero", "fifo.wav", "/dev/stdin", "/dev/fd/3"}) {
+        SCOPED_TRACE(source);
+        WriteText("set.toml", SetText() + "\n[[sound]]\nsource = \"" + source + "\"\n");
+        for (const char* dry : {"", "--dry-run "}) {
+            const TCliRun run = RunShell(Dir.Folder(), ": | timeout -s KILL 20 " + Quoted(CliPath()) + " build " + dry +
+                                                           "set.toml 3</dev/zero");
+            EXPECT_EQ(run.Status, 2) << dry;
+            EXPECT_EQ(run.ErrLines(),
+                      std::vector<std::string>{"set.toml:26: source: \"" + std::string(source) +
+                                               "\" is a device or a pipe, not a file: a set's sources are read "
+                                               "again on every build"})
+                << dry;
+        }
+    }
+    EXPECT_FALSE(fs::exists(Path("out")));
+}
+#endif
 
 TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     WriteSources();

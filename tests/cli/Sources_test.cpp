@@ -1,5 +1,6 @@
 // Sources read wrongly before: coded sound taken as raw bytes, pipes through
 // the preparation and `info`, damaged files, folders.
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/CliSignals.h"
@@ -124,4 +125,27 @@ TEST_F(SourcesTest, AFolderIsAFolder) {
         ASSERT_FALSE(run.ErrLines().empty());
         EXPECT_EQ(run.ErrLines()[0], "\"somedir\" is a folder, not a sound file.");
     }
+}
+
+// A path that begins with '/' is a path on Windows too (the root of the
+// current drive), never an option: convert, info and build take it.
+TEST_F(SourcesTest, APathBeginningWithASlashIsAPath) {
+    WriteBytes(Path("v.wav"), MakeWave16(1, 8000, TestSignal16(400, 1)));
+    std::string slashed = Path("v.wav");
+#ifdef _WIN32
+    if (slashed.size() > 2 && slashed[1] == ':') slashed.erase(0, 2); // the drive is the current folder's
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+#endif
+    ASSERT_EQ(slashed[0], '/');
+    fs::create_directory(Path("o"));
+    const TCliRun convert = Run("convert -q --output-dir o " + Quoted(slashed));
+    EXPECT_EQ(convert.Status, 0) << convert.Err;
+    EXPECT_TRUE(FileExists(Path("o/v_8N.adp")));
+    const TCliRun info = Run("info " + Quoted(slashed));
+    EXPECT_EQ(info.Status, 0) << info.Err;
+    const std::string set = "[set]\noutput-dir = \"b\"\n[[sound]]\nsource = \"" + slashed + "\"\n";
+    WriteBytes(Path("set.toml"), std::vector<std::uint8_t>(set.begin(), set.end()));
+    const TCliRun build = Run("build -q " + Quoted(slashed.substr(0, slashed.size() - 5) + "set.toml"));
+    EXPECT_EQ(build.Status, 0) << build.Err;
+    EXPECT_TRUE(FileExists(Path("b/v_8N.adp")));
 }

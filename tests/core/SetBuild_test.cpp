@@ -29,8 +29,8 @@ struct TPlannedSet {
         EXPECT_TRUE(Plan.Problems.empty());
     }
 
-    TSetBuildOutcome Build(const std::atomic<bool>* cancel, std::vector<std::size_t>* done = nullptr) const {
-        TSetBuildHooks hooks;
+    TSetBuildOutcome Build(const std::atomic<bool>* cancel, std::vector<std::size_t>* done = nullptr,
+                           TSetBuildHooks hooks = {}) const {
         hooks.OnSoundDone = [done](std::size_t sound, const std::vector<std::string>& errors) {
             EXPECT_TRUE(errors.empty());
             if (done) done->push_back(sound);
@@ -82,6 +82,40 @@ TEST(SetBuildTest, ABankThatCannotBeWrittenFailsAndGetsNoIndex) {
     EXPECT_FALSE(std::filesystem::exists(planned.Plan.HeaderPath));
     EXPECT_FALSE(std::filesystem::exists(planned.Plan.IncludePath));
     EXPECT_EQ(SetBuildSummary(planned.Set, outcome), "2 converted, 0 up to date, 0 failed");
+}
+
+// Another process may write a sound's outputs between their conversion and
+// the moment the record takes them in (in the set's order, long after with
+// several workers): the record holds what this build wrote, so such a sound
+// is due again rather than taken as up to date.
+TEST(SetBuildTest, TheRecordHoldsWhatThisBuildWroteNotWhatCameAfter) {
+    const TPlannedSet planned;
+    const std::string binary = planned.Plan.Sounds[1].Job.BinaryPath();
+    TSetBuildHooks hooks;
+    hooks.OnFinish = [&](std::size_t sound) {
+        if (sound == 1) WriteBytes(binary, {1, 2, 3, 4}); // as another convert would
+    };
+    const TSetBuildOutcome outcome = planned.Build(nullptr, nullptr, hooks);
+    ASSERT_TRUE(outcome.Succeeded());
+    EXPECT_EQ(FindSetWork(planned.Plan).Due, std::vector<std::size_t>{1});
+}
+
+// However the set file is named (its folder part differs), its record is the
+// same and each sound stays up to date.
+TEST(SetBuildTest, TheRecordDoesNotDependOnHowTheSetFileIsNamed) {
+    const TPlannedSet planned;
+    ASSERT_TRUE(planned.Build(nullptr).Succeeded());
+    const std::string folder = planned.Dir.Folder();
+    const std::string text = "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\n"
+                             "[[sound]]\nsource = \"a.wav\"\n[[sound]]\nsource = \"b.wav\"\n";
+    for (const std::string& spelling : {folder + "/./set.toml", folder + "//set.toml", folder + "/out/../set.toml"}) {
+        SCOPED_TRACE(spelling);
+        const TSetParse parse = ParseSoundSet(text, spelling);
+        ASSERT_TRUE(parse.Problems.empty());
+        const TSetPlan plan = PlanSoundSet(parse.Set);
+        ASSERT_TRUE(plan.Problems.empty());
+        EXPECT_EQ(FindSetWork(plan).UpToDate, 2u);
+    }
 }
 
 // Each sound's figures are measured as it is converted and kept in the

@@ -176,3 +176,23 @@ TEST(SoundSetTest, SavedSetReadsBackTheSame) {
 }
 
 } // namespace
+
+#ifdef _WIN32
+namespace {
+
+// A set opened by a \\?\ path finds its sources and outputs there: '/' is no
+// separator in such a path, so the set's relative paths are joined with '\'.
+TEST(SoundSetTest, ASetOpenedByALongPathJoinsItsPathsWithBackslashes) {
+    EXPECT_EQ(SetRelativePath("\\\\?\\C:\\s\\set.toml", "voice/a.wav"), "\\\\?\\C:\\s\\voice\\a.wav");
+    EXPECT_EQ(SetRelativePath("C:\\s\\set.toml", "voice/a.wav"), "C:\\s\\voice/a.wav");
+    TTempDir dir;
+    WriteBytes(dir.File("a.wav"), MakeWave8(1, 8000, std::vector<std::uint8_t>(100, 128)));
+    const TSetParse parse =
+        ParseSoundSet("[set]\noutput-dir = \"o/p\"\n[[sound]]\nsource = \"a.wav\"\n", "\\\\?\\" + dir.File("set.toml"));
+    ASSERT_TRUE(parse.Problems.empty());
+    EXPECT_TRUE(PlanSoundSet(parse.Set).Problems.empty()); // the source is found
+    EXPECT_EQ(parse.Set.OutputDirPath, "\\\\?\\" + dir.File("o\\p"));
+}
+
+} // namespace
+#endif
