@@ -2,7 +2,6 @@
 #include <map>
 #include <regex>
 
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/BuildRecord.h"
+#include "core/sets/BuildRecord.h"
 #include "support/TestFiles.h"
 
 namespace {
