@@ -61,12 +61,12 @@ TEST(BuildRecordTest, JournalThenWholeRecordReadBackTheSame) {
     TTempDir dir;
     const std::string path = dir.File("rec");
     TBuildRecord record;
-    record.Sounds["A"] = {"11", {{"out/a.adp", 3, 0xa}, {"out/a.asm", 9, 0xb}}};
+    record.Sounds["A"] = {"11", {{"out/a.adp", 3, 0xa}, {"out/a.asm", 9, 0xb}}, std::nullopt};
     {
         TBuildJournal journal(path);
         EXPECT_FALSE(journal.Used());
         ASSERT_TRUE(journal.Record("A", record.Sounds["A"]));
-        ASSERT_TRUE(journal.Record("B", {"22", {{"out/b.adp", 1, 2}}}));
+        ASSERT_TRUE(journal.Record("B", {"22", {{"out/b.adp", 1, 2}}, std::nullopt}));
         ASSERT_TRUE(journal.Forget("B"));
         EXPECT_TRUE(journal.Used());
     }
