@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressDisplay.h"
+#include "core/ConversionOptions.h"
 #include "core/Messages.h"
 #include "core/SetBuild.h"
 #include "core/SetPlan.h"
@@ -26,12 +27,10 @@ The set file (TOML; paths in it are relative to the file):
   budget = 65536           # optional: the most bytes the bank may take
   listing-syntax = "db"    # optional: db, defb, ca65, gas, sdas or dcb; the form
                            # of bank.inc (listings themselves only db so far)
+)";
 
-  [defaults]               # convert's options by their long names: format,
-  resolution = 9           # resolution, mode, no-listing, preview, c-array,
-  mode = "fast"            # prepare, rate, mono, normalize, gain, dc, trim,
-                           # dither (normalize and trim: true or a level)
-  [[sound]]
+// After the [defaults] lines: the keys they may hold, from the option table.
+constexpr const char* kSetFileSounds = R"(  [[sound]]
   source = "a.wav"
   [[sound]]
   source = "voice/hello.flac"
@@ -48,6 +47,40 @@ build and leaves the earlier one as it was. Mistakes in the file are reported
 with file, line and key before anything is written.
 Exit status: 0 built, 1 a sound or the bank failed or a source is missing,
 2 a mistake in the set file.)";
+
+// The [defaults] example with the options a sound may have in the comments
+// beside it, wrapped into their column.
+std::string SetFileDefaultsHelp() {
+    std::string levels;
+    std::string keys;
+    ForEachConversionOption([&](const auto& row) {
+        if (row.Info.Place != TOptionPlace::Sound) return;
+        keys += (keys.empty() ? "" : ", ") + std::string(row.Info.Key);
+        if (std::is_same_v<std::decay_t<decltype(row)>, TOptionRow<TLevelOption>>)
+            levels += (levels.empty() ? "" : " and ") + std::string(row.Info.Key);
+    });
+    const std::string comment =
+        "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
+    const char* const examples[] = {"[defaults]", "resolution = 9", "mode = \"fast\""};
+    constexpr std::size_t kColumn = 25, kWidth = 50;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < comment.size();) {
+        std::size_t end = comment.size();
+        if (end - at > kWidth) {
+            end = comment.rfind(' ', at + kWidth);
+            if (end == std::string::npos || end <= at) end = comment.find(' ', at + kWidth);
+        }
+        lines.push_back(comment.substr(at, end - at));
+        at = end == comment.size() ? end : end + 1;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string example = i < std::size(examples) ? examples[i] : "";
+        example.resize(kColumn, ' ');
+        text += "  " + example + "# " + lines[i] + "\n";
+    }
+    return text;
+}
 
 void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -68,7 +101,7 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
                     "Print the outputs of the sounds that would be converted, write nothing");
     CLI::Option* quiet = build->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
     build->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
-    build->footer(kSetFileHelp);
+    build->footer(std::string(kSetFileHelp) + "\n" + SetFileDefaultsHelp() + kSetFileSounds);
 }
 
 int RunBuildCommand(const TBuildOptions& options) {

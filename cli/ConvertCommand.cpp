@@ -15,6 +15,7 @@
 #include "cli/OutputPlan.h"
 #include "core/ParallelBatch.h"
 #include "cli/ProgressDisplay.h"
+#include "core/ConversionOptions.h"
 #include "core/ConversionSettings.h"
 #include "core/Messages.h"
 #include "core/OutputOrder.h"
@@ -22,28 +23,10 @@
 namespace {
 
 TConversionSettings SettingsFor(const TConvertOptions& options) {
-    TConversionSettings settings;
-    settings.Format = FormatOfWord(options.Format);
-    settings.Resolution = ResolutionOfBits(options.Resolution);
-    settings.Mode = ModeOfWord(options.Mode);
+    TConversionSettings settings = SettingsOfOptions(options.Given);
     // As in the window: outputs go beside each source until a folder is chosen.
     settings.FollowSourceFolder = !options.HasOutputDir;
     settings.DestinationFolder = options.OutputDir;
-    settings.ListingEnabled = !options.NoListing;
-    settings.ListingSyntax = ListingSyntaxFromName(options.ListingSyntax).value_or(TListingSyntax::Db);
-    settings.PreviewEnabled = options.Preview;
-    settings.CArrayEnabled = options.CArray;
-    TPrepareOptions& prepare = settings.Preparation;
-    prepare.RateHz = options.Rate;
-    prepare.Mono = options.Mono;
-    if (options.Normalize)
-        prepare.NormalizeDbfs = options.Normalize->empty() ? kDefaultNormalizeDbfs : std::stod(*options.Normalize);
-    prepare.GainDb = options.Gain;
-    prepare.RemoveDc = options.Dc;
-    if (options.Trim) prepare.TrimDbfs = options.Trim->empty() ? kDefaultTrimDbfs : std::stod(*options.Trim);
-    prepare.Dither = options.Dither;
-    prepare.Enabled = options.Prepare || options.Rate != 0 || options.Mono || options.Normalize || options.Gain ||
-                      options.Dc || options.Trim || options.Dither;
     return settings;
 }
 
@@ -77,6 +60,67 @@ int DryRun(const TConvertOptions& options, const TConversionSettings& settings) 
     return failed == 0 ? 0 : 1;
 }
 
+constexpr const char* kPreparationGroup = "Preparation (reads any sound file; off unless asked for)";
+
+// One row of the option table as an option of the command line, with its
+// check, its help and a collector that puts its value into Given.
+template <typename T> void AddTableOption(CLI::App& convert, const TOptionRow<T>& row, TConvertOptions& options) {
+    const TOptionDescription& description = ConversionOptionDescription(row.Info.Key);
+    const char* flag = row.Info.Flag;
+    const std::string& help = description.Help;
+    CLI::Option* option = nullptr;
+    std::function<bool()> collect;
+    const auto given = [&options, field = row.Field](CLI::Option* option, auto value) {
+        if (option->count() == 0) return false;
+        options.Given.*field = value();
+        return true;
+    };
+    if constexpr (std::is_same_v<T, bool>) {
+        auto raw = std::make_shared<bool>(false);
+        option = convert.add_flag(flag, *raw, help);
+        collect = [=] { return given(option, [raw] { return *raw; }); };
+    } else if constexpr (ChoiceOption<T>) {
+        auto raw = std::make_shared<std::string>();
+        option = convert.add_option(flag, *raw, help)->check(CLI::IsMember(description.Choices));
+        collect = [=] { return given(option, [raw] { return ChoiceOfWord<T>(*raw); }); };
+    } else if constexpr (std::is_same_v<T, TResolution>) {
+        auto raw = std::make_shared<int>(0);
+        std::vector<int> values;
+        for (const std::string& choice : description.Choices) values.push_back(std::stoi(choice));
+        option = convert.add_option(flag, *raw, help)->check(CLI::IsMember(values));
+        collect = [=] { return given(option, [raw] { return FromInteger<T>(*raw); }); };
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        auto raw = std::make_shared<unsigned>(0);
+        option = convert.add_option(flag, *raw, help)
+                     ->check(WholeNumberProblem)
+                     ->check(CLI::Range(static_cast<unsigned>(row.Info.Low), static_cast<unsigned>(row.Info.High)));
+        collect = [=] { return given(option, [raw] { return static_cast<T>(*raw); }); };
+    } else if constexpr (std::is_same_v<T, double>) {
+        auto raw = std::make_shared<std::optional<double>>();
+        option = convert.add_option(flag, *raw, help);
+        collect = [=] { return given(option, [raw] { return *raw; }); };
+    } else {
+        // Bare, a level is settled before parsing (SettleConvertArguments).
+        auto raw = std::make_shared<std::optional<std::string>>();
+        const auto number = [](const std::string& text) {
+            return IsNumberText(text) ? std::string() : NotANumberText(text);
+        };
+        option = convert.add_option(flag, *raw, help)->expected(0, 1)->check(number);
+        options.Levels[flag] = raw;
+        collect = [&options, raw, field = row.Field, level = row.Info.DefaultLevel] {
+            if (!*raw) return false;
+            options.Given.*field = TLevelOption{true, (*raw)->empty() ? level : std::stod(**raw)};
+            return true;
+        };
+    }
+    if (row.Info.Preparation()) option->group(kPreparationGroup);
+    options.Collectors.push_back([collect, flag, preparation = row.Info.Preparation()] {
+        const bool wasGiven = collect();
+        if (wasGiven && preparation && !kPreparationBuilt) throw CLI::ValidationError(flag, kNoPreparationBuiltText);
+        return wasGiven;
+    });
+}
+
 } // namespace
 
 void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
@@ -86,76 +130,43 @@ void AddConvertCommand(CLI::App& app, TConvertOptions& options) {
                      "Source files (wave or raw 8-bit); a pipe such as /dev/stdin is read to its end and "
                      "needs --output-dir (/dev/stdin gives s_8N.adp and so on)")
         ->required();
-    convert->add_option("--format", options.Format, "Output format (default adpcm)")
-        ->check(CLI::IsMember({"adpcm", "pcm"}));
-    convert->add_option("--resolution", options.Resolution, "Decoder resolution in bits (default 8)")
-        ->check(CLI::IsMember({8, 9}));
-    convert
-        ->add_option("--mode", options.Mode,
-                     "Code search: fast (1 sample ahead), normal (2 ahead), best (the stream closest to the "
-                     "source over the whole file; slow) (default normal)")
-        ->check(CLI::IsMember({"fast", "normal", "best"}));
-    convert->add_option_function<std::string>(
-        "--output-dir",
-        [&options](const std::string& dir) {
-            if (dir.empty()) throw CLI::ValidationError("--output-dir", kEmptyFolderText);
-            options.OutputDir = dir;
-            options.HasOutputDir = true;
-        },
-        "Folder for all outputs (default: beside each source)");
-    convert->add_flag("--no-listing", options.NoListing, "Write no assembler listing");
-    std::vector<std::string> syntaxes;
-    for (const TListingSyntax syntax : kListingSyntaxes) syntaxes.emplace_back(ListingSyntaxName(syntax));
-    convert
-        ->add_option("--listing-syntax", options.ListingSyntax,
-                     "Assembler the listing is written for: db (the tool's own, CR LF), defb (z80asm), ca65, "
-                     "gas (GNU as), sdas (sdasz80), dcb (68000 MRI) (default db)")
-        ->check(CLI::IsMember(syntaxes));
-    convert->add_flag("--preview", options.Preview, "Also write the decoded preview wave (ADPCM)");
-    convert->add_option("-j,--jobs", options.Jobs, "Files converted at once (default: number of cores)")
-        ->check(WholeNumberProblem)
-        ->check(CLI::Range(1u, 1024u));
-    convert->add_flag("--dry-run", options.DryRun, "Print the output paths, write nothing");
-    convert->add_flag("--report", options.Report,
-                      "Print SNR, peak and mean error of each decoded stream against its source");
-    convert->add_flag("--c-array", options.CArray, "Also write a C header NAME.h of each binary beside its listing");
-    const char* group = "Preparation (reads any sound file; off unless asked for)";
-    convert->add_flag("--prepare", options.Prepare, "Read through the sound-file library and prepare")->group(group);
-    convert->add_option("--rate", options.Rate, "Resample to this rate in Hz (a whole number)")
-        ->check(WholeNumberProblem)
-        ->check(CLI::Range(kMinPrepareRateHz, kMaxPrepareRateHz))
-        ->group(group);
-    convert->add_flag("--mono", options.Mono, "Mix down to mono (mean of the channels)")->group(group);
-    // Bare, these two are settled before parsing (SettleOptionalValues).
-    const auto number = [](const std::string& text) {
-        return IsNumberText(text) ? std::string() : NotANumberText(text);
+    // The run's own options keep their place among the table's in the help.
+    const auto addOutputDir = [&] {
+        convert->add_option_function<std::string>(
+            "--output-dir",
+            [&options](const std::string& dir) {
+                if (dir.empty()) throw CLI::ValidationError("--output-dir", kEmptyFolderText);
+                options.OutputDir = dir;
+                options.HasOutputDir = true;
+            },
+            "Folder for all outputs (default: beside each source)");
     };
-    convert->add_option("--normalize", options.Normalize, "Peak level in dBFS (default -1); a value only as --normalize=DB or a number that follows")
-        ->expected(0, 1)
-        ->check(number)
-        ->group(group);
-    convert->add_option("--gain", options.Gain, "Fixed gain in dB")->group(group);
-    convert->add_flag("--dc", options.Dc, "Remove DC (each channel's mean)")->group(group);
-    convert
-        ->add_option("--trim", options.Trim, "Cut leading and trailing silence below this level in dBFS (default -60); a value only as --trim=DB or a number that follows")
-        ->expected(0, 1)
-        ->check(number)
-        ->group(group);
-    convert->add_flag("--dither", options.Dither, "TPDF dither when reducing to the coder's width")->group(group);
-    if (!kPreparationBuilt) {
-        convert->parse_complete_callback([convert, &options] {
-            // A bare --normalize or --trim never reaches the parser (SettleOptionalValues).
-            const auto given = [&](const std::string& name) {
-                return convert->count(name) > 0 || (name == "--normalize" && options.Normalize) ||
-                       (name == "--trim" && options.Trim);
-            };
-            for (const char* name : {"--prepare", "--rate", "--mono", "--normalize", "--gain", "--dc", "--trim", "--dither"})
-                if (given(name))
-                    throw CLI::ValidationError(name, kNoPreparationBuiltText);
-        });
-    }
+    const auto addRunOptions = [&] {
+        convert->add_option("-j,--jobs", options.Jobs, "Files converted at once (default: number of cores)")
+            ->check(WholeNumberProblem)
+            ->check(CLI::Range(1u, 1024u));
+        convert->add_flag("--dry-run", options.DryRun, "Print the output paths, write nothing");
+        convert->add_flag("--report", options.Report,
+                          "Print SNR, peak and mean error of each decoded stream against its source");
+    };
+    ForEachConversionOption([&](const auto& row) {
+        const std::string key = row.Info.Key;
+        if (key == "no-listing") addOutputDir();
+        if (key == "c-array") addRunOptions();
+        AddTableOption(*convert, row, options);
+    });
     CLI::Option* quiet = convert->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
     convert->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
+    convert->parse_complete_callback([&options] {
+        options.Given = TSoundOptions{};
+        for (const std::function<bool()>& collect : options.Collectors) collect();
+    });
+}
+
+void SettleConvertArguments(std::vector<std::string>& args, TConvertOptions& options) {
+    std::vector<std::string_view> names;
+    for (const auto& [flag, raw] : options.Levels) names.push_back(flag);
+    for (const std::string& bare : SettleOptionalValues(args, names)) *options.Levels.at(bare) = std::string(); // the default level
 }
 
 int RunConvertCommand(const TConvertOptions& options) {

@@ -3,12 +3,14 @@
 #include "core/Messages.h"
 
 std::optional<std::string> ConvertUsageProblem(const TConvertOptions& options) {
-    const bool pcm = options.Format == "pcm";
-    if (pcm && options.Preview) return kPreviewNeedsAdpcmText;
+    const TSoundOptions& given = options.Given;
+    const bool pcm = given.Format == TOutputFormat::Pcm;
+    const bool cArray = given.CArray.value_or(false);
+    if (pcm && given.Preview.value_or(false)) return kPreviewNeedsAdpcmText;
     if (pcm && options.Report) return kReportNeedsAdpcmText;
-    if (options.CArray && options.NoListing)
+    if (cArray && given.NoListing.value_or(false))
         return kCArrayNeedsListingText;
-    if (options.CArray && pcm && options.Resolution == 9)
+    if (cArray && pcm && given.Resolution == TResolution::Bits9)
         return kCArrayNoPcm9ListingText;
     return std::nullopt;
 }

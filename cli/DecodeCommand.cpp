@@ -15,6 +15,7 @@
 #include "cli/OptionValues.h"
 #include "cli/StreamDecode.h"
 #include "codec/Decoder.h"
+#include "core/ConversionSettings.h"
 #include "core/Messages.h"
 
 namespace {
@@ -49,7 +50,7 @@ int ResolutionFromName(const std::string& path) {
     if (name.size() < 3 || name[name.size() - 3] != '_') return 0;
     const char digit = name[name.size() - 2];
     const char mode = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
-    if ((digit != '8' && digit != '9') || (mode != 'F' && mode != 'N' && mode != 'B')) return 0;
+    if ((digit != '8' && digit != '9') || !ModeOfLetter(mode)) return 0;
     return digit - '0';
 }
 
@@ -59,7 +60,7 @@ void AddDecodeCommand(CLI::App& app, TDecodeOptions& options) {
     decode->add_option("-o,--output", options.Output, "Wave file to write (- for standard output)")->required();
     decode
         ->add_option("--resolution", options.Resolution,
-                     "Resolution of the stream (default: from a name ending in _8F, _8N, _8B, _9F, _9N or _9B)")
+                     "Resolution of the stream (default: from a name ending in " + StreamNameEndingsText() + ")")
         ->check(CLI::IsMember({8, 9}));
     decode->add_option("--rate", options.Rate, "Sample rate written into the wave (default 8000)")
         ->check(WholeNumberProblem)

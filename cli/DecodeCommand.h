@@ -29,5 +29,5 @@ inline constexpr int kReaderGoneStatus = 141;
 int RunDecodeCommand(const TDecodeOptions& options);
 
 // The resolution the tool's own naming put into a name (voice_9N.adp -> 9),
-// or 0 when the name carries none of _8F, _8N, _9F, _9N before its extension.
+// or 0 when the name carries none of StreamNameEndingsText() before its extension.
 int ResolutionFromName(const std::string& path);

@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
                                   arguments.Values() + arguments.Count());
     if (!args.empty() && args.front() == "convert") {
         std::vector<std::string> rest(args.begin() + 1, args.end());
-        for (const std::string& bare : SettleOptionalValues(rest, {"--normalize", "--trim"}))
-            (bare == "--normalize" ? convert.Normalize : convert.Trim) = std::string(); // the default level
+        SettleConvertArguments(rest, convert);
         rest.insert(rest.begin(), args.front());
         args = std::move(rest);
     }

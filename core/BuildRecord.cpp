@@ -6,6 +6,7 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ bool HashFile(const std::string& path, THash& hash, std::uint64_t& size) {
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
-}
-
-std::string Number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
 }
 
 std::string Hex(std::uint64_t value) {
@@ -100,7 +95,7 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record) {
     return file.Create(path) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
-std::string SoundFingerprint(const TConversionJob& job) {
+std::string SoundFingerprint(const TConversionJob& job, const TConversionSettings& settings) {
     THash hash;
     hash.Add(ZOVIRAVA_VERSION);
     // The fields as earlier records hashed them, so that they stay valid: the
@@ -109,18 +104,18 @@ std::string SoundFingerprint(const TConversionJob& job) {
     const std::size_t dot = names.Listing.rfind('.');
     const std::string headerPath =
         names.Folder + (dot == std::string::npos ? names.Listing : names.Listing.substr(0, dot)) + ".h";
+    const TRecordedSettings recorded = RecordedSettingsOf(settings);
+    hash.Add(job.SourcePath);
+    for (const std::string& field : recorded.Settings) hash.Add(field);
     for (const std::string& field :
-         {job.SourcePath, std::to_string(static_cast<int>(job.Format)), std::to_string(job.Resolution),
-          std::to_string(static_cast<int>(job.Mode)), std::to_string(static_cast<int>(job.ListingSyntax)),
-          job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
+         {job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
           names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
           std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
-    const TPrepareOptions& prepare = job.Prepare;
-    hash.Add(std::to_string(prepare.Enabled) + " " + std::to_string(prepare.RateHz) + " " +
-             std::to_string(prepare.Mono) + " " + (prepare.NormalizeDbfs ? Number(*prepare.NormalizeDbfs) : "-") + " " +
-             (prepare.GainDb ? Number(*prepare.GainDb) : "-") + " " + std::to_string(prepare.RemoveDc) + " " +
-             (prepare.TrimDbfs ? Number(*prepare.TrimDbfs) : "-") + " " + std::to_string(prepare.Dither));
+    hash.Add(recorded.PreparationLine);
+    // Options added since: only those not at their default, so that a record
+    // of sounds that do not use them stays valid.
+    for (const std::string& field : recorded.Later) hash.Add(field);
     std::uint64_t size = 0;
     if (!HashFile(job.SourcePath, hash, size)) return {};
     return Hex(hash.Value());

@@ -34,9 +34,9 @@ TBuildRecord ReadBuildRecord(const std::string& path);
 // whole record, old or new. False when it could not be written.
 bool WriteBuildRecord(const std::string& path, const TBuildRecord& record);
 
-// Hash of the tool's version, the job's settled settings and names and the
-// source's bytes; empty when the source cannot be read.
-std::string SoundFingerprint(const TConversionJob& job);
+// Hash of the tool's version, the settings the job was planned from, its
+// names and the source's bytes; empty when the source cannot be read.
+std::string SoundFingerprint(const TConversionJob& job, const TConversionSettings& settings);
 
 // The outputs as they are now; nothing when one of them cannot be read.
 std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs);

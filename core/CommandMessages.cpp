@@ -1,9 +1,20 @@
 // The command line's own lines: usage problems, and what decode and compare say.
+#include "core/ConversionSettings.h"
 #include "core/Messages.h"
 
+std::string StreamNameEndingsText() {
+    std::vector<std::string> endings;
+    for (const char* bits : {"8", "9"})
+        for (const TCodingModeRow& mode : kCodingModes) endings.push_back(std::string("_") + bits + mode.Letter);
+    std::string text;
+    for (std::size_t i = 0; i < endings.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == endings.size() ? " or " : ", ") + endings[i];
+    return text;
+}
+
 std::string DecodeNeedsResolutionLine(const std::string& input) {
-    return "zovirava-cli decode: the resolution of \"" + input +
-           "\" is needed: give --resolution 8 or 9 (its name does not end in _8F, _8N, _8B, _9F, _9N or _9B)";
+    return "zovirava-cli decode: the resolution of \"" + input + "\" is needed: give --resolution 8 or 9 (its name does not end in " +
+           StreamNameEndingsText() + ")";
 }
 
 std::string CommandOutOfMemoryLine(TCommandKind command, const std::string& file, const std::string& other) {

@@ -164,6 +164,8 @@ inline constexpr const char* kCArrayNeedsListingText =
 inline constexpr const char* kCArrayNoPcm9ListingText =
     "--c-array needs a listing, and --format pcm --resolution 9 writes none";
 // decode without --resolution, of a stream whose name does not tell it.
+// "_8F, _8N, _8B, _9F, _9N or _9B": the endings of the names of streams.
+std::string StreamNameEndingsText();
 std::string DecodeNeedsResolutionLine(const std::string& input);
 // A command that ran out of memory, naming the files it was given.
 enum class TCommandKind { Info, Convert, Build, Decode, Compare };

@@ -31,7 +31,7 @@ TSetWork FindSetWork(const TSetPlan& plan) {
     TSetWork work;
     for (std::size_t i = 0; i < plan.Sounds.size(); ++i) {
         const TSoundPlan& sound = plan.Sounds[i];
-        work.Fingerprints.push_back(SoundFingerprint(sound.Job));
+        work.Fingerprints.push_back(SoundFingerprint(sound.Job, sound.Settings));
         if (!IsUpToDate(record, sound.Name, work.Fingerprints[i], sound.Job.Outputs)) work.Due.push_back(i);
     }
     work.UpToDate = plan.Sounds.size() - work.Due.size();

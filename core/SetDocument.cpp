@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
 
 TSetDocument NewSetDocument() {
     TSetDocument document;
@@ -10,42 +11,10 @@ TSetDocument NewSetDocument() {
     return document;
 }
 
-TSoundOptions OptionsOfSettings(const TConversionSettings& settings) {
-    TSoundOptions options;
-    options.Format = settings.Format;
-    options.Resolution = settings.Resolution;
-    options.Mode = settings.Mode;
-    options.NoListing = !settings.ListingEnabled;
-    options.Preview = settings.PreviewEnabled;
-    options.CArray = settings.CArrayEnabled;
-    const TPrepareOptions& prepare = settings.Preparation;
-    options.Prepare = prepare.Enabled;
-    // A set turns preparation on with any of its steps, so the steps of a
-    // preparation that is off are left out, not stored as set.
-    if (!prepare.Enabled) return options;
-    if (prepare.RateHz) options.Rate = prepare.RateHz;
-    options.Mono = prepare.Mono;
-    if (prepare.NormalizeDbfs) options.Normalize = TLevelOption{true, *prepare.NormalizeDbfs};
-    if (prepare.GainDb) options.Gain = prepare.GainDb;
-    options.Dc = prepare.RemoveDc;
-    if (prepare.TrimDbfs) options.Trim = TLevelOption{true, *prepare.TrimDbfs};
-    options.Dither = prepare.Dither;
-    return options;
-}
-
 TConversionSettings SettingsWithDefaults(TConversionSettings settings, const TSoundSet& set) {
     // The set's defaults over convert's own, as a sound without options of
     // its own is converted; the window keeps its destination and names.
-    TSetSound plain;
-    const TConversionSettings made = SoundSettings(set, plain);
-    settings.Format = made.Format;
-    settings.Resolution = made.Resolution;
-    settings.Mode = made.Mode;
-    settings.ListingEnabled = made.ListingEnabled;
-    settings.ListingSyntax = made.ListingSyntax;
-    settings.PreviewEnabled = made.PreviewEnabled;
-    settings.CArrayEnabled = made.CArrayEnabled;
-    settings.Preparation = made.Preparation;
+    CopyOptionSettings(SoundSettings(set, TSetSound{}), settings);
     return settings;
 }
 

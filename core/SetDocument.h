@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "core/ConversionOptions.h"
 #include "core/ConversionSettings.h"
 #include "core/Playlist.h"
 #include "core/SoundSet.h"
@@ -26,9 +27,6 @@ struct TSetDocument {
 // A new set: outputs into "out" beside the set file, no bank.
 TSetDocument NewSetDocument();
 
-// Every option the window's settings give, as a set states them (the
-// preparation's values only while it is on).
-TSoundOptions OptionsOfSettings(const TConversionSettings& settings);
 // The window's settings with a set's defaults and listing syntax in them;
 // what a set does not hold (destination, output names) stays.
 TConversionSettings SettingsWithDefaults(TConversionSettings settings, const TSoundSet& set);

@@ -1,4 +1,5 @@
 // The texts of sound sets: the set file's problems, the plan's, the build's lines.
+#include "core/ConversionOptions.h"
 #include "core/Messages.h"
 
 namespace {
@@ -55,10 +56,9 @@ std::string SetUnknownKeyText(TSetTable where) {
     case TSetTable::File:
         return "unknown key in the file (known: [set], [defaults], [[sound]])";
     case TSetTable::Set:
-        return "unknown key in [set] (known: output-dir, bank, align, budget, listing-syntax)";
+        return "unknown key in [set] (known: output-dir, bank, align, budget, " + SetOptionKeys(TOptionPlace::Set) + ")";
     case TSetTable::Defaults:
-        return "unknown key in [defaults] (known: format, resolution, mode, no-listing, preview, c-array, prepare, "
-               "rate, mono, normalize, gain, dc, trim, dither)";
+        return "unknown key in [defaults] (known: " + SetOptionKeys(TOptionPlace::Sound) + ")";
     case TSetTable::Sound:
         return "unknown key in [[sound]] (known: source, name and the options of [defaults])";
     }

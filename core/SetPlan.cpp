@@ -47,7 +47,7 @@ TSetPlan PlanSoundSet(const TSoundSet& set) {
     std::map<std::string, int> names; // name -> line of its sound
     for (const TSetSound& sound : set.Sounds) {
         const TConversionSettings settings = SoundSettings(set, sound);
-        TSoundPlan sp{PlanJob(settings, sound.SourcePath), sound.Name};
+        TSoundPlan sp{PlanJob(settings, sound.SourcePath), sound.Name, settings};
         if (sp.Name.empty()) sp.Name = CIdentifierFromName(FileNamePart(sp.Job.BinaryPath()));
         const int nameLine = sound.NameLine ? sound.NameLine : sound.Line;
 

@@ -9,6 +9,7 @@
 struct TSoundPlan {
     TConversionJob Job; // its outputs are Job.Outputs, binary first
     std::string Name;   // its identifier in the indexes
+    TConversionSettings Settings; // the job was planned from
 };
 
 struct TSetPlan {

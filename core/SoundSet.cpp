@@ -8,6 +8,7 @@
 
 #include "audio/PrepareOptions.h"
 #include "base/Paths.h"
+#include "core/ConversionOptions.h"
 #include "core/Messages.h"
 
 namespace {
@@ -92,44 +93,32 @@ public:
         return std::nullopt;
     }
 
-    // A convert option; false when the key is none.
-    bool Option(const toml::key& key, const toml::node& node, TSoundOptions& options) {
-        const std::string_view name = key.str();
-        if (name == "format") {
-            if (const auto text = Choice(key, node, {"adpcm", "pcm"}))
-                options.Format = FormatOfWord(*text);
-        } else if (name == "resolution") {
-            if (const auto bits = Integer(key, node, 8, 9)) options.Resolution = ResolutionOfBits(static_cast<int>(*bits));
-        } else if (name == "mode") {
-            if (const auto text = Choice(key, node, {"fast", "normal", "best"}))
-                options.Mode = ModeOfWord(*text);
-        } else if (name == "no-listing") {
-            options.NoListing = Flag(key, node);
-        } else if (name == "preview") {
-            options.Preview = Flag(key, node);
-        } else if (name == "c-array") {
-            options.CArray = Flag(key, node);
-        } else if (name == "prepare") {
-            options.Prepare = Flag(key, node);
-        } else if (name == "rate") {
-            if (const auto rate = Integer(key, node, kMinPrepareRateHz, kMaxPrepareRateHz))
-                options.Rate = static_cast<std::uint32_t>(*rate);
-        } else if (name == "mono") {
-            options.Mono = Flag(key, node);
-        } else if (name == "normalize") {
-            options.Normalize = Level(key, node, kDefaultNormalizeDbfs);
-        } else if (name == "gain") {
-            options.Gain = Number(key, node);
-        } else if (name == "dc") {
-            options.Dc = Flag(key, node);
-        } else if (name == "trim") {
-            options.Trim = Level(key, node, kDefaultTrimDbfs);
-        } else if (name == "dither") {
-            options.Dither = Flag(key, node);
+    // A value of an option's type, or nothing (the mistake noted).
+    template <typename T> std::optional<T> Value(const TOptionRow<T>& row, const toml::key& key, const toml::node& node) {
+        if constexpr (std::is_same_v<T, bool>) {
+            return Flag(key, node);
+        } else if constexpr (ChoiceOption<T>) {
+            const auto text = Choice(key, node, ChoiceWords<T>());
+            return text ? ChoiceOfWord<T>(*text) : std::nullopt;
+        } else if constexpr (IntegerOption<T>) {
+            const auto value = Integer(key, node, row.Info.Low, row.Info.High);
+            return value ? std::optional<T>(FromInteger<T>(*value)) : std::nullopt;
+        } else if constexpr (std::is_same_v<T, double>) {
+            return Number(key, node);
         } else {
-            return false;
+            return Level(key, node, row.Info.DefaultLevel);
         }
-        return true;
+    }
+
+    // A convert option of that place; false when the key is none.
+    bool Option(const toml::key& key, const toml::node& node, TOptionPlace place, TSoundOptions& options) {
+        bool known = false;
+        ForEachConversionOption([&](const auto& row) {
+            if (known || row.Info.Place != place || key.str() != row.Info.Key) return;
+            known = true;
+            options.*row.Field = Value(row, key, node);
+        });
+        return known;
     }
 
     void UnknownKey(const toml::key& key, TSetTable where) {
@@ -138,6 +127,7 @@ public:
 
     void ReadSet(const toml::table& table, TSoundSet& set) {
         bool haveOutputDir = false;
+        TSoundOptions head; // the options a set gives once, for all its sounds
         for (auto&& [key, node] : table) {
             const std::string_view name = key.str();
             if (name == "output-dir") {
@@ -161,18 +151,15 @@ public:
                 if (const auto budget = Integer(key, node, 0, INT64_MAX))
                     set.Budget = static_cast<std::uint64_t>(*budget);
                 set.BudgetLine = LineOf(key.source());
-            } else if (name == "listing-syntax") {
-                std::vector<const char*> syntaxes;
-                for (const TListingSyntax syntax : kListingSyntaxes) syntaxes.push_back(ListingSyntaxName(syntax));
-                if (const auto text = Choice(key, node, syntaxes))
-                    set.Syntax = *ListingSyntaxFromName(*text);
-                set.SyntaxLine = LineOf(key.source());
+            } else if (Option(key, node, TOptionPlace::Set, head)) {
+                if (name == "listing-syntax") set.SyntaxLine = LineOf(key.source());
             } else {
                 UnknownKey(key, TSetTable::Set);
             }
         }
         if (!haveOutputDir)
             Problem(LineOf(table.source()), "output-dir", kSetNoOutputDirText);
+        if (head.ListingSyntax) set.Syntax = *head.ListingSyntax;
     }
 
     void ReadSound(const toml::table& table, TSoundSet& set) {
@@ -196,7 +183,7 @@ public:
                     if (!IsSoundName(*text))
                         Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
                 }
-            } else if (!Option(key, node, sound.Options)) {
+            } else if (!Option(key, node, TOptionPlace::Sound, sound.Options)) {
                 UnknownKey(key, TSetTable::Sound);
             }
         }
@@ -218,7 +205,7 @@ public:
             } else if (name == "defaults") {
                 if (const auto* table = node.as_table()) {
                     for (auto&& [optionKey, optionNode] : *table)
-                        if (!Option(optionKey, optionNode, set.Defaults))
+                        if (!Option(optionKey, optionNode, TOptionPlace::Sound, set.Defaults))
                             UnknownKey(optionKey, TSetTable::Defaults);
                 } else {
                     WrongType(key, node, TSetValue::DefaultsTable);

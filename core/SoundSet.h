@@ -6,38 +6,8 @@
 #include <vector>
 
 #include "core/ConversionSettings.h"
-#include "writers/AsmListing.h"
-
-// A level option that may be switched on with its default level, with a
-// level of its own, or off (to override a default): normalize, trim.
-struct TLevelOption {
-    bool On = false;
-    double Dbfs = 0.0;
-    bool operator==(const TLevelOption&) const = default;
-};
-
-// The convert options a set can give, by their long names; what a sound leaves
-// unset comes from the set's defaults, then from convert's own defaults.
-struct TSoundOptions {
-    std::optional<TOutputFormat> Format;
-    std::optional<TResolution> Resolution;
-    std::optional<TCodingMode> Mode;
-    std::optional<bool> NoListing;
-    std::optional<bool> Preview;
-    std::optional<bool> CArray;
-    std::optional<bool> Prepare;
-    std::optional<std::uint32_t> Rate;
-    std::optional<bool> Mono;
-    std::optional<TLevelOption> Normalize;
-    std::optional<double> Gain;
-    std::optional<bool> Dc;
-    std::optional<TLevelOption> Trim;
-    std::optional<bool> Dither;
-    bool operator==(const TSoundOptions&) const = default;
-};
-
-// Each option set in `own` replaces the one in `base`.
-TSoundOptions MergeSoundOptions(const TSoundOptions& base, const TSoundOptions& own);
+#include "core/SoundOptions.h"
+#include "writers/ListingSyntax.h"
 
 struct TSetSound {
     std::string Source;     // as the set file gives it

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "core/ConversionOptions.h"
 #include "core/SoundSet.h"
 
 namespace {
@@ -33,28 +34,21 @@ std::string Number(double value) {
 
 std::string Level(const TLevelOption& level) { return level.On ? Number(level.Dbfs) : "false"; }
 
-std::string Options(const TSoundOptions& o) {
+template <typename T> std::string ValueText(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
+    else if constexpr (ChoiceOption<T>) return Quote(TChoice<T>::Word(value));
+    else if constexpr (IntegerOption<T>) return std::to_string(IntegerOf(value));
+    else if constexpr (std::is_same_v<T, double>) return Number(value);
+    else return Level(value);
+}
+
+// "key = value" of each option of that place that is set, in the table's order.
+std::string Options(const TSoundOptions& options, TOptionPlace place) {
     std::string text;
-    const auto line = [&text](const char* key, const std::string& value) {
-        text += std::string(key) + " = " + value + "\n";
-    };
-    const auto flag = [&line](const char* key, const std::optional<bool>& value) {
-        if (value) line(key, *value ? "true" : "false");
-    };
-    if (o.Format) line("format", Quote(FormatWord(*o.Format)));
-    if (o.Resolution) line("resolution", std::to_string(BitsOf(*o.Resolution)));
-    if (o.Mode) line("mode", Quote(ModeWord(*o.Mode)));
-    flag("no-listing", o.NoListing);
-    flag("preview", o.Preview);
-    flag("c-array", o.CArray);
-    flag("prepare", o.Prepare);
-    if (o.Rate) line("rate", std::to_string(*o.Rate));
-    flag("mono", o.Mono);
-    if (o.Normalize) line("normalize", Level(*o.Normalize));
-    if (o.Gain) line("gain", Number(*o.Gain));
-    flag("dc", o.Dc);
-    if (o.Trim) line("trim", Level(*o.Trim));
-    flag("dither", o.Dither);
+    ForEachConversionOption([&](const auto& row) {
+        if (row.Info.Place == place && options.*row.Field)
+            text += std::string(row.Info.Key) + " = " + ValueText(*(options.*row.Field)) + "\n";
+    });
     return text;
 }
 
@@ -65,14 +59,15 @@ std::string FormatSoundSet(const TSoundSet& set) {
     if (!set.Bank.empty()) text += "bank = " + Quote(set.Bank) + "\n";
     if (set.Align != 1) text += "align = " + std::to_string(set.Align) + "\n";
     if (set.Budget) text += "budget = " + std::to_string(*set.Budget) + "\n";
-    if (set.Syntax != TListingSyntax::Db)
-        text += "listing-syntax = " + Quote(std::string(ListingSyntaxName(set.Syntax))) + "\n";
-    const std::string defaults = Options(set.Defaults);
+    TSoundOptions head;
+    if (set.Syntax != TListingSyntax::Db) head.ListingSyntax = set.Syntax;
+    text += Options(head, TOptionPlace::Set);
+    const std::string defaults = Options(set.Defaults, TOptionPlace::Sound);
     if (!defaults.empty()) text += "\n[defaults]\n" + defaults;
     for (const TSetSound& sound : set.Sounds) {
         text += "\n[[sound]]\nsource = " + Quote(sound.Source) + "\n";
         if (!sound.Name.empty()) text += "name = " + Quote(sound.Name) + "\n";
-        text += Options(sound.Options);
+        text += Options(sound.Options, TOptionPlace::Sound);
     }
     return text;
 }

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include "core/ConversionOptions.h"
 #include "core/Messages.h"
 #include "ui/Controls.h"
 #include "ui/Main.h"
@@ -68,9 +69,7 @@ void TForm1::RestoreStoredSettings() {
     // what was kept is put back over it.
     ComboBox1->setCurrentIndex(static_cast<int>(stored.Format));
     ComboBox1Select();
-    Settings.Format = stored.Format;
-    Settings.Resolution = stored.Resolution;
-    Settings.Mode = stored.Mode;
+    CopyOptionSettings(stored, Settings);
     Settings.DestinationFolder = stored.DestinationFolder;
     Settings.FollowSourceFolder = stored.FollowSourceFolder;
     if (!stored.FollowSourceFolder && !stored.DestinationFolder.empty() &&
@@ -80,10 +79,7 @@ void TForm1::RestoreStoredSettings() {
         Settings.FollowSourceFolder = true;
         StatusPanel1->setText(Q(DestinationGoneLine(stored.DestinationFolder)));
     }
-    Settings.ListingEnabled = stored.ListingEnabled;
     Settings.PreviewEnabled = stored.PreviewEnabled && stored.Format == TOutputFormat::Adpcm;
-    Settings.CArrayEnabled = stored.CArrayEnabled;
-    Settings.ListingSyntax = stored.ListingSyntax;
     PushSettingsToControls();
     PrepareGroup->SetOptions(stored.Preparation);
     Settings.Preparation = PrepareGroup->Options();
