@@ -6,6 +6,7 @@
 //   zovirava-best-bench --snr
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --memory=MINUTES --resolution=8|9   (one run per process)
 //   zovirava-best-bench --stop=SECONDS --resolution=8|9 [--stop-threads=N]
+//   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --steady [...]   (BestSteady.cpp)
 //   [ZOVIRAVA_BENCH_RECORDING=...] zovirava-best-bench --threads=MINUTES --resolution=8|9 --signal=NAME [--thread-count=N]
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,9 @@
 
 #include "BestConverge.h"
 #include "BestSignals.h"
+#include "BestSteady.h"
 #include "BestThreads.h"
+#include "base/Processors.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/Encoder.h"
 #include "core/BlockCoders.h"
@@ -350,6 +353,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--thread-count=", 15) == 0) threadCount = std::atoi(argv[i] + 15);
     }
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--steady") == 0) return RunSteady(argc, argv);
         if (std::strcmp(argv[i], "--snr") == 0) {
             PrintSnr();
             return 0;
@@ -374,7 +378,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3);
             benchmark::RegisterBenchmark(("best-threads/" + rest).c_str(), RunBest, &signal, bits, PreferredSearchIsa(),
-                                         std::max(1u, std::thread::hardware_concurrency()))
+                                         UsableProcessors())
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.3)
                 ->UseRealTime();

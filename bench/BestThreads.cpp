@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BestSignals.h"
+#include "base/Processors.h"
 #include "codec/BestSearchDetail.h"
 
 namespace {
@@ -78,7 +79,7 @@ int RunThreads(double minutes, int resolution, const char* name, unsigned thread
     for (std::size_t i = 0; i < count; ++i) samples[i] = signal.Samples16[i % signal.Samples16.size()];
     signal.Samples16 = samples;
     signal.Samples8 = HighBytes(samples);
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = UsableProcessors();
     const std::string before = Load();
     const TTimed one = Search(signal, resolution, 1);
     const std::string between = Load();

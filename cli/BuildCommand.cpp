@@ -5,11 +5,14 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "base/ProgramPath.h"
 #include "cli/Interrupt.h"
 #include "cli/ProgressDisplay.h"
 #include "core/ConversionOptions.h"
 #include "core/Messages.h"
 #include "core/SetBuild.h"
+#include "core/SetHooks.h"
+#include "core/SetManifest.h"
 #include "core/SetPlan.h"
 
 namespace {
@@ -27,6 +30,16 @@ The set file (TOML; paths in it are relative to the file):
   budget = 65536           # optional: the most bytes the bank may take
   listing-syntax = "db"    # optional: db, defb, ca65, gas, sdas or dcb; the form
                            # of bank.inc (listings themselves only db so far)
+  bank-size = 16384        # optional: fixed-size banks; every sound whole inside
+                           # one bank, each bank padded to this size; the indexes
+                           # add NAME_BANK, NAME_OFFSET (within the bank) and
+                           # BANK_COUNT, and BANK_SIZE is one bank's size
+  placement = "pack"       # with bank-size: "order" (default: the set's order,
+                           # the next bank when a sound does not fit) or "pack"
+                           # (the fewest banks)
+  banks = 4                # with bank-size: the most banks the set may take
+  bank-files = "each"      # with bank-size: "image" (default) or "each": a file
+                           # per bank as well (bank_0.bin, bank_1.bin, ...)
 )";
 
 // After the [defaults] lines: the keys they may hold, from the option table.
@@ -45,6 +58,8 @@ record of them is kept in the output folder). The bank and its indexes are
 rewritten only when their content changes; a bank over its budget fails the
 build and leaves the earlier one as it was. Mistakes in the file are reported
 with file, line and key before anything is written.
+For build systems: --list-outputs, --depfile and --stamp; a CMake module
+(zovirava_add_sound_set) and a make fragment come with the tool.
 Exit status: 0 built, 1 a sound or the bank failed or a source is missing,
 2 a mistake in the set file.)";
 
@@ -59,8 +74,7 @@ std::string SetFileDefaultsHelp() {
         if (std::is_same_v<std::decay_t<decltype(row)>, TOptionRow<TLevelOption>>)
             levels += (levels.empty() ? "" : " and ") + std::string(row.Info.Key);
     });
-    const std::string comment =
-        "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
+    const std::string comment = "convert's options by their long names: " + keys + " (" + levels + ": true or a level)";
     const char* const examples[] = {"[defaults]", "resolution = 9", "mode = \"fast\""};
     constexpr std::size_t kColumn = 25, kWidth = 50;
     std::vector<std::string> lines;
@@ -89,6 +103,25 @@ void PrintLines(std::FILE* stream, const std::vector<std::string>& lines) {
     }
 }
 
+bool WriteWhole(const std::string& path, const std::string& text) {
+    TOutputFile file;
+    if (!file.Create(path)) {
+        std::fprintf(stderr, "%s\n", EscapeControls(CantCreateMessage(path)).c_str());
+        return false;
+    }
+    if (!file.Write(text.data(), text.size()) || !file.Commit()) {
+        std::fprintf(stderr, "%s\n", EscapeControls(WriteFailedMessage(path)).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteDepfile(const TBuildOptions& options, const TSoundSet& set, const TSetPlan& plan) {
+    std::vector<std::string> targets = SetOutputs(set, plan);
+    if (!options.Stamp.empty()) targets.insert(targets.begin(), options.Stamp);
+    return WriteWhole(options.Depfile, FormatDepfile(targets, SetInputs(set, plan, ProgramPath())));
+}
+
 } // namespace
 
 void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
@@ -100,7 +133,25 @@ void AddBuildCommand(CLI::App& app, TBuildOptions& options) {
     build->add_flag("--dry-run", options.DryRun,
                     "Print the outputs of the sounds that would be converted, write nothing");
     CLI::Option* quiet = build->add_flag("-q,--quiet", options.Quiet, "No progress, no summary");
-    build->add_flag("-v,--verbose", options.Verbose, "List every file written")->excludes(quiet);
+    build->add_flag("-v,--verbose", options.Verbose, "List every file written and each sound's quality figures")
+        ->excludes(quiet);
+    CLI::Option* list = build->add_flag("--list-outputs", options.ListOutputs,
+                                        "Print every file the build writes, one a line, and write nothing");
+    build
+        ->add_option("--depfile", options.Depfile,
+                     "Write a make-style dependency file: every output depends on the set file, every source "
+                     "and the tool")
+        ->excludes(list);
+    build
+        ->add_option("--stamp", options.Stamp,
+                     "Touch this file after every successful build and name it in the dependency file beside "
+                     "the outputs: a target for make and Ninja that changes when the build ran")
+        ->excludes(list);
+    build
+        ->add_option("--json", options.Json,
+                     "After a successful build, write a manifest: every sound with its source's hash, options, "
+                     "place in the bank and quality figures, and every bank's use")
+        ->excludes(list);
     build->footer(std::string(kSetFileHelp) + "\n" + SetFileDefaultsHelp() + kSetFileSounds);
 }
 
@@ -116,6 +167,14 @@ int RunBuildCommand(const TBuildOptions& options) {
         std::fprintf(stderr, "%s\n", SetProblemLine(options.SetFile, problem).c_str());
     if (!problems.empty()) return SetProblemsExitStatus(problems);
     const TSoundSet& set = parse.Set;
+
+    if (options.ListOutputs) {
+        for (const std::string& output : SetOutputs(set, plan)) std::printf("%s\n", EscapeControls(output).c_str());
+        std::fflush(stdout);
+        return 0;
+    }
+    // Written first: the build system needs it however the build ends.
+    if (!options.Depfile.empty() && !options.DryRun && !WriteDepfile(options, set, plan)) return 1;
 
     const TSetWork work = FindSetWork(plan);
     if (options.DryRun) {
@@ -144,6 +203,16 @@ int RunBuildCommand(const TBuildOptions& options) {
     if (outcome.Bank.OverBudget) std::fprintf(stderr, "%s\n", OverBudgetMessage(set, outcome.Bank).c_str());
     if (options.Verbose) PrintLines(stdout, outcome.Written);
     std::fflush(stdout);
+    // Beside the summary: the files written stay alone on the standard output.
+    if (options.Verbose)
+        for (std::size_t i = 0; i < plan.Sounds.size() && i < outcome.Quality.size(); ++i)
+            if (outcome.Quality[i])
+                std::fprintf(stderr, "%s\n",
+                             EscapeControls(SoundQualityLine(plan.Sounds[i].Name, *outcome.Quality[i])).c_str());
     if (!options.Quiet) std::fprintf(stderr, "%s\n", SetBuildSummary(set, outcome).c_str());
-    return outcome.Succeeded() ? 0 : 1;
+    if (!outcome.Succeeded()) return 1;
+    if (!options.Json.empty() && !WriteWhole(options.Json, FormatSetManifest(set, plan, outcome))) return 1;
+    // Its time is what tells the build system that the set was built.
+    if (!options.Stamp.empty() && !WriteWhole(options.Stamp, "")) return 1;
+    return 0;
 }

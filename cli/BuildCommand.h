@@ -11,6 +11,10 @@ struct TBuildOptions {
     bool DryRun = false;
     bool Quiet = false;
     bool Verbose = false;
+    bool ListOutputs = false;
+    std::string Depfile; // empty: none
+    std::string Stamp;   // empty: none
+    std::string Json;    // empty: none
 };
 
 void AddBuildCommand(CLI::App& app, TBuildOptions& options);

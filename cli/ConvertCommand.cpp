@@ -8,6 +8,7 @@
 #include "audio/PrepareOptions.h"
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "base/Processors.h"
 #include "cli/ConvertJob.h"
 #include "cli/ConvertUsage.h"
 #include "cli/Interrupt.h"
@@ -201,13 +202,13 @@ int RunConvertCommand(const TConvertOptions& options) {
     }
 
     unsigned jobs = options.Jobs;
-    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (jobs == 0) jobs = UsableProcessors();
 
     TProgressDisplay progress(!options.Quiet && StderrIsTerminal(), count);
     std::vector<TJobResult> results(count);
     std::size_t failed = 0;
     const TJobOptions jobOptions{options.Verbose, options.Report, &InterruptRequested(),
-                                 ThreadsEach(std::thread::hardware_concurrency(), jobs, count)};
+                                 ThreadsEach(UsableProcessors(), jobs, count)};
     // One byte per job: each worker writes only its own (a vector<bool> packs
     // neighbours into one word, which two workers would then write at once).
     std::vector<char> started(count, 0);

@@ -28,7 +28,8 @@ TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const 
     lines.Failed = result.Failed();
     for (const TFailure& failure : result.Failures)
         lines.ErrorLines.push_back(EscapeControls(FailureLine(failure, sourcePath)));
-    for (const std::string& warning : result.Warnings) lines.ErrorLines.push_back("warning: " + EscapeControls(warning));
+    for (const std::string& warning : result.Warnings)
+        lines.ErrorLines.push_back("warning: " + EscapeControls(warning));
     if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
         lines.ErrorLines.push_back(EscapeControls(NotWrittenLine(sourcePath, result.NotWritten)));
     if (options.ListWritten)
@@ -36,7 +37,8 @@ TJobResult ConvertOneFile(TConversionJob job, const TJobOptions& options, const 
     if (job.MeasureError && result.Stats && !result.Failed() && !result.Cancelled) try {
             const TSignalStats stats = *result.Stats;
             lines.OutputLines.push_back(EscapeControls(sourcePath) + ": resolution " + std::to_string(job.Resolution) +
-                                        ", " + ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats));
+                                        ", " + ModeWord(job.Mode) + " mode: " + FormatSignalStats(stats) +
+                                        (result.Quality ? "; " + FormatQualityFigures(*result.Quality) : ""));
         } catch (const std::bad_alloc&) {
             lines.ErrorLines.push_back(EscapeControls(OutOfMemoryMessage(sourcePath)));
             lines.Failed = true;

@@ -62,16 +62,19 @@ public:
     // With `soft`, rows keep to the first part of the room until they need
     // more (Widen): a search whose paths merge soon then writes a few of the
     // store's pages, not all of them, and each page's first write costs the
-    // system's time.
-    TBestKept(std::size_t slots, int values, std::size_t blocks = 0, std::size_t units = 0, bool soft = false)
+    // system's time. Without `mapped` a store that may grow starts from the
+    // allocator, which keeps it for the next search of the process, and
+    // moves to the system's pages when it first grows.
+    TBestKept(std::size_t slots, int values, std::size_t blocks = 0, std::size_t units = 0, bool soft = false,
+              bool mapped = true)
         : Slots(slots), UnitSlots(slots), Shift(std::countr_zero(static_cast<unsigned>(values))),
           RowBlocks(static_cast<std::size_t>(2 * values)),
           Taken(blocks ? std::max(blocks, RowBlocks) : slots * RowBlocks),
           Blocks(soft ? std::min(Taken, std::max(Taken / kSoftPart, 4 * RowBlocks)) : Taken), UnitBlocks(Taken),
           MostBlocks(std::max<std::size_t>(units, 1) * Taken),
-          Data(static_cast<TCost*>(units ? BestMapPages(StoreBytes(MostBlocks))
-                                         : TBestAligned<TCost>().allocate(MostBlocks * 16)),
-               {units ? MostBlocks : 0}),
+          Data(static_cast<TCost*>(units && mapped ? BestMapPages(StoreBytes(MostBlocks))
+                                                   : TBestAligned<TCost>().allocate(Taken * 16)),
+               {units && mapped ? MostBlocks : 0}),
           Meta(slots) {
         if (!Data) throw std::bad_alloc();
     }
@@ -154,6 +157,11 @@ public:
     // from..t kept; false (nothing changed) when it may grow no more.
     bool Grow(std::size_t from, std::size_t t) {
         if (!CanGrow()) return false;
+        if (!Data.get_deleter().Mapped) { // from the allocator: into pages with room for all it may grow to
+            auto* pages = static_cast<TCost*>(BestMapPages(StoreBytes(MostBlocks)));
+            std::memcpy(pages, Data.get(), StoreBytes(Blocks));
+            Data = std::unique_ptr<TCost[], TFree>(pages, {MostBlocks});
+        }
         Taken += UnitBlocks;
         Extend(from, t, Taken - Blocks, UnitSlots); // the room not yet used too
         return true;

@@ -1,5 +1,7 @@
 #include "codec/BestSearch.h"
 
+#include <limits>
+
 #include "codec/BestBudget.h"
 #include "codec/BestSearchDetail.h"
 #include "codec/BestSearchRun.h"
@@ -144,14 +146,26 @@ template <class TRes> TBestOptions DefaultOptions(TSearchIsa isa, unsigned threa
     TBestOptions options;
     options.Isa = isa;
     options.Threads = threads;
-    // A file given one thread is one of several searched at once (or the
-    // machine has one core): its rows keep to one store, so that the files
-    // together stay as small as before.
-    if (threads < 2) options.Stores = 1;
+    // A file given one thread (one of several searched at once, or a
+    // process held to one core) has the same budget of stores as one given
+    // more: with one store, loud noise of a few seconds solved its rest from
+    // checkpoints and cost five to ten times as much a sample. The stores
+    // are taken only as the paths need them, within the memory goal.
+    //
+    // More threads go to splitting a long file in time (BestSplit.h), never
+    // to sharing each sample's states (BestTeam.h): a step lasts a few
+    // microseconds, and beside other work a helper that the system leaves
+    // waiting holds the whole step up (4 s of loud 9-bit noise on three
+    // loaded cores took twice as long by the clock as on one, at four times
+    // the CPU). Two parts each on a thread of their own wait for nothing but
+    // each other's end, so a file does not take longer for more processors.
+    options.ThreadsFrom = std::numeric_limits<std::size_t>::max();
     return options;
 }
 
 } // namespace
+
+TBestOptions BestConversionOptions(unsigned threads) { return DefaultOptions<TBestRes8>(PreferredSearchIsa(), threads); }
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
                                  std::span<const std::int8_t> samples, const TProgressFn& progress,

@@ -27,11 +27,11 @@ struct TBestOptions {
     // outgrow its store takes another while they last (1: never). Set by the
     // search for its passes: the budget they share.
     int Stores = 3;
-    // Shorter sources keep to one store, from the allocator, which keeps it
-    // for the next search. A longer source's store, grown or not, is mapped
-    // afresh from the system's pages (all of it goes back at the end), and
-    // its first writes cost a few tens of milliseconds, nothing beside the
-    // search of a source this long.
+    // Shorter sources take their store from the allocator, which keeps it
+    // for the next search (it moves to the system's pages should it grow). A
+    // longer source's store, grown or not, is mapped afresh from the system's
+    // pages (all of it goes back at the end), and its first writes cost a few
+    // tens of milliseconds, nothing beside the search of a source this long.
     std::size_t GrowFrom = std::size_t{1} << 18;
     TBestBudget* Budget = nullptr;
     // Look for a merge every this many samples (0: the default; a value above
@@ -83,6 +83,9 @@ struct TBestStats {
     bool Joined = false;             // split in time, the parts joined
     int Grown = 0;                   // stores a pass's kept rows took beyond their first
 };
+
+// The options a conversion searches with, given `threads`.
+TBestOptions BestConversionOptions(unsigned threads);
 
 TBestCodes FindOptimalCodes8With(const TBestOptions& options, const TCodecTables& tables,
                                  std::span<const std::int8_t> samples, const TProgressFn& progress,

@@ -95,16 +95,20 @@ public:
         // up to four times as many samples (a 9-bit pass at 16 bits finds out
         // sooner that it is too narrow with as many as whole rows). A ring that
         // holds the whole file, a later part's (the split holds its one store
-        // for it), a short source's and a 9-bit pass's at 16 bits (it hands
-        // over to 32 bits instead) never grow; one that may has the room for
-        // the budget's stores mapped, though not yet taken. A long source's
-        // store is mapped even so: the allocator may keep a freed one (the
-        // later part's, in its thread's arena) while the first part grows.
-        // Rows use the store's first part until they need more (Widen).
-        const bool grows = WholeRetry && !StartCosts && Ring < Count && Count >= GrowFrom;
+        // for it) and a 9-bit pass's at 16 bits (it hands over to 32 bits
+        // instead) never grow; one that may has the room for the budget's
+        // stores, though not yet taken, whatever the source's length: a few
+        // seconds of loud noise outgrow one store as a long file does, and
+        // without more room would solve the rest from checkpoints, at several
+        // steps a sample. A short source's store comes from the allocator
+        // until it grows. A long source's store is mapped: the allocator may
+        // keep a freed one (the later part's, in its thread's arena) while the
+        // first part grows. Rows use the store's first part until they need
+        // more (Widen).
+        const bool grows = WholeRetry && !StartCosts && Ring < Count;
         const bool mapped = StartCosts || Count >= GrowFrom;
         TKept ring(std::min(WholeRetry ? 4 * Ring : Ring, Count) + 1, V, (Ring + 1) * States / 16,
-                   grows ? static_cast<std::size_t>(Stores) : mapped ? 1 : 0, true);
+                   grows ? static_cast<std::size_t>(Stores) : mapped ? 1 : 0, true, mapped);
         Stamp.assign(States, 0);
         TBestHeld hold(Bytes, 2 * RowsSize * sizeof(TCost) + ring.Bytes() +
                                   States * (sizeof(std::uint32_t) + 2 * sizeof(int)));

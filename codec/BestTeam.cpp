@@ -1,6 +1,7 @@
 #include "codec/BestTeam.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
@@ -16,6 +17,10 @@ namespace {
 // steps, so a helper is awake for the next step while the search runs, and
 // sleeps once it pauses (the end of a pass) or stops.
 constexpr int kSpins = 1 << 14;
+// Spins between two looks at the clock (a microsecond or two), and the gap
+// between looks that says the thread was not running meanwhile.
+constexpr int kLook = 64;
+constexpr auto kDescheduled = std::chrono::microseconds(50);
 // Pieces of work tried each way, then done the faster way.
 constexpr int kTry = 256;
 constexpr int kUse = 8192;
@@ -67,10 +72,20 @@ void TBestTeam::Post() {
 // Waits until Posted no longer holds `seen`, spinning first; returns what it
 // holds then.
 std::uint32_t TBestTeam::AwaitPost(std::uint32_t seen) {
+    // Spinning pays only while the helper has its processor to itself: one
+    // that finds it was taken off its processor while it spun (a gap between
+    // two looks at the clock far longer than the spins between them) shares
+    // it with other work, and sleeps at once, leaving it to that work.
+    auto last = std::chrono::steady_clock::now();
     for (int i = 0; i < kSpins; ++i) {
         const std::uint32_t now = Posted.load(std::memory_order_acquire);
         if (now != seen) return now;
         ZOVIRAVA_PAUSE();
+        if (i % kLook == kLook - 1) {
+            const auto time = std::chrono::steady_clock::now();
+            if (time - last > kDescheduled) break;
+            last = time;
+        }
     }
     Sleepers.fetch_add(1, std::memory_order_seq_cst);
     std::uint32_t now = seen;
@@ -106,8 +121,13 @@ void TBestTeam::RunChunks(TChunk chunk, void* context, unsigned chunks) {
     Claims.store(std::uint64_t{Generation} << 32, std::memory_order_release);
     Post();
     Claim(0);
-    for (unsigned done = Done.load(std::memory_order_acquire); done != chunks;) {
+    // A helper still at its chunk may have been taken off its processor: past
+    // a short spin the caller yields its own, which may be the one it needs.
+    const auto waiting = std::chrono::steady_clock::now();
+    for (unsigned done = Done.load(std::memory_order_acquire), i = 0; done != chunks; ++i) {
         ZOVIRAVA_PAUSE();
+        if (i % kLook == kLook - 1 && std::chrono::steady_clock::now() - waiting > kDescheduled)
+            std::this_thread::yield();
         done = Done.load(std::memory_order_acquire);
     }
 }

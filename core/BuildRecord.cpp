@@ -44,6 +44,13 @@ bool HashFile(const std::string& path, THash& hash, std::uint64_t& size) {
     return ok;
 }
 
+// Exact: a figure read back is the one written.
+std::string Number(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
 std::string Hex(std::uint64_t value) {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
@@ -77,6 +84,11 @@ TBuildRecord ReadBuildRecord(const std::string& path) {
             std::getline(fields, output.Path);
             output.Hash = std::strtoull(hash.c_str(), nullptr, 16);
             sound->Outputs.push_back(output);
+        } else if (kind == "quality" && sound) {
+            std::string whole, worst, weighted;
+            fields >> whole >> worst >> weighted;
+            sound->Quality = TRecordedQuality{std::strtod(whole.c_str(), nullptr), std::strtod(worst.c_str(), nullptr),
+                                              std::strtod(weighted.c_str(), nullptr)};
         } else {
             return TBuildRecord{}; // not a record this build wrote
         }
@@ -90,6 +102,9 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record) {
         text += "sound " + name + " " + sound.Fingerprint + "\n";
         for (const TRecordedOutput& output : sound.Outputs)
             text += "output " + std::to_string(output.Size) + " " + Hex(output.Hash) + " " + output.Path + "\n";
+        if (sound.Quality)
+            text += "quality " + Number(sound.Quality->SnrDb) + " " + Number(sound.Quality->WorstSegmentSnrDb) + " " +
+                    Number(sound.Quality->AWeightedSnrDb) + "\n";
     }
     TOutputFile file;
     return file.Create(path) && file.Write(text.data(), text.size()) && file.Commit();
@@ -107,10 +122,10 @@ std::string SoundFingerprint(const TConversionJob& job, const TConversionSetting
     const TRecordedSettings recorded = RecordedSettingsOf(settings);
     hash.Add(job.SourcePath);
     for (const std::string& field : recorded.Settings) hash.Add(field);
-    for (const std::string& field :
-         {job.BinaryPath(), names.Folder + names.Listing, names.Listing, std::to_string(job.Writes(TOutputKind::Listing)),
-          names.Folder + names.Preview, std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
-          std::to_string(job.Writes(TOutputKind::CArray))})
+    for (const std::string& field : {job.BinaryPath(), names.Folder + names.Listing, names.Listing,
+                                     std::to_string(job.Writes(TOutputKind::Listing)), names.Folder + names.Preview,
+                                     std::to_string(job.Writes(TOutputKind::Preview)), headerPath,
+                                     std::to_string(job.Writes(TOutputKind::CArray))})
         hash.Add(field);
     hash.Add(recorded.PreparationLine);
     // Options added since: only those not at their default, so that a record
@@ -121,8 +136,15 @@ std::string SoundFingerprint(const TConversionJob& job, const TConversionSetting
     return Hex(hash.Value());
 }
 
-std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs) {
-    TRecordedSound sound{fingerprint, {}};
+std::string FileHashText(const std::string& path) {
+    THash hash;
+    std::uint64_t size = 0;
+    return HashFile(path, hash, size) ? Hex(hash.Value()) : std::string();
+}
+
+std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint,
+                                            const std::vector<TPlannedOutput>& outputs) {
+    TRecordedSound sound{fingerprint, {}, std::nullopt};
     for (const TPlannedOutput& planned : outputs) {
         const std::string& path = planned.Path;
         THash hash;

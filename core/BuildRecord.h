@@ -19,9 +19,19 @@ struct TRecordedOutput {
     std::uint64_t Hash = 0;
 };
 
+// The figures measured when the sound was converted, so that an up-to-date
+// sound is not measured again.
+struct TRecordedQuality {
+    double SnrDb = 0;
+    double WorstSegmentSnrDb = 0;
+    double AWeightedSnrDb = 0;
+    bool operator==(const TRecordedQuality&) const = default;
+};
+
 struct TRecordedSound {
     std::string Fingerprint;
     std::vector<TRecordedOutput> Outputs;
+    std::optional<TRecordedQuality> Quality;
 };
 
 struct TBuildRecord {
@@ -37,6 +47,10 @@ bool WriteBuildRecord(const std::string& path, const TBuildRecord& record);
 // Hash of the tool's version, the settings the job was planned from, its
 // names and the source's bytes; empty when the source cannot be read.
 std::string SoundFingerprint(const TConversionJob& job, const TConversionSettings& settings);
+
+// The hash the record keeps of a file's bytes, as 16 hex digits; empty when
+// it cannot be read.
+std::string FileHashText(const std::string& path);
 
 // The outputs as they are now; nothing when one of them cannot be read.
 std::optional<TRecordedSound> RecordOutputs(const std::string& fingerprint, const std::vector<TPlannedOutput>& outputs);

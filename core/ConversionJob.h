@@ -10,6 +10,7 @@
 #include "audio/WaveHeader.h"
 #include "codec/Progress.h"
 #include "core/ConversionSettings.h"
+#include "core/QualityFigures.h"
 #include "core/SignalStats.h"
 
 enum class TOutputKind { Binary, Listing, Preview, CArray };
@@ -54,7 +55,7 @@ struct TConversionJob {
     std::string SourcePath;
     std::string SourceName; // as the playlist shows it; names and the preview's type come from it
     TOutputFormat Format = TOutputFormat::Adpcm;
-    int Resolution = 8; // bits: 8 or 9
+    int Resolution = 8;                     // bits: 8 or 9
     TCodingMode Mode = TCodingMode::Normal; // of an ADPCM stream
     TOutputNames Names;
     // The files it writes: the binary first, then the listing, the C header and
@@ -90,18 +91,18 @@ struct TConversionJob {
 };
 
 enum class TFailureKind {
-    SourceNotFound, // cannot be opened, or is a folder
-    NotPcm,         // a wave of another sound format
-    BadWidth,       // neither 8 nor 16 bits per sample
-    NoSamples,      // nothing to code
-    PrepareFailed,  // the source could not be read or prepared
-    CantCreate,     // an output cannot be created
-    WriteFailed,    // an output could not be written completely
-    OutOfMemory,    // the file needs more memory than there is
-    NameRefused,    // two outputs would share a name, or a name cannot go into the listing
-    ReadFailed,     // the source ended before the samples its header promised while it was read
+    SourceNotFound,   // cannot be opened, or is a folder
+    NotPcm,           // a wave of another sound format
+    BadWidth,         // neither 8 nor 16 bits per sample
+    NoSamples,        // nothing to code
+    PrepareFailed,    // the source could not be read or prepared
+    CantCreate,       // an output cannot be created
+    WriteFailed,      // an output could not be written completely
+    OutOfMemory,      // the file needs more memory than there is
+    NameRefused,      // two outputs would share a name, or a name cannot go into the listing
+    ReadFailed,       // the source ended before the samples its header promised while it was read
     NeedsPreparation, // coded sound (FLAC, Ogg, MP3, AIFF...) that only the preparation reads
-    TooLong,        // a stream longer than any source of a stream for the chip
+    TooLong,          // a stream longer than any source of a stream for the chip
 };
 
 struct TFailure {
@@ -129,7 +130,8 @@ struct TConversionResult {
     // as signed values of the resolution (8-bit: -128..127, 9-bit: 16-bit values).
     std::vector<std::int32_t> WorkSamples;
     std::vector<std::int32_t> PlayedSamples;
-    std::optional<TSignalStats> Stats; // with MeasureError, when the file was coded
+    std::optional<TSignalStats> Stats;      // with MeasureError, when the file was coded
+    std::optional<TQualityFigures> Quality; // the same with the worst stretch and the weighted figure
     std::uint32_t SampleRate = 0;
     std::uint16_t Channels = 0;
 

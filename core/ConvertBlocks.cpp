@@ -7,6 +7,7 @@
 #include "core/BlockCoders.h"
 #include "core/Messages.h"
 #include "core/OutputSink.h"
+#include "core/QualityFigures.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     }
     bool binaryOk = true;
     std::uint64_t binarySize = 0;
-    TSignalAccumulator error;
+    // Work samples are signed 8-bit or 16-bit values.
+    TQualityAccumulator error(heads.Preview.SampleRate, sizeof(TSample) == 1 ? 128.0 : 32768.0);
     std::vector<TSample> block(kBlockSamples);
     std::vector<std::int32_t> observed; // a block as the observer takes it
     if (job.Observer) job.Observer->Begin(samples.Count(), heads.Preview.Channels, heads.Preview.SampleRate);
@@ -108,7 +110,10 @@ void Code(const TConversionJob& job, TSampleBlockReader& samples, const TOutputH
     }
     if (IsCancelled(job)) throw TConversionCancelled{};
     result.BinarySize = binarySize;
-    if (job.MeasureError) result.Stats = error.Result();
+    if (job.MeasureError) {
+        result.Quality = error.Result();
+        result.Stats = result.Quality->Whole;
+    }
     if (samples.Delivered() != samples.Count()) {
         // The source shrank while it was read: the heads written would lie.
         result.Failures.assign(1, MakeFailure(TFailureKind::ReadFailed, job.SourcePath));

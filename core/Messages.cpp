@@ -153,6 +153,15 @@ std::string SharedOutputsQuestion(const std::vector<std::string>& lines) {
 
 std::string SaveChangesQuestion(const std::string& setName) { return "Save the changes to " + setName + "?"; }
 
+std::string DropPlaylistQuestion(std::size_t entries) {
+    return "The playlist's " + std::to_string(entries) + (entries == 1 ? " entry is" : " entries are") +
+           " in no set and will be taken out of the playlist. (File, New Set makes a set of them.)";
+}
+
+std::string RewriteSetQuestion(const std::string& setName) {
+    return setName + " will be written anew: its comments and layout are not kept.";
+}
+
 std::string DestinationGoneLine(const std::string& folder) {
     return "The remembered destination folder " + folder + " is gone: outputs go beside each source";
 }

@@ -97,6 +97,10 @@ std::vector<std::string> PreparedWarnings(const TPreparedWave& prepared, const s
 std::string SharedOutputsQuestion(const std::vector<std::string>& lines);
 inline constexpr const char* kCreateFolderQuestion = "The specified directory does not exist. Create it?";
 std::string SaveChangesQuestion(const std::string& setName);
+// Opening a set replaces a playlist whose entries are in no set.
+std::string DropPlaylistQuestion(std::size_t entries);
+// Saving over a set file whose layout cannot be kept.
+std::string RewriteSetQuestion(const std::string& setName);
 // The remembered destination folder that no longer exists.
 std::string DestinationGoneLine(const std::string& folder);
 inline constexpr const char* kSetDialogNoOutputDirText = "The output folder must not be empty.";
@@ -116,6 +120,7 @@ enum class TSetTable { File, Set, Defaults, Sound };
 std::string SetUnknownKeyText(TSetTable where);
 std::string SetNotIdentifierText(const std::string& name);
 inline constexpr const char* kSetEmptyText = "must not be empty";
+inline constexpr const char* kSetNeedsBankSizeText = "only with bank-size (the banks' size in bytes)";
 inline constexpr const char* kSetNoOutputDirText = "missing in [set] (the folder for the outputs)";
 inline constexpr const char* kSetNoSourceText = "missing in [[sound]] (the sound file to convert)";
 inline constexpr const char* kSetNoSetText = "missing: the file needs a [set] table with output-dir";
@@ -127,6 +132,15 @@ std::string SetNameTakenText(const std::string& name, int otherLine);
 std::string SetOutputTakenText(const std::string& output, const std::string& owner);
 std::string SetSourceTakenText(const std::string& owner);
 std::string SetNotAFolderText(const std::string& outputDir);
+// 1234567 as "1,234,567".
+std::string GroupedDigits(std::uint64_t value);
+// "HELLO is 20000 bytes, longer than a bank of 16384 bytes"
+std::string LongerThanBankText(const std::string& name, std::uint64_t length, std::uint64_t bankSize);
+// "needs 4 banks of 16384 bytes, 3 allowed; 5000 bytes do not fit: A, B"
+std::string TooManyBanksText(std::size_t needed, std::uint64_t allowed, std::uint64_t bankSize,
+                             const std::vector<std::string>& left, std::uint64_t missing);
+// "3 banks of 16384 B, 2,120 B free in the last"
+std::string BanksUseText(std::size_t count, std::uint64_t bankSize, std::uint64_t freeInLast);
 // A bank over its budget: subject (the bank or the set file), and the largest
 // sounds by name and length.
 std::string OverBudgetText(const std::string& subject, std::uint64_t total, std::uint64_t budget,
@@ -157,7 +171,8 @@ std::string CompareRatesWarning(std::uint32_t rateA, std::uint32_t rateB);
 std::string CompareChannelsWarning(std::uint16_t channelsA, std::uint16_t channelsB);
 std::string CompareLengthsLine(std::size_t countA, std::size_t countB, std::size_t compared);
 // Options that rule each other out; the reason, or nothing.
-inline constexpr const char* kPreviewNeedsAdpcmText = "--preview needs --format adpcm (a PCM file is what the chip plays)";
+inline constexpr const char* kPreviewNeedsAdpcmText =
+    "--preview needs --format adpcm (a PCM file is what the chip plays)";
 inline constexpr const char* kReportNeedsAdpcmText = "--report needs --format adpcm";
 inline constexpr const char* kCArrayNeedsListingText =
     "--c-array needs the listing, beside which the header is written: leave out --no-listing";

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "base/OutputFile.h"
+#include "base/Processors.h"
 #include "core/Messages.h"
 #include "core/OutputNaming.h"
 #include "core/ParallelBatch.h"
@@ -83,7 +84,7 @@ std::optional<TPreparedEntry> TConversionRun::Prepare(const TPlaylistEntry& entr
     prepared.Job = PlanEntry(entry);
     prepared.Job.Progress = [this](int percent) { Host.SetProgress(percent); };
     // The window converts one file at a time: its search may use every core.
-    prepared.Job.SearchThreads = ThreadsEach(std::thread::hardware_concurrency(), 1, 1);
+    prepared.Job.SearchThreads = ThreadsEach(UsableProcessors(), 1, 1);
     if (const std::optional<TFailure> clash = Sources->OverwriteProblem(prepared.Job)) {
         // Checked before the source is opened or anything created: a failure
         // like any other, so the ADPCM run ends here.

@@ -40,6 +40,38 @@ void WriteIfChanged(const std::string& path, const std::vector<std::uint8_t>& by
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+std::string BankName(const TSoundSet& set) { return EscapeControls(set.BankPath.empty() ? set.Path : set.BankPath); }
+
+// Places the sounds in the set's fixed-size banks; false, with the failure
+// said, when a sound is longer than a bank or they need more banks than allowed.
+bool ShareOutFixedBanks(const TSoundSet& set, const std::vector<std::string>& names,
+                        const std::vector<std::uint64_t>& lengths, TBankOutcome& outcome) {
+    const std::uint64_t size = *set.BankSize;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (lengths[i] > size)
+            outcome.Failures.push_back(BankName(set) + ": " + LongerThanBankText(names[i], lengths[i], size));
+    if (!outcome.Failures.empty()) return false;
+    const TBankSharing sharing = ShareOutBanks(lengths, size, set.Align, set.Placement);
+    if (set.BankCount && sharing.BankCount() > *set.BankCount) {
+        std::vector<std::string> left;
+        std::uint64_t missing = 0;
+        for (std::size_t b = *set.BankCount; b < sharing.BankCount(); ++b) missing += sharing.Used[b];
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (sharing.Slots[i].Bank >= *set.BankCount) left.push_back(names[i]);
+        outcome.Failures.push_back(BankName(set) + ": " +
+                                   TooManyBanksText(sharing.BankCount(), *set.BankCount, size, left, missing));
+        return false;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const TBankSlot slot = sharing.Slots[i];
+        outcome.Entries.push_back({names[i], slot.Bank * size + slot.Offset, lengths[i], slot.Bank, slot.Offset});
+    }
+    outcome.Geometry = {size, sharing.BankCount()};
+    outcome.BankUse = sharing.Used;
+    outcome.Total = size * sharing.BankCount();
+    return true;
+}
+
 } // namespace
 
 TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
@@ -54,14 +86,35 @@ TBankOutcome BuildBank(const TSoundSet& set, const TSetPlan& plan) {
         lengths.push_back(binaries[i].size());
     }
     if (!outcome.Failures.empty()) return outcome;
-    outcome.Entries = LayoutBank(names, lengths, set.Align);
-    outcome.Total = BankTotal(outcome.Entries);
+    if (set.BankSize) {
+        if (!ShareOutFixedBanks(set, names, lengths, outcome)) return outcome;
+    } else {
+        outcome.Entries = LayoutBank(names, lengths, set.Align);
+        outcome.Total = BankTotal(outcome.Entries);
+    }
     outcome.OverBudget = set.Budget && outcome.Total > *set.Budget;
     if (outcome.OverBudget || set.BankPath.empty()) return outcome;
-    WriteIfChanged(set.BankPath, ComposeBank(outcome.Entries, binaries), outcome);
-    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.BankPath)), outcome);
-    WriteIfChanged(plan.IncludePath, Bytes(FormatBankInclude(outcome.Entries, set.BankPath, set.Syntax)), outcome);
+    const std::vector<std::uint8_t> image = ComposeBank(outcome.Entries, binaries, outcome.Geometry);
+    WriteIfChanged(set.BankPath, image, outcome);
+    if (set.BankSize && set.BankFileEach)
+        for (std::size_t b = 0; b < outcome.Geometry.Count; ++b) {
+            const auto from = image.begin() + static_cast<std::ptrdiff_t>(b * outcome.Geometry.Size);
+            WriteIfChanged(EachBankPath(set.BankPath, b),
+                           std::vector<std::uint8_t>(from, from + static_cast<std::ptrdiff_t>(outcome.Geometry.Size)),
+                           outcome);
+        }
+    WriteIfChanged(plan.HeaderPath, Bytes(FormatBankHeader(outcome.Entries, set.BankPath, outcome.Geometry)), outcome);
+    WriteIfChanged(plan.IncludePath,
+                   Bytes(FormatBankInclude(outcome.Entries, set.BankPath, set.Syntax, outcome.Geometry)), outcome);
     return outcome;
+}
+
+std::string EachBankPath(const std::string& bankPath, std::size_t index) {
+    const std::string folder = FolderPart(bankPath), name = FileNamePart(bankPath);
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = stem.size() == name.size() ? std::string() : name.substr(stem.size());
+    return folder + stem + "_" + std::to_string(index) + extension;
 }
 
 std::string OverBudgetMessage(const TSoundSet& set, const TBankOutcome& outcome) {

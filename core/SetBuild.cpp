@@ -6,6 +6,7 @@
 
 #include "base/OutputFile.h"
 #include "base/Paths.h"
+#include "base/Processors.h"
 #include "core/BuildRecord.h"
 #include "core/Messages.h"
 #include "core/ParallelBatch.h"
@@ -42,7 +43,8 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
                                const std::atomic<bool>* cancel, const TSetBuildHooks& hooks) {
     TSetBuildOutcome outcome;
     outcome.UpToDate = work.UpToDate;
-    for (const std::string& folder : {set.OutputDirPath, set.BankPath.empty() ? std::string{} : FolderPart(set.BankPath)})
+    for (const std::string& folder :
+         {set.OutputDirPath, set.BankPath.empty() ? std::string{} : FolderPart(set.BankPath)})
         if (std::string problem = MakeFolder(folder); !problem.empty()) {
             outcome.Problems.push_back(std::move(problem));
             return outcome;
@@ -56,11 +58,11 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
         it = kept ? std::next(it) : record.Sounds.erase(it);
     }
 
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = UsableProcessors();
     const std::vector<std::size_t>& due = work.Due;
     std::vector<TConversionResult> results(due.size());
     std::vector<char> started(due.size(), 0); // each slot written by one worker, read after it
-    const unsigned threadsEach = ThreadsEach(std::thread::hardware_concurrency(), workers, due.size());
+    const unsigned threadsEach = ThreadsEach(UsableProcessors(), workers, due.size());
     RunParallelBatch(
         due.size(), workers, std::vector<std::vector<std::size_t>>(due.size()),
         [&](std::size_t k) {
@@ -70,6 +72,7 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (hooks.OnStart) hooks.OnStart(due[k], sound.Job.SourcePath);
             TConversionJob job = sound.Job;
             job.SearchThreads = threadsEach;
+            job.MeasureError = job.Format == TOutputFormat::Adpcm;
             results[k] = ConvertSoundJob(job, cancel, [&hooks, &due, k](int percent) {
                 if (hooks.OnPercent) hooks.OnPercent(due[k], percent);
             });
@@ -85,7 +88,10 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
             if (!result.NotWritten.empty() && result.Output(TOutputKind::Binary))
                 errors.push_back(EscapeControls(NotWrittenLine(sound.Job.SourcePath, result.NotWritten)));
             // The record learns of a sound only once all its outputs are in place.
-            const auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            auto now = errors.empty() ? RecordOutputs(work.Fingerprints[due[k]], sound.Job.Outputs) : std::nullopt;
+            if (now && result.Quality)
+                now->Quality = TRecordedQuality{result.Quality->Whole.SignalToNoiseDb,
+                                                result.Quality->WorstSegmentSnrDb, result.Quality->AWeightedSnrDb};
             if (now)
                 record.Sounds[sound.Name] = *now;
             else
@@ -104,6 +110,10 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
         outcome.Cancelled = true;
         return outcome;
     }
+    for (const TSoundPlan& sound : plan.Sounds) {
+        const auto it = record.Sounds.find(sound.Name);
+        outcome.Quality.push_back(it == record.Sounds.end() ? std::nullopt : it->second.Quality);
+    }
     if (outcome.Failed == 0) {
         outcome.Bank = BuildBank(set, plan);
         outcome.BankBuilt = true;
@@ -112,8 +122,23 @@ TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const
     return outcome;
 }
 
+std::string SoundQualityLine(const std::string& name, const TRecordedQuality& quality) {
+    TQualityFigures figures;
+    figures.WorstSegmentSnrDb = quality.WorstSegmentSnrDb;
+    figures.AWeightedSnrDb = quality.AWeightedSnrDb;
+    TSignalStats whole;
+    whole.SignalToNoiseDb = quality.SnrDb;
+    const std::string snr = FormatSignalStats(whole);
+    return name + ": " + snr.substr(0, snr.find(',')) + ", " + FormatQualityFigures(figures);
+}
+
 std::string SetBuildSummary(const TSoundSet& set, const TSetBuildOutcome& outcome) {
     const bool built = outcome.BankBuilt && outcome.Bank.Failures.empty();
-    return SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
-                               built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
+    std::string line =
+        SetBuildSummaryText(outcome.Converted, outcome.UpToDate, outcome.Failed,
+                            built ? std::optional<std::uint64_t>(outcome.Bank.Total) : std::nullopt, set.Budget);
+    const TBankGeometry& banks = outcome.Bank.Geometry;
+    if (built && banks.Size && banks.Count)
+        line += " (" + BanksUseText(banks.Count, banks.Size, banks.Size - outcome.Bank.BankUse.back()) + ")";
+    return line;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BuildRecord.h"
 #include "core/SetBank.h"
 #include "core/SetPlan.h"
 #include "core/SoundSet.h"
@@ -39,7 +40,12 @@ struct TSetBuildOutcome {
     TBankOutcome Bank;                 // meaningful when BankBuilt
     std::vector<std::string> Written;  // every file written, in order
     std::vector<std::string> Problems; // folders or the bank that failed, one line each
-    bool Succeeded() const { return !Cancelled && Failed == 0 && Problems.empty() && !Bank.OverBudget; }
+    // Per sound of the plan: its figures, measured now or kept from when it
+    // was converted; none for PCM, or a sound that failed.
+    std::vector<std::optional<TRecordedQuality>> Quality;
+    bool Succeeded() const {
+        return !Cancelled && Failed == 0 && Problems.empty() && !Bank.OverBudget && Bank.Failures.empty();
+    }
 };
 
 // Builds a planned set: converts the due sounds of `work` (FindSetWork) on up to `workers` threads,
@@ -48,6 +54,9 @@ struct TSetBuildOutcome {
 // `cancel` stops it between and inside conversions; nothing half-written stays.
 TSetBuildOutcome BuildSoundSet(const TSoundSet& set, const TSetPlan& plan, const TSetWork& work, unsigned workers,
                                const std::atomic<bool>* cancel, const TSetBuildHooks& hooks);
+
+// "HELLO: SNR 24.10 dB, worst 20 ms 18.20 dB, A-weighted 25.10 dB"
+std::string SoundQualityLine(const std::string& name, const TRecordedQuality& quality);
 
 // "N converted, N up to date, N failed", with the bank's size (and budget)
 // when it was built.

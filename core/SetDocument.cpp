@@ -1,9 +1,11 @@
 #include "core/SetDocument.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/Paths.h"
 #include "core/ConversionOptions.h"
+#include "core/SetPlan.h"
 
 TSetDocument NewSetDocument() {
     TSetDocument document;
@@ -51,6 +53,27 @@ TSetParse WindowSet(const TSetDocument& document, const TPlaylist& playlist, con
     return ParseSoundSet(FormatWindowSet(document, playlist, settings), document.Path);
 }
 
+std::vector<TSetProblem> WindowSetMistakes(const TSetDocument& document, const TPlaylist& playlist,
+                                           const TConversionSettings& settings) {
+    const TSetParse parse = WindowSet(document, playlist, settings);
+    if (!parse.Problems.empty()) return parse.Problems;
+    std::vector<TSetProblem> mistakes;
+    for (const TSetProblem& problem : PlanSoundSet(parse.Set).Problems)
+        if (problem.Kind == TSetProblemKind::Malformed) mistakes.push_back(problem);
+    return mistakes;
+}
+
+std::vector<TSetProblem> NewSetMistakes(const std::vector<TSetProblem>& before, const std::vector<TSetProblem>& after) {
+    std::vector<TSetProblem> fresh;
+    for (const TSetProblem& problem : after) {
+        const bool known = std::any_of(before.begin(), before.end(), [&](const TSetProblem& old) {
+            return old.Key == problem.Key && old.Text == problem.Text;
+        });
+        if (!known) fresh.push_back(problem);
+    }
+    return fresh;
+}
+
 TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConversionSettings& settings) {
     TOpenedSet opened;
     opened.Document.Path = path;
@@ -58,8 +81,10 @@ TOpenedSet OpenedSet(const std::string& path, const TSoundSet& set, const TConve
     opened.Document.Head.Sounds.clear();
     opened.Document.Head.Defaults = {};
     for (const TSetSound& sound : set.Sounds) {
+        const int index = static_cast<int>(opened.Document.SoundOfEntry.size());
         const std::string full = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(sound.SourcePath)).lexically_normal());
         const TPlaylistEntry& entry = AppendPlaylistEntry(opened.Playlist, FileNamePart(full), full);
+        opened.Document.SoundOfEntry[entry.Id] = index;
         if (!sound.Name.empty() || sound.Options != TSoundOptions{})
             opened.Document.Own[entry.Id] = TSetEntryOwn{sound.Name, sound.Options};
     }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/ConversionOptions.h"
 #include "core/ConversionSettings.h"
@@ -22,6 +23,10 @@ struct TSetDocument {
     TSoundSet Head;   // [set]: output-dir, bank, align, budget (sounds and defaults come from the window)
     std::map<std::uint64_t, TSetEntryOwn> Own; // by playlist entry Id
     std::string SavedText;                     // as last read or written
+    // The file itself as last read or written (a person's comments and
+    // layout in it), and the sound of it that each entry is.
+    std::string FileText;
+    std::map<std::uint64_t, int> SoundOfEntry;
 };
 
 // A new set: outputs into "out" beside the set file, no bank.
@@ -41,6 +46,14 @@ std::string FormatWindowSet(const TSetDocument& document, const TPlaylist& playl
 
 // The set exactly as `build` would read it from that text at the document's path.
 TSetParse WindowSet(const TSetDocument& document, const TPlaylist& playlist, const TConversionSettings& settings);
+
+// The mistakes `build` would find in that set, as the reader and the plan
+// check it; sources that are not there are left to the build.
+std::vector<TSetProblem> WindowSetMistakes(const TSetDocument& document, const TPlaylist& playlist,
+                                           const TConversionSettings& settings);
+// The mistakes of `after` that `before` does not have (lines aside): what a
+// change brings in.
+std::vector<TSetProblem> NewSetMistakes(const std::vector<TSetProblem>& before, const std::vector<TSetProblem>& after);
 
 // The document and playlist entries read from a set file's parse: one entry
 // per sound (paths resolved), their own names and options, and the text it

@@ -56,7 +56,9 @@ std::string SetUnknownKeyText(TSetTable where) {
     case TSetTable::File:
         return "unknown key in the file (known: [set], [defaults], [[sound]])";
     case TSetTable::Set:
-        return "unknown key in [set] (known: output-dir, bank, align, budget, " + SetOptionKeys(TOptionPlace::Set) + ")";
+        return "unknown key in [set] (known: output-dir, bank, align, budget, bank-size, placement, banks, "
+               "bank-files, " +
+               SetOptionKeys(TOptionPlace::Set) + ")";
     case TSetTable::Defaults:
         return "unknown key in [defaults] (known: " + SetOptionKeys(TOptionPlace::Sound) + ")";
     case TSetTable::Sound:
@@ -71,9 +73,7 @@ std::string SetNotIdentifierText(const std::string& name) {
 
 std::string SetBankFileOwner(int bankLine) { return "a file of the bank (line " + std::to_string(bankLine) + ")"; }
 
-std::string SetSoundOutputOwner(int soundLine) {
-    return "an output of the sound at line " + std::to_string(soundLine);
-}
+std::string SetSoundOutputOwner(int soundLine) { return "an output of the sound at line " + std::to_string(soundLine); }
 
 std::string SetNameTakenText(const std::string& name, int otherLine) {
     return "\"" + name + "\" is already the name of the sound at line " + std::to_string(otherLine);
@@ -105,6 +105,33 @@ std::string SetBuildSummaryText(std::size_t converted, std::size_t upToDate, std
         if (budget) line += " of " + std::to_string(*budget);
     }
     return line;
+}
+
+std::string GroupedDigits(std::uint64_t value) {
+    std::string digits = std::to_string(value), text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string LongerThanBankText(const std::string& name, std::uint64_t length, std::uint64_t bankSize) {
+    return name + " is " + std::to_string(length) + " bytes, longer than a bank of " + std::to_string(bankSize) +
+           " bytes";
+}
+
+std::string TooManyBanksText(std::size_t needed, std::uint64_t allowed, std::uint64_t bankSize,
+                             const std::vector<std::string>& left, std::uint64_t missing) {
+    std::string text = "needs " + std::to_string(needed) + " banks of " + std::to_string(bankSize) + " bytes, " +
+                       std::to_string(allowed) + " allowed; " + std::to_string(missing) + " bytes do not fit:";
+    for (std::size_t i = 0; i < left.size(); ++i) text += (i ? ", " : " ") + left[i];
+    return text;
+}
+
+std::string BanksUseText(std::size_t count, std::uint64_t bankSize, std::uint64_t freeInLast) {
+    return std::to_string(count) + (count == 1 ? " bank of " : " banks of ") + std::to_string(bankSize) + " B, " +
+           GroupedDigits(freeInLast) + " B free in the last";
 }
 
 std::string SetDueLine(std::size_t due, std::size_t upToDate) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <toml++/toml.h>
+#include <vector>
 
 #include "audio/PrepareOptions.h"
 #include "base/Paths.h"
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::int64_t kMaxAlign = std::int64_t{1} << 30;
+constexpr std::int64_t kMaxBanks = 65536;
 
 int LineOf(const toml::source_region& region) { return static_cast<int>(region.begin.line); }
 
@@ -94,7 +95,8 @@ public:
     }
 
     // A value of an option's type, or nothing (the mistake noted).
-    template <typename T> std::optional<T> Value(const TOptionRow<T>& row, const toml::key& key, const toml::node& node) {
+    template <typename T>
+    std::optional<T> Value(const TOptionRow<T>& row, const toml::key& key, const toml::node& node) {
         if constexpr (std::is_same_v<T, bool>) {
             return Flag(key, node);
         } else if constexpr (ChoiceOption<T>) {
@@ -127,7 +129,8 @@ public:
 
     void ReadSet(const toml::table& table, TSoundSet& set) {
         bool haveOutputDir = false;
-        TSoundOptions head; // the options a set gives once, for all its sounds
+        std::vector<std::pair<std::string, int>> bankKeys; // those that need bank-size
+        TSoundOptions head;                                // the options a set gives once, for all its sounds
         for (auto&& [key, node] : table) {
             const std::string_view name = key.str();
             if (name == "output-dir") {
@@ -151,14 +154,31 @@ public:
                 if (const auto budget = Integer(key, node, 0, INT64_MAX))
                     set.Budget = static_cast<std::uint64_t>(*budget);
                 set.BudgetLine = LineOf(key.source());
+            } else if (name == "bank-size") {
+                if (const auto size = Integer(key, node, 1, INT64_MAX))
+                    set.BankSize = static_cast<std::uint64_t>(*size);
+                set.BankSizeLine = LineOf(key.source());
+            } else if (name == "placement") {
+                if (const auto word = Choice(key, node, {"order", "pack"}))
+                    set.Placement = *word == "pack" ? TBankPlacement::Pack : TBankPlacement::Order;
+                bankKeys.emplace_back("placement", LineOf(key.source()));
+            } else if (name == "banks") {
+                if (const auto count = Integer(key, node, 1, kMaxBanks))
+                    set.BankCount = static_cast<std::uint64_t>(*count);
+                bankKeys.emplace_back("banks", LineOf(key.source()));
+            } else if (name == "bank-files") {
+                if (const auto word = Choice(key, node, {"image", "each"})) set.BankFileEach = *word == "each";
+                bankKeys.emplace_back("bank-files", LineOf(key.source()));
             } else if (Option(key, node, TOptionPlace::Set, head)) {
                 if (name == "listing-syntax") set.SyntaxLine = LineOf(key.source());
             } else {
                 UnknownKey(key, TSetTable::Set);
             }
         }
-        if (!haveOutputDir)
-            Problem(LineOf(table.source()), "output-dir", kSetNoOutputDirText);
+        if (!haveOutputDir) Problem(LineOf(table.source()), "output-dir", kSetNoOutputDirText);
+        // The keys of fixed-size banks mean nothing without their size.
+        if (!set.BankSizeLine)
+            for (const auto& [bankKey, line] : bankKeys) Problem(line, bankKey, kSetNeedsBankSizeText);
         if (head.ListingSyntax) set.Syntax = *head.ListingSyntax;
     }
 
@@ -180,8 +200,7 @@ public:
                 if (const auto text = Text(key, node)) {
                     sound.Name = *text;
                     sound.NameLine = LineOf(key.source());
-                    if (!IsSoundName(*text))
-                        Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
+                    if (!IsSoundName(*text)) Problem(sound.NameLine, "name", SetNotIdentifierText(*text));
                 }
             } else if (!Option(key, node, TOptionPlace::Sound, sound.Options)) {
                 UnknownKey(key, TSetTable::Sound);

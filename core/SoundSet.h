@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/BankPlacement.h"
 #include "core/ConversionSettings.h"
 #include "core/SoundOptions.h"
 #include "writers/ListingSyntax.h"
@@ -27,12 +28,18 @@ struct TSoundSet {
     std::string BankPath;      // relative to the set file's folder
     std::uint64_t Align = 1;
     std::optional<std::uint64_t> Budget;
+    // Fixed-size banks: every sound whole inside one bank of this many bytes.
+    std::optional<std::uint64_t> BankSize;
+    TBankPlacement Placement = TBankPlacement::Order;
+    std::optional<std::uint64_t> BankCount; // the most banks the set may take
+    bool BankFileEach = false;              // one file per bank beside the image
     TListingSyntax Syntax = TListingSyntax::Db;
     TSoundOptions Defaults;
     std::vector<TSetSound> Sounds;
     int OutputDirLine = 0;
     int BankLine = 0;
     int BudgetLine = 0;
+    int BankSizeLine = 0;
     int SyntaxLine = 0;
 };
 

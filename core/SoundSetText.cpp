@@ -35,11 +35,16 @@ std::string Number(double value) {
 std::string Level(const TLevelOption& level) { return level.On ? Number(level.Dbfs) : "false"; }
 
 template <typename T> std::string ValueText(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
-    else if constexpr (ChoiceOption<T>) return Quote(TChoice<T>::Word(value));
-    else if constexpr (IntegerOption<T>) return std::to_string(IntegerOf(value));
-    else if constexpr (std::is_same_v<T, double>) return Number(value);
-    else return Level(value);
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (ChoiceOption<T>)
+        return Quote(TChoice<T>::Word(value));
+    else if constexpr (IntegerOption<T>)
+        return std::to_string(IntegerOf(value));
+    else if constexpr (std::is_same_v<T, double>)
+        return Number(value);
+    else
+        return Level(value);
 }
 
 // "key = value" of each option of that place that is set, in the table's order.
@@ -59,6 +64,12 @@ std::string FormatSoundSet(const TSoundSet& set) {
     if (!set.Bank.empty()) text += "bank = " + Quote(set.Bank) + "\n";
     if (set.Align != 1) text += "align = " + std::to_string(set.Align) + "\n";
     if (set.Budget) text += "budget = " + std::to_string(*set.Budget) + "\n";
+    if (set.BankSize) {
+        text += "bank-size = " + std::to_string(*set.BankSize) + "\n";
+        if (set.Placement == TBankPlacement::Pack) text += "placement = \"pack\"\n";
+        if (set.BankCount) text += "banks = " + std::to_string(*set.BankCount) + "\n";
+        if (set.BankFileEach) text += "bank-files = \"each\"\n";
+    }
     TSoundOptions head;
     if (set.Syntax != TListingSyntax::Db) head.ListingSyntax = set.Syntax;
     text += Options(head, TOptionPlace::Set);

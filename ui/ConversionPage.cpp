@@ -20,6 +20,8 @@
 #include "ui/MainSupport.h"
 #include "ui/PieGauge.h"
 #include "ui/PreparationGroup.h"
+#include "ui/RunController.h"
+#include "ui/SetBuildController.h"
 #include "ui/SettingsStore.h"
 #include "ui/WindowServices.h"
 
@@ -116,7 +118,8 @@ void TForm1::BuildConversionPage() {
     destination->setGeometry(12, 182, 325, 80);
     Edit2 = PlaceEdit(destination, "Edit2", 16, 26, 225);
     Edit2->installEventFilter(this);
-    Button1 = new QPushButton(QStringLiteral("&Browse"), destination);
+    // Alt+B plays the chip's lane; Alt+R browses.
+    Button1 = new QPushButton(QStringLiteral("B&rowse"), destination);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(248, 24, 69, 25);
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
@@ -153,6 +156,13 @@ void TForm1::BuildConversionPage() {
         ListingSyntaxBox->addItem(QLatin1String(ListingSyntaxName(syntax)), static_cast<int>(syntax));
     ListingSyntaxBox->setToolTip(QStringLiteral("Assembler the listing is written for: db (CR LF, label as named), "
                                                 "defb (z80asm), ca65, gas (GNU as), sdas (sdasz80), dcb (68000 MRI)"));
+    // Each dialect names its assembler where it is picked.
+    const std::pair<const char*, const char*> assemblers[] = {
+        {"db", "DB lines, CR LF, the label as named"}, {"defb", "z80asm"}, {"ca65", "ca65 (cc65)"},
+        {"gas", "GNU as"}, {"sdas", "sdasz80 (SDCC)"}, {"dcb", "68000 MRI assemblers"}};
+    for (const auto& [name, assembler] : assemblers)
+        if (const int at = ListingSyntaxBox->findText(QLatin1String(name)); at >= 0)
+            ListingSyntaxBox->setItemData(at, QString::fromUtf8(assembler), Qt::ToolTipRole);
     File3Disable = new QCheckBox(QStringLiteral("Disable"), names);
     File3Disable->setObjectName(QStringLiteral("File3Disable"));
     File3Disable->setGeometry(263, 68, 60, 21);
@@ -202,7 +212,8 @@ void TForm1::ConnectSettings() {
     // What the listening panel and the playlist's sizes are computed from.
     const auto coding = [this] {
         SettingsChanged();
-        for (auto& [id, status] : EntryStatuses) status.OutputBytes = 0; // no longer what a run would write
+        // What the last run wrote and measured is no longer what one would.
+        if (!Runner->IsRunning() && !SetBuilder->IsRunning()) ForgetRunStatuses(false);
         ShowAllEntryFigures();
         ListeningControl->Refresh();
     };
@@ -260,19 +271,23 @@ void TForm1::ConnectSettings() {
 
 void TForm1::ComboBox1Select() {
     const bool adpcm = ComboBox1->currentIndex() == static_cast<int>(TOutputFormat::Adpcm);
-    ListBox1->clear();
-    ListBox1->addItem(QStringLiteral("8"));
-    if (adpcm) ListBox1->addItem(QStringLiteral("9"));
-    ListBox1->clearSelection();
-    if (adpcm) {
-        Edit1->setText(QStringLiteral("8"));
-        Label1->setText(QStringLiteral("Encoded Output :"));
-    } else {
-        Predict_Level->setEnabled(false);
-        Label1->setText(QStringLiteral("PCM Output :"));
+    // Both formats write 8 and 9 bits (PCM at 9 as a 16-bit wave), so the
+    // resolution picked stays, as does every other choice that still
+    // applies; the preview is ADPCM's alone and comes back as it was.
+    if (ListBox1->count() != 2) {
+        ListBox1->clear();
+        ListBox1->addItems({QStringLiteral("8"), QStringLiteral("9")});
     }
-    File2Disable->setChecked(true);
-    File3Disable->setChecked(false);
+    ListBox1->clearSelection();
+    Label1->setText(adpcm ? QStringLiteral("Encoded Output :") : QStringLiteral("PCM Output :"));
+    Predict_Level->setEnabled(adpcm);
+    if (!adpcm) {
+        if (File2Disable->isEnabled()) PreviewUnderAdpcm = !File2Disable->isChecked();
+        File2Disable->setChecked(true);
+    } else if (PreviewUnderAdpcm) {
+        File2Disable->setChecked(!*PreviewUnderAdpcm);
+        PreviewUnderAdpcm.reset();
+    }
     File2Disable->setEnabled(adpcm);
     File3Disable->setEnabled(true);
     for (QWidget* preview : {static_cast<QWidget*>(File2Disable), static_cast<QWidget*>(OutputFile2),
@@ -281,7 +296,6 @@ void TForm1::ComboBox1Select() {
     for (QWidget* listing : {static_cast<QWidget*>(File3Disable), static_cast<QWidget*>(OutputFile3),
                              static_cast<QWidget*>(Label5), static_cast<QWidget*>(ListingSyntaxBox)})
         listing->setVisible(true);
-    if (adpcm) Predict_Level->setEnabled(true);
     UpdateListingControls();
     DeriveNamesFor(CurrentEntryItem());
 }

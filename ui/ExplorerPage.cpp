@@ -103,6 +103,13 @@ void TForm1::BuildExplorerPage() {
     FilterComboBox1 = new QComboBox(left);
     FilterComboBox1->setObjectName(QStringLiteral("FilterComboBox1"));
     FilterComboBox1->addItem(QStringLiteral("Windows PCM"), QStringLiteral("*.wav"));
+    // Every format the tool reads is offered; the others than wave and raw
+    // are read through the preparation, and the item says so.
+    FilterComboBox1->addItem(QStringLiteral("Sound files (FLAC, OGG, MP3, AIFF need Preparation)"),
+                             QStringLiteral("*.wav *.sam *.flac *.ogg *.opus *.mp3 *.aif *.aiff"));
+    FilterComboBox1->setItemData(1, QStringLiteral("Files other than wave and .sam are read with \"Preparation\" "
+                                                   "ticked on the Conversion page"),
+                                 Qt::ToolTipRole);
     leftLayout->addWidget(FilterComboBox1);
 
     auto* group = new QGroupBox(QStringLiteral("File List"), splitter);
@@ -223,17 +230,15 @@ void TForm1::FileListBox1DragDrop(QObject* sender, QObject* source) {
 }
 
 void TForm1::UpdateFileFilter() {
-    // With the preparation on, the file list also offers what it can read.
-    const bool offered = FilterComboBox1->count() > 1;
-    if (Settings.Preparation.Enabled == offered) return;
-    if (Settings.Preparation.Enabled) {
-        FilterComboBox1->addItem(QStringLiteral("Sound files"),
-                                 QStringLiteral("*.wav *.sam *.flac *.ogg *.opus *.mp3 *.aif *.aiff"));
-        FilterComboBox1->setCurrentIndex(1);
-    } else {
-        FilterComboBox1->removeItem(1);
-        FilterComboBox1->setCurrentIndex(0);
+    // Ticking the preparation shows what it can read; unticking it keeps the
+    // user's choice (the rows say what needs the preparation).
+    const bool on = Settings.Preparation.Enabled;
+    if (!on || PreparationWasOn == on) {
+        PreparationWasOn = on;
+        return;
     }
+    PreparationWasOn = on;
+    FilterComboBox1->setCurrentIndex(1);
     FileSystem->setNameFilters(FilterComboBox1->currentData().toString().split(QLatin1Char(' ')));
 }
 

@@ -39,6 +39,6 @@ TListeningRequest TForm1::ListeningRequest() const {
     const TPlaylistEntry* entry = EntryOfItem(SelectedItem());
     if (!entry) return request;
     request.EntryId = entry->Id;
-    request.Job = PlanEntryJob(Settings, *entry);
+    request.Job = PlanEntryJob(EntrySettings(entry->Id), *entry); // as the build will write it
     return request;
 }

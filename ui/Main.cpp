@@ -4,17 +4,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -36,21 +40,53 @@
 
 namespace {
 
-// A status-bar panel that asks for a fixed width but gives way when the
-// window is made narrower.
+// A status-bar panel that asks for a width of its own, or more when its text
+// needs it. One with figures is never narrower than its text; another gives
+// way when the window is made narrower, cutting its text in the middle, and
+// its tooltip then holds the whole text.
 class TStatusPanel : public QLabel {
 public:
-    TStatusPanel(int width, QWidget* parent) : QLabel(parent), Width(width) {
+    TStatusPanel(int width, QWidget* parent, bool figures = false) : QLabel(parent), Width(width), Figures(figures) {
         setAlignment(Qt::AlignCenter);
         setFrameShape(QFrame::Panel);
         setFrameShadow(QFrame::Sunken);
-        setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    QSize sizeHint() const override { return QSize(Width, QLabel::sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(std::max(Width, TextWidth()), QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override {
+        return QSize(Figures ? TextWidth() : 40, QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QString own = toolTip();
+            const QString tip = !Cut() ? own : own.isEmpty() ? text() : text() + QStringLiteral("\n\n") + own;
+            if (tip.isEmpty()) {
+                QToolTip::hideText();
+                e->ignore();
+            } else {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), tip, this);
+            }
+            return true;
+        }
+        if (e->type() == QEvent::FontChange) updateGeometry();
+        return QLabel::event(e);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = contentsRect().adjusted(3, 0, -3, 0);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(room, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width()));
+    }
 
 private:
+    int TextWidth() const { return fontMetrics().horizontalAdvance(text()) + 2 * frameWidth() + 10; }
+    bool Cut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width() - 6; }
+
     int Width;
+    bool Figures;
 };
 
 } // namespace
@@ -65,7 +101,7 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
 
     SetBuilder = new TSetBuildController(this);
     BuildFileMenu();
-    auto* help = menuBar()->addMenu(QStringLiteral("Help"));
+    auto* help = menuBar()->addMenu(QStringLiteral("&Help"));
     About2 = help->addAction(QStringLiteral("About"));
     About2->setObjectName(QStringLiteral("About2"));
     connect(About2, &QAction::triggered, this, [this] { Guarded([this] { About2Click(); }); });
@@ -104,12 +140,10 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
     StatusBar1->addWidget(StatusPanel1, 10);
     StatusBar1->addWidget(StatusPanel2, 3);
-    StatusPanel3 = new TStatusPanel(240, StatusBar1);
+    StatusPanel3 = new TStatusPanel(240, StatusBar1, true);
     StatusPanel3->setObjectName(QStringLiteral("StatusPanel3"));
-    StatusPanel3->setMinimumWidth(200);
     StatusBar1->addPermanentWidget(StatusPanel3, 2);
-    RomTotal = new TStatusPanel(170, StatusBar1);
-    RomTotal->setMinimumWidth(150);
+    RomTotal = new TStatusPanel(170, StatusBar1, true);
     RomTotal->setObjectName(QStringLiteral("RomTotal"));
     RomTotal->setToolTip(QStringLiteral("Bytes of the checked entries' binaries: what the chip's ROM must hold"));
     StatusBar1->addPermanentWidget(RomTotal, 1);
@@ -117,6 +151,16 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
 
     connect(PageControl1->PageTabBar(), &TPageTabBar::MousePressed, this,
             [this] { Guarded([this] { PageControl1MouseDown(); }); });
+    // Alt+S starts from every page: the button's own mnemonic on its page,
+    // this key on the others (both at once would cancel each other).
+    StartKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+    StartKey->setContext(Qt::WindowShortcut);
+    connect(StartKey, &QShortcut::activated, this, [this] {
+        if (Button2->isEnabled()) Button2->click();
+    });
+    const auto startKeyFollows = [this] { StartKey->setEnabled(PageControl1->currentWidget() != TabSheet2); };
+    connect(PageControl1, &QTabWidget::currentChanged, this, startKeyFollows);
+    startKeyFollows();
 
     Runner = new TRunController(
         Settings, Playlist, *this, [this](const std::function<void()>& step) { Guarded(step); }, this);
@@ -131,6 +175,11 @@ TForm1::TForm1(TWindowServices& services, QWidget* parent)
         PushSettingsToControls();
         SettingsChanged(); // the run may have moved the destination
         Guarded([this] { ShowRunStatuses(); });
+        // A gauge part-way tells of a file that did not finish: back to none.
+        const bool whole = std::all_of(EntryStatuses.begin(), EntryStatuses.end(), [](const auto& entry) {
+            return entry.second.State == TEntryState::Converted || entry.second.State == TEntryState::Skipped;
+        });
+        if (!whole) CGauge1->SetProgress(0);
         ListeningControl->SetPaused(false);
     });
 
@@ -175,10 +224,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->text().isEmpty() && key->key() != Qt::Key_Delete) Guarded([this] { Edit2KeyPress(); });
     } else if (watched == FileListBox1 && event->type() == QEvent::KeyPress) {
-        // Enter adds the current file, as a double click does.
+        // Enter adds the selected files, as dragging them does; the current
+        // one, as a double click does, when it is the only one.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] { FileListBox1DblClick(); });
+            if (FileListBox1->selectionModel()->selectedIndexes().size() > 1)
+                Guarded([this] { FileListBox1DragDrop(ListView1, FileListBox1); });
+            else
+                Guarded([this] { FileListBox1DblClick(); });
             return true;
         }
     } else if (watched == ConversionPanel && event->type() == QEvent::MouseButtonPress) {
@@ -254,6 +307,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::ShowMessage(const std::string& text) {
     Tally.Message(text);
     PushSettingsToControls();
+    // Outside runs, selecting an entry again or changing a setting repeats nothing.
+    if (SelectingId && !Runner->IsRunning() && !SetBuilder->IsRunning() &&
+        (!SaidOfEntry.insert({SelectingId, text}).second || QuietSelection))
+        return;
     Services.ShowMessage(this, Q(text));
 }
 
@@ -266,7 +323,7 @@ void TForm1::SelectEntry(const TPlaylistEntry& entry) {
         ListView1SelectItem(item, true);
         return;
     }
-    ShowPlannedNames(Names, SelectPlaylistEntry(Settings, copy, *this), Settings.FollowSourceFolder);
+    ShowPlannedNames(Names, SelectPlaylistEntry(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 
@@ -282,8 +339,20 @@ void TForm1::ProcessPendingMessages() {
 }
 
 void TForm1::ShowDescription(const TSourceDescription& description) {
-    StatusPanel1->setText(Q(description.FormatText));
-    StatusPanel2->setText(Q(description.DetailText));
+    DescribedId = SelectingId ? SelectingId : SelectedId;
+    TSourceDescription shown = description;
+    // A file that is no wave but that the preparation reads is described as
+    // what it is (its full type, its format) rather than by its last letters.
+    const int at = FindPlaylistEntry(Playlist, DescribedId);
+    const auto figures = EntryFigures.find(DescribedId);
+    if (at >= 0 && figures != EntryFigures.end() && figures->second.Readable && !figures->second.Raw &&
+        shown.DetailText == "Unknow") {
+        const QString name = Q(Playlist.Entries[static_cast<std::size_t>(at)].SourceName);
+        shown.FormatText = "File Type:" + S(QFileInfo(name).suffix().toUpper());
+        shown.DetailText = figures->second.FormatText;
+    }
+    StatusPanel1->setText(Q(shown.FormatText));
+    StatusPanel2->setText(Q(shown.DetailText));
 }
 
 // ---- Settings kept between starts -------------------------------------
@@ -304,7 +373,7 @@ void TForm1::SettingsChanged() {
 void TForm1::SaveSettings() {
     SaveSoon->stop();
     if (!Store) return;
-    WriteStoredSettings(*Store, Settings);
+    WriteStoredSettings(*Store, WindowOwnSettings ? *WindowOwnSettings : Settings);
     Store->beginGroup(QStringLiteral("Window"));
     Store->setValue(QStringLiteral("Geometry"), saveGeometry());
     for (QSplitter* splitter : {Splitter4, ExplorerSplitter, PlaylistSplitter})

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -202,6 +204,7 @@ public:
     QLabel* StatusPanel3; // the summary of the last run
     QLabel* RomTotal;     // the checked entries' binaries together
     QShortcut* PlayKey;   // Ctrl+Space: plays or stops the panel's lane
+    QShortcut* StartKey = nullptr; // Alt+S where "Start" is not shown
     QAction* CheckAction;   // the playlist's menu, for the selected rows
     QAction* UncheckAction;
     QAction* DeleteAction;
@@ -244,12 +247,20 @@ private:
     void ShowRomTotal();
     void ShowRunStatuses();
     void ShowEntryStatuses();
+    // The last run's or build's statuses no longer hold (the settings
+    // changed); with the summary, the status bar's texts go too.
+    void ForgetRunStatuses(bool summary);
     void BuildFileMenu();
     QString SetDisplayName() const;
+    // Opens a new set when none is open.
+    void EnsureSet();
     // False when the user cancelled; saves when asked to.
     bool AskAboutUnsavedSet();
     void ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint64_t, TSetEntryOwn>& own);
     bool WriteSetFile(const std::string& path);
+    // What the set file's reader or the build would refuse in the changed
+    // document that they take in the open one; empty when nothing.
+    QString MistakesOfChange(const TSetDocument& changed) const;
     // Title, menu states, own-settings marks and the bank's figure.
     void ShowSetState();
     struct TSetBankFigure {
@@ -296,6 +307,12 @@ private:
     std::uint64_t SelectedId = 0; // entry of the selected row, 0 for none
     bool Pushing = false;         // settings are being written to the controls
     bool RemovingRow = false;     // a row is being deleted
+    std::uint64_t SelectingId = 0; // the selected entry being planned, 0 for none
+    bool QuietSelection = false;  // its troubles are said elsewhere
+    // What was said of each selected entry outside runs: said once, as the
+    // panel goes on saying it.
+    std::set<std::pair<std::uint64_t, std::string>> SaidOfEntry;
+    std::uint64_t DescribedId = 0; // the entry the status bar describes
     TListeningController* ListeningControl = nullptr;
     std::map<std::uint64_t, TEntryFigures> EntryFigures; // read when the entry was added
     std::map<std::uint64_t, TEntryStatus> EntryStatuses; // of the last run
@@ -303,6 +320,12 @@ private:
     std::unique_ptr<QSettings> Store;
     QTimer* SaveSoon = nullptr;
     std::optional<TSetDocument> SoundSet;
+    // The window's own settings while a set's defaults stand in them: kept in
+    // store, and back when the set is closed.
+    std::optional<TConversionSettings> WindowOwnSettings;
+    // The preview chosen under "ADPCM Files" while "PCM File" has none.
+    std::optional<bool> PreviewUnderAdpcm;
+    bool PreparationWasOn = false; // as the file filter last saw it
     TSetBuildController* SetBuilder = nullptr;
     std::vector<std::uint64_t> SetBuildIds;  // entry of each sound of the build going on
     std::vector<std::string> SetBuildPaths;  // each sound's binary

@@ -127,6 +127,26 @@ void TForm1::ShowRunStatuses() {
     StatusPanel3->setToolTip(warnings);
 }
 
+void TForm1::ForgetRunStatuses(bool summary) {
+    if (summary) {
+        for (QLabel* panel : {StatusPanel1, StatusPanel2, StatusPanel3}) {
+            panel->clear();
+            panel->setToolTip(QString());
+        }
+        DescribedId = 0;
+    }
+    if (EntryStatuses.empty()) return;
+    for (const auto& [id, status] : EntryStatuses) {
+        QTreeWidgetItem* item = ItemOfEntry(id);
+        if (!item) continue;
+        item->setText(kColumnStatus, QString());
+        item->setToolTip(kColumnStatus, QString());
+        item->setText(kColumnSnr, QString());
+    }
+    EntryStatuses.clear();
+    ShowAllEntryFigures();
+}
+
 void TForm1::ShowEntryStatuses() {
     for (const auto& [id, status] : EntryStatuses) {
         QTreeWidgetItem* item = ItemOfEntry(id);

@@ -1,4 +1,5 @@
 // The "Playlist" page: the checkable list of sources and its reactions.
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -46,8 +47,13 @@ void TForm1::BuildPlaylistPage() {
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     ListView1->header()->resizeSection(0, 22);
-    ListView1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    ListView1->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // A long name is cut in its middle (whole in its tooltip) and its column
+    // can be widened: the figures stay in view.
+    ListView1->setTextElideMode(Qt::ElideMiddle);
+    ListView1->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    ListView1->header()->resizeSection(1, 150);
+    ListView1->header()->setSectionResizeMode(2, QHeaderView::Interactive);
+    ListView1->header()->resizeSection(2, 300);
     for (int column = kColumnDuration; column < kColumnCount; ++column)
         ListView1->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     // The long path goes last, so that the figures stay in view.
@@ -127,7 +133,9 @@ void TForm1::AddToPlaylist(const std::string& name, const std::string& path) {
                    Qt::ItemNeverHasChildren);
     item->setCheckState(0, Qt::Unchecked);
     item->setText(1, Q(name));
+    item->setToolTip(1, Q(name));
     item->setText(2, Q(path));
+    item->setToolTip(2, Q(path));
     item->setData(0, kEntryIdRole, QVariant::fromValue<qulonglong>(id));
     EntryFigures[id] = ReadEntryFigures(path); // the header only: cheap for any length
     ShowEntryFigures(item);
@@ -173,7 +181,8 @@ void TForm1::DeriveNamesFor(QTreeWidgetItem* item) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry; // the reaction may let the window change the list
-    ShowPlannedNames(Names, DeriveOutputNames(Settings, copy, *this), Settings.FollowSourceFolder);
+    const QScopedValueRollback selecting(SelectingId, copy.Id);
+    ShowPlannedNames(Names, DeriveOutputNames(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 
@@ -200,7 +209,8 @@ void TForm1::ListView1SelectItem(QTreeWidgetItem* item, bool selected) {
     const TPlaylistEntry* entry = EntryOfItem(item);
     if (!entry) return;
     const TPlaylistEntry copy = *entry;
-    ShowPlannedNames(Names, SelectPlaylistEntry(Settings, copy, *this), Settings.FollowSourceFolder);
+    const QScopedValueRollback selecting(SelectingId, copy.Id);
+    ShowPlannedNames(Names, SelectPlaylistEntry(EntrySettings(copy.Id), copy, *this), Settings.FollowSourceFolder);
     PushSettingsToControls();
 }
 
@@ -244,7 +254,13 @@ void TForm1::RemoveEntries(const QList<QTreeWidgetItem*>& items) {
         if (at >= 0) Playlist.Entries.erase(Playlist.Entries.begin() + at);
         EntryFigures.erase(id);
         EntryStatuses.erase(id);
+        if (id == DescribedId) {
+            StatusPanel1->clear();
+            StatusPanel2->clear();
+            DescribedId = 0;
+        }
     }
+    if (Playlist.Entries.empty()) ForgetRunStatuses(true);
     // The names were a removed entry's: they go with it.
     Names.Binary.clear();
     Names.Listing.clear();

@@ -16,6 +16,9 @@ void TSetBuildController::Start(TSoundSet set, TSetPlan plan) {
     if (Worker) return;
     Cancel = false;
     Result = TSetBuildOutcome{};
+    Due.clear();
+    DueKnown = false;
+    Sounds = plan.Sounds.size();
     Inputs = std::make_unique<TInputs>(TInputs{std::move(set), std::move(plan)});
     Worker = QThread::create([this] {
         const TSetWork work = FindSetWork(Inputs->Plan);
@@ -24,6 +27,12 @@ void TSetBuildController::Start(TSoundSet set, TSetPlan plan) {
         std::vector<std::size_t> place(Inputs->Plan.Sounds.size(), 0);
         for (std::size_t k = 0; k < due; ++k) place[work.Due[k]] = k;
         auto post = [this](std::function<void()> call) { Mail.Post(std::move(call)); };
+        std::vector<std::size_t> sorted = work.Due;
+        std::sort(sorted.begin(), sorted.end());
+        post([this, sorted = std::move(sorted)]() mutable {
+            Due = std::move(sorted);
+            DueKnown = true;
+        });
         TSetBuildHooks hooks;
         hooks.OnStart = [&](std::size_t sound, const std::string&) {
             post([this, sound] { emit SoundStarted(static_cast<int>(sound)); });

@@ -2,7 +2,9 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/SetBuild.h"
 #include "ui/WorkerMail.h"
@@ -25,6 +27,11 @@ public:
     void Stop() { Cancel = true; }
     void StopAndWait();
     const TSetBuildOutcome& Outcome() const { return Result; }
+    // The sound did not have to be made: the last build's outputs of it are
+    // up to date (known once the build has looked, false before).
+    bool WasUpToDate(std::size_t sound) const {
+        return DueKnown && !std::binary_search(Due.begin(), Due.end(), sound) && sound < Sounds;
+    }
 
 signals:
     void SoundStarted(int sound);
@@ -41,6 +48,9 @@ private:
     };
     std::unique_ptr<TInputs> Inputs; // read by the worker while it runs
     TSetBuildOutcome Result;
+    std::vector<std::size_t> Due; // sorted; handed over by the worker
+    std::size_t Sounds = 0;
+    bool DueKnown = false;
     QThread* Worker = nullptr;
     std::atomic<bool> Cancel{false};
     TWorkerMail Mail; // what the worker reports, to the window's thread

@@ -114,6 +114,8 @@ TSoundSettingsDialog::TSoundSettingsDialog(const TSoundOptions& own, const QStri
     if (name) {
         NameEdit = new QLineEdit(*name, this);
         NameEdit->setPlaceholderText(QStringLiteral("made from the binary's name"));
+        // The placeholder whole, not cut.
+        NameEdit->setMinimumWidth(NameEdit->fontMetrics().horizontalAdvance(NameEdit->placeholderText()) + 24);
         form->addRow(QStringLiteral("Name in the bank:"), NameEdit);
     }
     Format = ChoiceBox(this,

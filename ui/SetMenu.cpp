@@ -1,12 +1,14 @@
 // The window's sound sets: the File menu, the set's and each sound's own
 // settings, and "Start" building the set as the command line's build does.
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -18,6 +20,7 @@
 #include "core/EntryFigures.h"
 #include "core/Messages.h"
 #include "core/SetPlan.h"
+#include "core/SetTextPatch.h"
 #include "ui/Controls.h"
 #include "ui/ListeningController.h"
 #include "ui/Main.h"
@@ -27,6 +30,19 @@
 #include "ui/SetBuildController.h"
 #include "ui/SetDialogs.h"
 #include "ui/WindowServices.h"
+
+namespace {
+
+// A dialog's values that the set file's reader or the build would refuse,
+// one "key: text" a line; empty when there are none.
+QString MistakesText(const std::vector<TSetProblem>& mistakes) {
+    QStringList lines;
+    for (const TSetProblem& problem : mistakes)
+        lines << (problem.Key.empty() ? Q(problem.Text) : Q(problem.Key) + QStringLiteral(": ") + Q(problem.Text));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 void TForm1::BuildFileMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -41,7 +57,8 @@ void TForm1::BuildFileMenu() {
     OpenSetAction = add(QStringLiteral("&Open Set..."), "OpenSetAction", QKeySequence::Open, &TForm1::OpenSetClick);
     SaveSetAction = add(QStringLiteral("&Save Set"), "SaveSetAction", QKeySequence::Save, &TForm1::SaveSetClick);
     SaveSetAsAction =
-        add(QStringLiteral("Save Set &As..."), "SaveSetAsAction", QKeySequence::SaveAs, &TForm1::SaveSetAsClick);
+        add(QStringLiteral("Save Set &As..."), "SaveSetAsAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+            &TForm1::SaveSetAsClick); // the platform's SaveAs is empty on some desktops
     file->addSeparator();
     SetPropertiesAction =
         add(QStringLiteral("Set &Properties..."), "SetPropertiesAction", QKeySequence(), &TForm1::SetPropertiesClick);
@@ -75,42 +92,84 @@ void TForm1::ReplacePlaylist(const TPlaylist& entries, const std::map<std::uint6
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) all << ListView1->topLevelItem(i);
     RemoveEntries(all);
     std::map<std::uint64_t, TSetEntryOwn> ownById;
+    std::map<std::uint64_t, int> soundById;
     for (const TPlaylistEntry& entry : entries.Entries) {
         AddToPlaylist(entry.SourceName, entry.SourcePath);
-        if (const auto at = own.find(entry.Id); at != own.end()) ownById[Playlist.Entries.back().Id] = at->second;
+        const std::uint64_t id = Playlist.Entries.back().Id;
+        if (const auto at = own.find(entry.Id); at != own.end()) ownById[id] = at->second;
+        if (SoundSet)
+            if (const auto at = SoundSet->SoundOfEntry.find(entry.Id); at != SoundSet->SoundOfEntry.end())
+                soundById[id] = at->second;
     }
-    if (SoundSet) SoundSet->Own = std::move(ownById);
+    if (SoundSet) {
+        SoundSet->Own = std::move(ownById);
+        SoundSet->SoundOfEntry = std::move(soundById);
+    }
+}
+
+void TForm1::EnsureSet() {
+    if (SoundSet) return;
+    // The set's defaults start as the window's settings; the window gets its
+    // own back when the set is closed.
+    WindowOwnSettings = Settings;
+    SoundSet = NewSetDocument();
 }
 
 void TForm1::NewSetClick() {
     if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
-    SoundSet = NewSetDocument();
-    ReplacePlaylist(TPlaylist{}, {});
-    SoundSet->SavedText = FormatWindowSet(*SoundSet, Playlist, Settings);
+    // A playlist in no set becomes the new set's sounds; one of a set is
+    // in that set's file.
+    const bool fromPlaylist = !SoundSet;
+    EnsureSet();
+    *SoundSet = NewSetDocument();
+    if (!fromPlaylist) ReplacePlaylist(TPlaylist{}, {});
+    ForgetRunStatuses(true);
+    // Sounds not in any file yet are unsaved work.
+    SoundSet->SavedText = Playlist.Entries.empty() ? FormatWindowSet(*SoundSet, Playlist, Settings) : std::string();
     ShowSetState();
 }
 
 void TForm1::OpenSetClick() {
     if (SetBuilder->IsRunning() || Runner->IsRunning() || !AskAboutUnsavedSet()) return;
     const QString start = SoundSet && !SoundSet->Path.empty() ? QFileInfo(Q(SoundSet->Path)).absolutePath() : QString();
-    if (const std::optional<QString> path = Services.PickSetFile(this, false, start)) OpenSetFile(*path);
+    const std::optional<QString> path = Services.PickSetFile(this, false, start);
+    if (!path) return;
+    if (!SoundSet && !Playlist.Entries.empty() &&
+        !Services.AskToGoOn(this, Q(DropPlaylistQuestion(Playlist.Entries.size()))))
+        return;
+    OpenSetFile(*path);
 }
 
 bool TForm1::OpenSetFile(const QString& path) {
     const std::string file = S(path);
-    const TSetParse parse = LoadSoundSet(file);
-    if (!parse.Problems.empty()) {
+    // The text is kept, so that saving changes keeps what a person wrote.
+    QFile in(path);
+    const std::optional<std::string> text =
+        in.open(QIODevice::ReadOnly) ? std::optional<std::string>(in.readAll().toStdString()) : std::nullopt;
+    const TSetParse parse = text ? ParseSoundSet(*text, file) : LoadSoundSet(file);
+    // A file that cannot be read as a set is refused; the mistakes only the
+    // build would find (a missing source, a name taken twice) are all named
+    // now, as the command line names them, and the set opens to be mended.
+    const std::vector<TSetProblem> problems = parse.Problems.empty() ? PlanSoundSet(parse.Set).Problems : parse.Problems;
+    if (!problems.empty()) {
         QStringList lines;
-        for (const TSetProblem& problem : parse.Problems) lines << Q(SetProblemLine(file, problem));
+        for (const TSetProblem& problem : problems) lines << Q(SetProblemLine(file, problem));
         Services.ShowMessage(this, lines.join(QLatin1Char('\n')));
-        return false;
+        if (!parse.Problems.empty()) return false;
     }
     TOpenedSet opened = OpenedSet(file, parse.Set, Settings);
+    if (!SoundSet) WindowOwnSettings = Settings;
     Settings = SettingsWithDefaults(Settings, parse.Set);
     PushSettingsToControls();
     SettingsChanged();
+    ForgetRunStatuses(true);
+    opened.Document.FileText = *text;
     SoundSet = std::move(opened.Document);
-    ReplacePlaylist(opened.Playlist, SoundSet->Own);
+    {
+        QuietSelection = true; // what is wrong with the sources was said above
+        const auto speak = qScopeGuard([this] { QuietSelection = false; });
+        ReplacePlaylist(opened.Playlist, SoundSet->Own);
+    }
     ShowSetState();
     return true;
 }
@@ -119,26 +178,49 @@ bool TForm1::WriteSetFile(const std::string& path) {
     TSetDocument document = *SoundSet;
     document.Path = path;
     const std::string text = FormatWindowSet(document, Playlist, Settings);
+    // Never a file the tool will not read back.
+    if (const TSetParse check = ParseSoundSet(text, path); !check.Problems.empty()) {
+        Services.ShowMessage(this, MistakesText(check.Problems));
+        return false;
+    }
+    // Over a file read before: its comments, order and left-out keys stay.
+    std::string written = text;
+    if (!document.FileText.empty()) {
+        std::vector<int> origins;
+        for (const TPlaylistEntry& entry : Playlist.Entries) {
+            const auto at = document.SoundOfEntry.find(entry.Id);
+            origins.push_back(at == document.SoundOfEntry.end() ? -1 : at->second);
+        }
+        if (std::optional<std::string> patched = PatchSetText(document.FileText, text, path, origins))
+            written = std::move(*patched);
+        else if (document.FileText != document.SavedText && // not the window's own layout
+                 !Services.AskToGoOn(this, Q(RewriteSetQuestion(S(SetDisplayName())))))
+            return false;
+    }
     // Whole or not at all: a set file is never left half-written.
     TOutputFile out;
-    if (!out.Create(path) || !out.Write(text.data(), text.size()) || !out.Commit()) {
+    if (!out.Create(path) || !out.Write(written.data(), written.size()) || !out.Commit()) {
         Services.ShowMessage(this, Q(CantCreateMessage(path)));
         return false;
     }
     document.SavedText = text;
+    document.FileText = written;
+    document.SoundOfEntry.clear();
+    for (std::size_t i = 0; i < Playlist.Entries.size(); ++i)
+        document.SoundOfEntry[Playlist.Entries[i].Id] = static_cast<int>(i);
     SoundSet = std::move(document);
     ShowSetState();
     return true;
 }
 
 bool TForm1::SaveSetClick() {
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     if (SoundSet->Path.empty()) return SaveSetAsClick();
     return WriteSetFile(SoundSet->Path);
 }
 
 bool TForm1::SaveSetAsClick() {
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     const QString start = SoundSet->Path.empty() ? FileListFolder() : Q(SoundSet->Path);
     const std::optional<QString> path = Services.PickSetFile(this, true, start);
     return path && WriteSetFile(S(*path));
@@ -147,17 +229,36 @@ bool TForm1::SaveSetAsClick() {
 void TForm1::CloseSetClick() {
     if (!SoundSet || SetBuilder->IsRunning() || !AskAboutUnsavedSet()) return;
     SoundSet.reset();
+    if (WindowOwnSettings) {
+        Settings = *WindowOwnSettings;
+        WindowOwnSettings.reset();
+        PushSettingsToControls();
+        SettingsChanged();
+    }
     ShowSetState();
 }
 
+
+QString TForm1::MistakesOfChange(const TSetDocument& changed) const {
+    // Only what the change brings in: a mistake the set had before is not
+    // the dialog's to refuse.
+    return MistakesText(
+        NewSetMistakes(WindowSetMistakes(*SoundSet, Playlist, Settings), WindowSetMistakes(changed, Playlist, Settings)));
+}
+
 void TForm1::SetPropertiesClick() {
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     TSetPropertiesDialog dialog(SoundSet->Head, this);
     while (Services.ExecDialog(dialog) == QDialog::Accepted) {
         QString problem;
         if (const std::optional<TSoundSet> head = dialog.Head(SoundSet->Head, &problem)) {
-            SoundSet->Head = *head;
-            break;
+            TSetDocument changed = *SoundSet;
+            changed.Head = *head;
+            problem = MistakesOfChange(changed);
+            if (problem.isEmpty()) {
+                SoundSet = std::move(changed);
+                break;
+            }
         }
         Services.ShowMessage(this, problem);
     }
@@ -167,17 +268,28 @@ void TForm1::SetPropertiesClick() {
 void TForm1::SoundSettingsClick() {
     const QList<QTreeWidgetItem*> items = ListView1->selectedItems();
     if (items.isEmpty()) return;
-    if (!SoundSet) SoundSet = NewSetDocument();
+    EnsureSet();
     const std::uint64_t first = ItemId(items.first());
     const TSetEntryOwn before = SoundSet->Own.count(first) ? SoundSet->Own.at(first) : TSetEntryOwn{};
     const QString name = Q(before.Name);
     TSoundSettingsDialog dialog(before.Options, items.size() == 1 ? &name : nullptr, this);
-    if (Services.ExecDialog(dialog) != QDialog::Accepted) return;
-    for (QTreeWidgetItem* item : items) {
-        TSetEntryOwn& own = SoundSet->Own[ItemId(item)];
-        own.Options = dialog.Options(own.Options);
-        if (items.size() == 1) own.Name = S(dialog.Name());
-        if (own.Name.empty() && own.Options == TSoundOptions{}) SoundSet->Own.erase(ItemId(item));
+    while (Services.ExecDialog(dialog) == QDialog::Accepted) {
+        TSetDocument changed = *SoundSet;
+        for (QTreeWidgetItem* item : items) {
+            TSetEntryOwn& own = changed.Own[ItemId(item)];
+            own.Options = dialog.Options(own.Options);
+            if (items.size() == 1) own.Name = S(dialog.Name());
+            if (own.Name.empty() && own.Options == TSoundOptions{}) changed.Own.erase(ItemId(item));
+        }
+        const QString problem = MistakesOfChange(changed);
+        if (problem.isEmpty()) {
+            SoundSet = std::move(changed);
+            // The names and the panel are the build's for that entry.
+            Guarded([this] { DeriveNamesFor(CurrentEntryItem()); });
+            ListeningControl->Refresh();
+            break;
+        }
+        Services.ShowMessage(this, problem);
     }
     ShowSetState();
 }
@@ -201,7 +313,9 @@ void TForm1::ShowSetState() {
         QFont font = item->font(kColumnName);
         font.setItalic(own);
         item->setFont(kColumnName, font);
-        item->setToolTip(kColumnName, own ? QStringLiteral("Settings of its own (File, Sound Settings)") : QString());
+        item->setToolTip(kColumnName, own ? item->text(kColumnName) +
+                                                QStringLiteral("\nSettings of its own (File, Sound Settings)")
+                                          : item->text(kColumnName));
     }
     ShowAllEntryFigures(); // sizes follow each entry's own settings
 }
@@ -280,14 +394,16 @@ void TForm1::SetBuildFinished() {
     for (std::size_t i = 0; i < SetBuildIds.size(); ++i) {
         if (EntryStatuses.count(SetBuildIds[i])) continue;
         TEntryStatus status;
-        status.State = outcome.Cancelled ? TEntryState::Stopped : TEntryState::Converted;
-        status.Text = outcome.Cancelled ? "stopped" : "up to date";
+        // A sound the build did not have to make was up to date, stopped or not.
+        const bool upToDate = !outcome.Cancelled || SetBuilder->WasUpToDate(i);
+        status.State = upToDate ? TEntryState::Converted : TEntryState::Stopped;
+        status.Text = upToDate ? "up to date" : "stopped";
         std::error_code error;
-        if (!outcome.Cancelled) status.OutputBytes = std::filesystem::file_size(PathFromUtf8(SetBuildPaths[i]), error);
+        if (upToDate) status.OutputBytes = std::filesystem::file_size(PathFromUtf8(SetBuildPaths[i]), error);
         EntryStatuses[SetBuildIds[i]] = status;
     }
     ShowEntryStatuses();
-    if (!outcome.Cancelled) CGauge1->SetProgress(100);
+    CGauge1->SetProgress(outcome.Succeeded() ? 100 : 0);
     QStringList report = SetBuildErrors;
     for (const std::string& line : outcome.Problems) report << Q(line);
     for (const std::string& line : outcome.Bank.Failures) report << Q(line);

@@ -25,6 +25,7 @@ void TForm1::PushSettingsToControls() {
         if (edit->text() != value) {
             const QSignalBlocker block(edit);
             edit->setText(value);
+            edit->setCursorPosition(0); // a long name shows its start
         }
     };
     {
@@ -58,6 +59,8 @@ void TForm1::PushSettingsToControls() {
     // A changed check state runs the box's handler, as any change by the window does.
     if (File3Disable->isChecked() == Settings.ListingEnabled) File3Disable->setChecked(!Settings.ListingEnabled);
     if (File2Disable->isChecked() == Settings.PreviewEnabled) File2Disable->setChecked(!Settings.PreviewEnabled);
+    // The box shows what will be applied (a set's defaults bring their own).
+    if (!(PrepareGroup->Options() == Settings.Preparation)) PrepareGroup->SetOptions(TPrepareOptions(Settings.Preparation));
 }
 
 void TForm1::FormCreate() { Settings.FollowSourceFolder = true; }

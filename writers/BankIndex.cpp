@@ -22,8 +22,9 @@ std::uint64_t BankTotal(const std::vector<TBankEntry>& entries) {
 }
 
 std::vector<std::uint8_t> ComposeBank(const std::vector<TBankEntry>& entries,
-                                      const std::vector<std::vector<std::uint8_t>>& binaries) {
-    std::vector<std::uint8_t> bank(BankTotal(entries), 0x00);
+                                      const std::vector<std::vector<std::uint8_t>>& binaries,
+                                      const TBankGeometry& geometry) {
+    std::vector<std::uint8_t> bank(std::max<std::uint64_t>(BankTotal(entries), geometry.Size * geometry.Count), 0x00);
     for (std::size_t i = 0; i < entries.size() && i < binaries.size(); ++i) {
         const std::size_t length = std::min<std::size_t>(entries[i].Length, binaries[i].size());
         std::copy_n(binaries[i].begin(), length, bank.begin() + static_cast<std::ptrdiff_t>(entries[i].Start));
@@ -38,15 +39,23 @@ std::string BankSymbol(const std::string& bankPath) {
     return symbol;
 }
 
-std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankPath) {
+std::string FormatBankHeader(const std::vector<TBankEntry>& entries, const std::string& bankPath,
+                             const TBankGeometry& geometry) {
     const std::string bank = BankSymbol(bankPath);
-    std::string text = "/* Sound bank index: start and length of each sound in bytes. */\n";
+    std::string text = geometry.Size ? "/* Sound bank index: start and length of each sound in bytes, its bank and "
+                                       "offset within it. */\n"
+                                     : "/* Sound bank index: start and length of each sound in bytes. */\n";
     text += "#ifndef " + bank + "_H\n#define " + bank + "_H\n\n";
     for (const TBankEntry& entry : entries) {
         text += "#define " + entry.Name + "_START " + std::to_string(entry.Start) + "u\n";
         text += "#define " + entry.Name + "_LEN " + std::to_string(entry.Length) + "u\n";
+        if (!geometry.Size) continue;
+        text += "#define " + entry.Name + "_BANK " + std::to_string(entry.Bank) + "u\n";
+        text += "#define " + entry.Name + "_OFFSET " + std::to_string(entry.Offset) + "u\n";
     }
-    text += "#define " + bank + "_SIZE " + std::to_string(BankTotal(entries)) + "u\n\n#endif\n";
+    text += "#define " + bank + "_SIZE " + std::to_string(geometry.Size ? geometry.Size : BankTotal(entries)) + "u\n";
+    if (geometry.Size) text += "#define " + bank + "_COUNT " + std::to_string(geometry.Count) + "u\n";
+    text += "\n#endif\n";
     return text;
 }
 
@@ -83,11 +92,19 @@ std::string Comment(TListingSyntax syntax, const std::string& text) {
 } // namespace
 
 std::string FormatBankInclude(const std::vector<TBankEntry>& entries, const std::string& bankPath,
-                              TListingSyntax syntax) {
-    std::string text = Comment(syntax, "Sound bank index: start and length of each sound in bytes");
+                              TListingSyntax syntax, const TBankGeometry& geometry) {
+    std::string text = Comment(syntax, geometry.Size ? "Sound bank index: start and length of each sound in bytes, "
+                                                       "its bank and offset within it"
+                                                     : "Sound bank index: start and length of each sound in bytes");
     for (const TBankEntry& entry : entries) {
         text += Equate(syntax, entry.Name + "_START", entry.Start);
         text += Equate(syntax, entry.Name + "_LEN", entry.Length);
+        if (!geometry.Size) continue;
+        text += Equate(syntax, entry.Name + "_BANK", entry.Bank);
+        text += Equate(syntax, entry.Name + "_OFFSET", entry.Offset);
     }
-    return text + Equate(syntax, BankSymbol(bankPath) + "_SIZE", BankTotal(entries));
+    const std::string bank = BankSymbol(bankPath);
+    text += Equate(syntax, bank + "_SIZE", geometry.Size ? geometry.Size : BankTotal(entries));
+    if (geometry.Size) text += Equate(syntax, bank + "_COUNT", geometry.Count);
+    return text;
 }

@@ -112,7 +112,14 @@ TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
     const TCliRun again = Run("build -v set.toml");
     EXPECT_EQ(again.Status, 0) << again.Err;
     EXPECT_EQ(again.Out, "");
-    EXPECT_EQ(again.ErrLines(), std::vector<std::string>{"0 converted, 3 up to date, 0 failed; 4722 bytes"});
+    // -v gives the figures kept from the first build of each ADPCM sound (not the PCM one), then the summary.
+    const std::vector<std::string> lines = again.ErrLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex("a_9F: SNR [0-9.]+ dB, worst 20 ms [0-9.]+ dB, A-weighted [0-9.]+ dB")))
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("HELLO: SNR ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "0 converted, 3 up to date, 0 failed; 4722 bytes");
 
     // The same bytes written anew are no change.
     WriteBytes(Path("b.wav"), ReadBytes(Path("b.wav")));
@@ -237,8 +244,105 @@ TEST_F(BuildTest, DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile) {
     EXPECT_FALSE(fs::exists(Path("out")));
     const TCliRun help = Run("build --help");
     EXPECT_EQ(help.Status, 0);
-    for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run"})
+    for (const char* text : {"[[sound]]", "output-dir", "budget", "listing-syntax", "bank.h", "--dry-run", "bank-size",
+                             "placement", "banks", "bank-files", "--list-outputs", "--depfile", "--stamp"})
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+}
+
+// --list-outputs names exactly the files a build then writes (the record
+// aside) and writes nothing itself; the dependency file makes each of them,
+// and the stamp, depend on the set file, every source and the tool, with a
+// space in a name spelt as make and Ninja read it.
+TEST_F(BuildTest, ListedOutputsAreWhatTheBuildWritesAndTheDepfileNamesThem) {
+    WriteBytes(Path("my sound.wav"), MakeWave16(1, 8000, TestSignal16(1500, 4)));
+    WriteBytes(Path("b.wav"), MakeWave8(1, 11025, TestSignal8(900, 5)));
+    WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"rom/bank.bin\"\n"
+                          "[[sound]]\nsource = \"my sound.wav\"\n[[sound]]\nsource = \"b.wav\"\npreview = true\n");
+    const TCliRun listed = Run("build set.toml --list-outputs");
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    EXPECT_FALSE(fs::exists(Path("out")));
+    EXPECT_FALSE(fs::exists(Path("rom")));
+
+    const TCliRun built = Run("build -q set.toml --depfile deps.d --stamp done.stamp");
+    ASSERT_EQ(built.Status, 0) << built.Err;
+    std::vector<std::string> written;
+    for (const char* folder : {"out", "rom"})
+        for (const auto& entry : fs::directory_iterator(Path(folder)))
+            if (entry.path().filename().string()[0] != '.')
+                written.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    std::vector<std::string> names = listed.OutLines();
+    std::sort(names.begin(), names.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(names, written);
+    EXPECT_TRUE(fs::exists(Path("done.stamp")));
+
+    const std::string deps = ReadText(Path("deps.d"));
+    const std::size_t colon = deps.find(":");
+    ASSERT_NE(colon, std::string::npos) << deps;
+    const std::string targets = deps.substr(0, colon), inputs = deps.substr(colon);
+    EXPECT_EQ(targets.rfind("done.stamp", 0), 0u) << deps;
+    for (const std::string& output : names) {
+        std::string spelt;
+        for (char c : output) spelt += c == ' ' ? std::string("\\ ") : std::string(1, c);
+        EXPECT_NE(targets.find(spelt), std::string::npos) << spelt << " in " << deps;
+    }
+    for (const char* input : {"set.toml", "my\\ sound.wav", "b.wav", "zovirava-cli"})
+        EXPECT_NE(inputs.find(input), std::string::npos) << input << " in " << deps;
+
+    // A failed build touches no stamp.
+    fs::remove(Path("done.stamp"));
+    fs::remove(Path("b.wav"));
+    EXPECT_EQ(Run("build -q set.toml --stamp done.stamp").Status, 1);
+    EXPECT_FALSE(fs::exists(Path("done.stamp")));
+}
+
+// The manifest of a set in fixed-size banks agrees with bank.h and with the
+// bank's bytes: each sound's binary lies in the image where both say, and its
+// options are those in force, under their set-file keys.
+TEST_F(BuildTest, JsonManifestAgreesWithTheIndexesAndTheBank) {
+    WriteSources();
+    WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\nbank-size = 2048\nplacement = \"pack\"\n"
+                          "[defaults]\nno-listing = true\n[[sound]]\nsource = \"a.wav\"\nresolution = 9\n"
+                          "[[sound]]\nsource = \"b.wav\"\nname = \"HELLO\"\nmode = \"fast\"\n"
+                          "[[sound]]\nsource = \"voice/c.wav\"\nprepare = true\nmono = true\n");
+    const TCliRun built = Run("build -q set.toml --json manifest.json");
+    ASSERT_EQ(built.Status, 0) << built.Err;
+    const std::string json = ReadText(Path("manifest.json"));
+    auto values = HeaderValues("bank.h");
+    const std::vector<std::uint8_t> bank = ReadBytes(Path("bank.bin"));
+    EXPECT_EQ(bank.size(), values["BANK_SIZE"] * values["BANK_COUNT"]);
+    const std::regex sound("\\{\"name\": \"(\\w+)\".*\"options\": \\{([^}]*)\\}, \"bytes\": (\\d+), \"bank\": (\\d+), "
+                           "\"offset\": (\\d+), \"start\": (\\d+), \"length\": (\\d+), \"snr\": [0-9.]+, "
+                           "\"worst-segment-snr\": [0-9.]+, \"a-weighted-snr\": [0-9.]+\\}");
+    const std::map<std::string, std::string> binaries{
+        {"a_9N", "out/a_9N.adp"}, {"HELLO", "out/b_8F.adp"}, {"c_8N", "out/c_8N.adp"}};
+    std::map<std::string, std::string> options;
+    for (std::sregex_iterator it(json.begin(), json.end(), sound), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(binaries.count(name), 1u);
+        options[name] = (*it)[2];
+        const std::uint64_t bytes = std::stoull((*it)[3]), bankIndex = std::stoull((*it)[4]),
+                            offset = std::stoull((*it)[5]), start = std::stoull((*it)[6]);
+        EXPECT_EQ(bankIndex, values[name + "_BANK"]);
+        EXPECT_EQ(offset, values[name + "_OFFSET"]);
+        EXPECT_EQ(start, values[name + "_START"]);
+        EXPECT_EQ(bytes, values[name + "_LEN"]);
+        EXPECT_EQ(start, bankIndex * values["BANK_SIZE"] + offset);
+        const std::vector<std::uint8_t> binary = ReadBytes(Path(binaries.at(name)));
+        ASSERT_EQ(binary.size(), bytes);
+        ASSERT_LE(start + bytes, bank.size());
+        EXPECT_TRUE(std::equal(binary.begin(), binary.end(), bank.begin() + static_cast<std::ptrdiff_t>(start)));
+    }
+    ASSERT_EQ(options.size(), 3u) << json;
+    EXPECT_NE(options["a_9N"].find("\"resolution\": 9"), std::string::npos) << options["a_9N"];
+    EXPECT_NE(options["HELLO"].find("\"mode\": \"fast\""), std::string::npos) << options["HELLO"];
+    EXPECT_NE(options["c_8N"].find("\"mono\": true"), std::string::npos) << options["c_8N"];
+    EXPECT_NE(json.find("\"banks\": [\n    {\"index\": 0, \"size\": 2048, \"used\": "), std::string::npos) << json;
+    if (RunShell(Dir.Folder(), "command -v python3").Status == 0) {
+        const TCliRun parsed = RunShell(Dir.Folder(), "python3 -c 'import json; json.load(open(\"manifest.json\"))'");
+        EXPECT_EQ(parsed.Status, 0) << parsed.Err;
+    }
 }
 
 } // namespace

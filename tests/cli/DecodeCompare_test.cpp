@@ -148,8 +148,12 @@ TEST_F(CompareTest, ConvertReportAgreesWithComparingThePreview) {
         ASSERT_EQ(compare.Status, 0) << compare.Err;
         ASSERT_EQ(convert.OutLines().size(), 1u);
         ASSERT_EQ(compare.OutLines().size(), 1u);
-        EXPECT_EQ(convert.OutLines()[0],
+        // The report's own quality figures follow the figures compare gives.
+        const std::string report = convert.OutLines()[0];
+        EXPECT_EQ(report.substr(0, report.find("; worst 20 ms ")),
                   std::string("v.wav: resolution ") + resolution + ", fast mode: " + compare.OutLines()[0]);
+        EXPECT_NE(report.find("; worst 20 ms "), std::string::npos) << report;
+        EXPECT_NE(report.find(" dB, A-weighted "), std::string::npos) << report;
         EXPECT_EQ(compare.OutLines()[0].find("SNR inf"), std::string::npos); // lossy, not a copy
     }
 }

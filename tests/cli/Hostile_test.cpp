@@ -94,7 +94,8 @@ TEST_F(HostileTest, RunningOutOfMemoryFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(FileExists(Path("out/long_9F.wav")));
     const TCliRun compare = Bash("ulimit -v 120000; " + Cli() + " compare long.wav out/long_9F.wav");
     EXPECT_EQ(compare.Status, 0) << compare.Err;
-    EXPECT_EQ(compare.Out, fast.Out.substr(fast.Out.find("SNR")));
+    const std::string report = fast.Out.substr(fast.Out.find("SNR"));
+    EXPECT_EQ(compare.Out, report.substr(0, report.find("; worst 20 ms ")) + "\n");
 }
 
 #ifndef _WIN32 // no FIFOs in a Windows folder

@@ -62,9 +62,11 @@ bool Wrapped(const TKept& kept, std::size_t from, std::size_t t) {
 // stays: the rows fill the room they use, which widens, and (with units) the
 // store grows, until neither can.
 TEST(BestKept, RowsKeepTheirCostsWhenTheirRoomWidensOrTheStoreGrows) {
-    for (const std::size_t units : {std::size_t{0}, std::size_t{3}}) {
-        SCOPED_TRACE("units " + std::to_string(units));
-        TKept kept(256, kValues, 16 * kRowBlocks, units, true);
+    // A store from the allocator that moves to the system's pages as it first grows, too.
+    for (const auto& [units, mapped] : {std::pair{std::size_t{0}, false}, std::pair{std::size_t{3}, true},
+                                        std::pair{std::size_t{3}, false}}) {
+        SCOPED_TRACE("units " + std::to_string(units) + (mapped ? ", mapped" : ", allocated"));
+        TKept kept(256, kValues, 16 * kRowBlocks, units, true, mapped);
         const std::size_t bytes = kept.Bytes();
         int widened = 0, widenedWrapped = 0, grown = 0;
         std::size_t from = 0;

@@ -54,6 +54,14 @@ TEST(SoundSetTest, EachMistakeIsFoundWithItsLineAndKey) {
         {"bad name", "[[sound]]\nsource = \"a.wav\"\nname = \"9lives\"\n", {"5 name"}, 2},
         {"listing syntax", "listing-syntax = \"tasm\"\n", {"3 listing-syntax"}, 2},
         {"align zero", "align = 0\n", {"3 align"}, 2},
+        {"bank keys without bank-size",
+         "placement = \"pack\"\nbanks = 3\nbank-files = \"each\"\n",
+         {"3 placement", "4 banks", "5 bank-files"},
+         2},
+        {"bank size zero", "bank-size = 0\n", {"3 bank-size"}, 2},
+        {"placement not a choice", "bank-size = 16384\nplacement = \"best\"\n", {"4 placement"}, 2},
+        {"bank files not a choice", "bank-size = 16384\nbank-files = \"all\"\n", {"4 bank-files"}, 2},
+        {"fixed-size banks", "bank-size = 16384\nplacement = \"pack\"\nbanks = 4\nbank-files = \"each\"\n", {}, 0},
         {"same name",
          "[[sound]]\nsource = \"a.wav\"\nname = \"S\"\n[[sound]]\nsource = \"b.wav\"\nname = \"S\"\n",
          {"8 name"},
@@ -131,6 +139,16 @@ TEST(SoundSetTest, SavedSetReadsBackTheSame) {
     const TSetParse parse = ParseSoundSet(text, "s.toml");
     ASSERT_TRUE(parse.Problems.empty()) << parse.Problems[0].Text;
     EXPECT_EQ(FormatSoundSet(parse.Set), text);
+
+    const std::string banked = "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\nbank-size = 16384\n"
+                               "placement = \"pack\"\nbanks = 12\nbank-files = \"each\"\n";
+    const TSetParse banks = ParseSoundSet(banked, "s.toml");
+    ASSERT_TRUE(banks.Problems.empty()) << banks.Problems[0].Text;
+    EXPECT_EQ(banks.Set.BankSize, 16384u);
+    EXPECT_EQ(banks.Set.Placement, TBankPlacement::Pack);
+    EXPECT_EQ(banks.Set.BankCount, 12u);
+    EXPECT_TRUE(banks.Set.BankFileEach);
+    EXPECT_EQ(FormatSoundSet(banks.Set), banked);
 }
 
 } // namespace

@@ -44,6 +44,7 @@ public:
     }
     int ExecDialog(QDialog& dialog) override {
         Dialogs << dialog.objectName();
+        if (DialogAccepts && (*DialogAccepts)-- <= 0) return QDialog::Rejected;
         if (FillDialog) FillDialog(dialog);
         return QDialog::Accepted;
     }
@@ -63,6 +64,7 @@ public:
     std::optional<QString> SetFileAnswer; // nothing: the set file picker is cancelled
     TUnsavedAnswer UnsavedAnswer = TUnsavedAnswer::Cancel;
     std::function<void(QDialog&)> FillDialog; // sets a dialog's controls as a user would
+    std::optional<int> DialogAccepts; // how many dialogs are accepted before one is cancelled; nothing: all
 };
 
 // A short mono 16-bit wave file.

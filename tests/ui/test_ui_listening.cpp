@@ -192,7 +192,9 @@ private slots:
         const QString text = QString::fromStdString(FormatListeningFigures(figures));
 
         const QString stats = QString::fromStdString(FormatSignalStats(figures.Stats));
-        QVERIFY2(report.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + stats));
+        // The report's worst-stretch and weighted figures follow the ones the panel shows.
+        const QString whole = report.section(QStringLiteral("; worst 20 ms "), 0, 0);
+        QVERIFY2(whole.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + stats));
         QVERIFY(text.startsWith(stats));
         const auto written = dir.List();
         const auto adp =

@@ -2,6 +2,8 @@
 // decision, the Delete key, check boxes and the selection reaction.
 #include <QDropEvent>
 #include <QLocale>
+#include <QHeaderView>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <QTreeView>
@@ -9,6 +11,9 @@
 #include <stdexcept>
 
 #include "UiTestSupport.h"
+#if __has_include(<sndfile.h>)
+#include <sndfile.h>
+#endif
 
 class TestPlaylist : public QObject {
     Q_OBJECT
@@ -47,6 +52,40 @@ private slots:
             shown << form.FileModel()->fileName(form.FileModel()->index(row, 0, root));
         QCOMPARE(shown, (QStringList{"A.WAV", "b.wav", "c.Wav"}));
         QCOMPARE(form.FilterComboBox1->currentText(), QStringLiteral("Windows PCM"));
+    }
+
+    // Every readable format is offered in the filter, marked as needing the
+    // preparation, whether it is ticked or not; a FLAC in the playlist is
+    // described as what it is.
+    void everyReadableFormatIsOffered() {
+        TForm1& form = FormWithFiles({"a.wav"});
+        QCOMPARE(form.FilterComboBox1->count(), 2);
+        QVERIFY(form.FilterComboBox1->itemText(1).contains(QStringLiteral("need Preparation")));
+#if __has_include(<sndfile.h>)
+        {
+            SF_INFO info{};
+            info.samplerate = 22050;
+            info.channels = 2;
+            info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+            SNDFILE* file = sf_open(Dir->File("loop.flac").c_str(), SFM_WRITE, &info);
+            QVERIFY(file);
+            std::vector<short> frames(2 * 2205, 1000);
+            sf_writef_short(file, frames.data(), 2205);
+            sf_close(file);
+        }
+        QVERIFY(!form.CurrentSettings().Preparation.Enabled);
+        form.FilterComboBox1->setCurrentIndex(1);
+        emit form.FilterComboBox1->activated(1);
+        QVERIFY(QTest::qWaitFor([&] { return FileIndex(form, "loop.flac").isValid(); }, 10000));
+        form.AddToPlaylist("loop.flac", Dir->File("loop.flac"));
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("File Type:FLAC"));
+        QCOMPARE(form.StatusPanel2->text(), form.ListView1->currentItem()->text(TForm1::kColumnFormat));
+        QVERIFY(form.StatusPanel2->text().contains(QStringLiteral("22050")));
+#endif
+        // A file of no format at all keeps the plain description.
+        WriteBytes(Dir->File("noise.sam"), std::vector<std::uint8_t>(100, 7));
+        form.AddToPlaylist("noise.sam", Dir->File("noise.sam"));
+        QCOMPARE(form.StatusPanel2->text(), QStringLiteral("Unknow"));
     }
 
     void doubleClickAddsTheFile_data() {
@@ -270,16 +309,16 @@ private slots:
         QCOMPARE(PlaylistNames(form).size(), 3);
 
         form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
-        const QString status = form.StatusPanel2->text();
+        QVERIFY(!form.StatusPanel2->text().isEmpty());
         QVERIFY(!form.Edit3->text().isEmpty());
         QTest::keyClick(form.ListView1, Qt::Key_Delete);
         QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "c.wav"}));
         QCOMPARE(ShownNames(form), PlaylistNames(form));
         QVERIFY(form.ListView1->selectedItems().isEmpty());
-        // The removed entry's names go with it; the status bar keeps its description.
+        // The removed entry's names go with it, and so does its description.
         for (const QLineEdit* box : {form.Edit3, form.OutputFile3, form.OutputFile2}) QVERIFY(box->text().isEmpty());
         QVERIFY(form.ShownNames().Binary.empty());
-        QCOMPARE(form.StatusPanel2->text(), status);
+        QCOMPARE(form.StatusPanel2->text(), QString());
 
         QTest::keyClick(form.ListView1, Qt::Key_A); // other keys do nothing here
         QCOMPARE(PlaylistNames(form).size(), 2);
@@ -343,6 +382,65 @@ private slots:
         QCOMPARE(PlaylistNames(form), QStringList{"b.wav"});
     }
 
+    // A very long name is cut in the middle, whole in its tooltip: the
+    // figures beside it stay in view.
+    void aLongNameLeavesTheFiguresInView() {
+        TForm1& form = FormWithFiles({});
+        form.resize(1280, 1024);
+        const std::string name = std::string(206, 'n') + ".wav";
+        WriteTestWave(Dir->File(name), 300);
+        form.AddToPlaylist(name, Dir->File(name));
+        QApplication::processEvents();
+        QHeaderView* header = form.ListView1->header();
+        const int right = header->sectionViewportPosition(TForm1::kColumnSnr) + header->sectionSize(TForm1::kColumnSnr);
+        QVERIFY2(right <= form.ListView1->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(form.ListView1->viewport()->width())));
+        QCOMPARE(form.ListView1->topLevelItem(0)->toolTip(TForm1::kColumnName), QString::fromStdString(name));
+        QCOMPARE(header->sectionResizeMode(TForm1::kColumnName), QHeaderView::Interactive);
+    }
+
+    // Enter adds every selected file, as dragging them does.
+    void enterAddsTheSelection() {
+        TForm1& form = FormWithFiles({"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"});
+        SelectFiles(form, {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"});
+        form.FileListBox1->setFocus();
+        QTest::keyClick(form.FileListBox1, Qt::Key_Return);
+        QCOMPARE(PlaylistNames(form), (QStringList{"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"}));
+    }
+
+    // One mnemonic for each action in the whole window; Alt+S starts from
+    // every page; the standard keys of the File menu.
+    void keysOfTheWindow() {
+        TForm1& form = FormWithFiles({"a.wav"});
+        QMap<QChar, QStringList> owners;
+        const auto mnemonic = [](const QString& text) {
+            const int at = QString(text).replace(QStringLiteral("&&"), QString()).indexOf(u'&');
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+            if (const QChar key = mnemonic(button->text()); !key.isNull()) owners[key] << button->text();
+        for (int i = 0; i < form.PageControl1->count(); ++i)
+            if (const QChar key = mnemonic(form.PageControl1->tabText(i)); !key.isNull())
+                owners[key] << form.PageControl1->tabText(i);
+        for (int i = 0; i < form.PageControl2->count(); ++i)
+            if (const QChar key = mnemonic(form.PageControl2->tabText(i)); !key.isNull())
+                owners[key] << form.PageControl2->tabText(i);
+        for (QAction* menu : form.menuBar()->actions()) {
+            QVERIFY2(!mnemonic(menu->text()).isNull(), qPrintable(menu->text()));
+            owners[mnemonic(menu->text())] << menu->text();
+        }
+        for (auto at = owners.cbegin(); at != owners.cend(); ++at)
+            QVERIFY2(at.value().size() == 1, qPrintable(at.value().join(QStringLiteral(", "))));
+
+        QCOMPARE(form.SaveSetAsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        ClickTab(form, 0);
+        DoubleClickFile(form, "a.wav");
+        QSignalSpy finished(&form.RunControl(), &TRunController::RunFinished);
+        QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        QVERIFY(FileExists(Dir->File("a_8N.adp")));
+    }
+
     // The ROM size at a glance: the checked entries' binaries together.
     void romTotalOfTheCheckedEntries() {
         TForm1& form = FormWithFiles({"a.wav", "b.wav"});
@@ -374,7 +472,8 @@ private slots:
         form.FileListBox1DblClick();
         QCOMPARE(PlaylistNames(form), QStringList{"gone.wav"});
         const QString expected = "Can't find file \"" + QString::fromStdString(Dir->File("gone.wav")) + "\".";
-        QCOMPARE(Services.Messages, (QStringList{expected, expected}));
+        // Said once: the panel goes on saying it.
+        QCOMPARE(Services.Messages, (QStringList{expected}));
     }
 
     void mouseOnPlaylistResetsGauge() {

@@ -152,6 +152,39 @@ private slots:
         QCOMPARE(SelectedName(form), QStringLiteral("c.wav"));
     }
 
+    // What the rows and the status bar show never outlives what it was
+    // about: a run's statuses go when the settings change, the summary and
+    // the description go with the playlist, and a stopped run leaves no
+    // gauge part-way.
+    void nothingStaleIsShown() {
+        TForm1& form = FormWithEntries({"a.wav", "b.wav"});
+        QVERIFY(StartAndWait(form));
+        QTreeWidgetItem* row = form.ListView1->topLevelItem(0);
+        QCOMPARE(row->text(TForm1::kColumnStatus), QStringLiteral("converted"));
+        QVERIFY(!row->text(TForm1::kColumnSnr).isEmpty());
+        PickFormat(form, kFormatPcm);
+        QCOMPARE(row->text(TForm1::kColumnStatus), QString());
+        QCOMPARE(row->text(TForm1::kColumnSnr), QString());
+        QVERIFY(!form.StatusOfEntry(form.CurrentPlaylist().Entries[0].Id));
+        QVERIFY(!form.StatusPanel3->text().isEmpty()); // the summary of the run stays until the playlist goes
+
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+        QVERIFY(!form.StatusPanel1->text().isEmpty());
+        form.ListView1->setFocus();
+        QTest::keyClick(form.ListView1, Qt::Key_Delete); // the described entry
+        QCOMPARE(form.StatusPanel1->text(), QString());
+        form.ClearAction->trigger();
+        QCOMPARE(form.StatusPanel3->text(), QString());
+
+        TForm1& longer = FormWithLongEntry();
+        QSignalSpy finished(&longer.RunControl(), &TRunController::RunFinished);
+        QTest::mouseClick(longer.Button2, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return longer.CGauge1->Progress() > 0; }, 20000));
+        QTest::mouseClick(longer.StopButton, Qt::LeftButton);
+        QVERIFY(!finished.isEmpty() || finished.wait(20000));
+        QCOMPARE(longer.CGauge1->Progress(), 0);
+    }
+
     void windowKeepsWorkingWhileAFileConverts() {
         TForm1& form = FormWithLongEntry();
         QElapsedTimer clock;

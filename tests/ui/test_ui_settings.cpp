@@ -68,24 +68,23 @@ private slots:
         QCOMPARE(now.PreviewEnabled, false);
     }
 
+    // A format switch keeps every choice that still applies: the resolution
+    // (both formats write 8 and 9 bits), the mode and the listing; the
+    // preview, ADPCM's alone, is off under PCM and back as it was after.
     void formatSwitch_data() {
         QTest::addColumn<bool>("viaPcm"); // switch to "PCM File" first
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("picked");   // resolution picked before the switch
         QTest::addColumn<bool>("userPreview"); // preview turned on before the switch
-        QTest::addColumn<QStringList>("items");
-        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<bool>("backToAdpcm"); // then back to "ADPCM Files"
         QTest::addColumn<QString>("header");
         QTest::addColumn<bool>("modeEnabled");
-        const QStringList both{"8", "9"}, eight{"8"};
-        QTest::newRow("to PCM after 9") << false << 0 << "9" << true << eight << "9"
-                                        << "PCM Output :" << false;
-        QTest::newRow("to PCM after 8") << false << 0 << "8" << false << eight << "8"
-                                        << "PCM Output :" << false;
-        QTest::newRow("ADPCM picked again") << false << 1 << "9" << true << both << "8"
-                                            << "Encoded Output :" << true;
-        QTest::newRow("PCM then ADPCM") << true << 1 << "8" << false << both << "8"
-                                        << "Encoded Output :" << true;
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("to PCM after 9") << false << 0 << "9" << true << false << "PCM Output :" << false << false;
+        QTest::newRow("to PCM after 8") << false << 0 << "8" << false << false << "PCM Output :" << false << false;
+        QTest::newRow("ADPCM picked again") << false << 1 << "9" << true << false << "Encoded Output :" << true << true;
+        QTest::newRow("PCM then ADPCM") << true << 1 << "8" << false << false << "Encoded Output :" << true << false;
+        QTest::newRow("to PCM and back") << false << 0 << "9" << true << true << "Encoded Output :" << true << true;
     }
 
     void formatSwitch() {
@@ -93,6 +92,7 @@ private slots:
         QFETCH(int, target);
         QFETCH(QString, picked);
         QFETCH(bool, userPreview);
+        QFETCH(bool, backToAdpcm);
         TForm1& form = Fresh();
         if (viaPcm) PickFormat(form, 0);
         ClickListBoxItem(form, picked);
@@ -104,36 +104,39 @@ private slots:
             RepickFormat(form);
         else
             PickFormat(form, target);
+        if (backToAdpcm) {
+            PickFormat(form, kFormatAdpcm);
+            target = kFormatAdpcm;
+        }
 
-        QFETCH(QStringList, items);
-        QFETCH(QString, resolution);
         QFETCH(QString, header);
         QFETCH(bool, modeEnabled);
+        QFETCH(bool, preview);
         QStringList shown;
         for (int i = 0; i < form.ListBox1->count(); ++i) shown << form.ListBox1->item(i)->text();
-        QCOMPARE(shown, items);
+        QCOMPARE(shown, (QStringList{"8", "9"}));
         QVERIFY(form.ListBox1->selectedItems().isEmpty());
-        QCOMPARE(form.Edit1->text(), resolution);
-        QCOMPARE(QString::number(BitsOf(form.CurrentSettings().Resolution)), resolution);
+        QCOMPARE(form.Edit1->text(), picked);
+        QCOMPARE(QString::number(BitsOf(form.CurrentSettings().Resolution)), picked);
         QCOMPARE(form.Label1->text(), header);
         QCOMPARE(form.Predict_Level->isEnabled(), modeEnabled);
         QCOMPARE(static_cast<int>(form.CurrentSettings().Format), target);
 
         const bool adpcm = target == kFormatAdpcm;
-        QVERIFY(form.File2Disable->isChecked());
+        QCOMPARE(form.File2Disable->isChecked(), !preview);
         QCOMPARE(form.File2Disable->isEnabled(), adpcm);
-        for (QWidget* preview : {static_cast<QWidget*>(form.File2Disable), static_cast<QWidget*>(form.OutputFile2),
-                                 static_cast<QWidget*>(form.Label6), static_cast<QWidget*>(form.Label2)})
-            QCOMPARE(preview->isVisible(), adpcm);
-        QVERIFY(!form.OutputFile2->isEnabled());
-        QVERIFY(!form.File3Disable->isChecked());
+        for (QWidget* previewControl : {static_cast<QWidget*>(form.File2Disable), static_cast<QWidget*>(form.OutputFile2),
+                                        static_cast<QWidget*>(form.Label6), static_cast<QWidget*>(form.Label2)})
+            QCOMPARE(previewControl->isVisible(), adpcm);
+        QCOMPARE(form.OutputFile2->isEnabled(), preview);
+        QVERIFY(form.File3Disable->isChecked()); // the listing stays off
         // PCM kept at 9 bits writes no listing: its controls are off.
-        const bool listing = adpcm || resolution == QLatin1String("8");
+        const bool listing = adpcm || picked == QLatin1String("8");
         QVERIFY(form.File3Disable->isEnabled() == listing && form.File3Disable->isVisible());
-        QVERIFY(form.OutputFile3->isEnabled() == listing && form.OutputFile3->isVisible() && form.Label5->isVisible());
+        QVERIFY(!form.OutputFile3->isEnabled() && form.OutputFile3->isVisible() && form.Label5->isVisible());
         QVERIFY(form.Edit3->isVisible());
-        QCOMPARE(form.CurrentSettings().PreviewEnabled, false);
-        QCOMPARE(form.CurrentSettings().ListingEnabled, true);
+        QCOMPARE(form.CurrentSettings().PreviewEnabled, preview);
+        QCOMPARE(form.CurrentSettings().ListingEnabled, false);
         QVERIFY(Services.Messages.isEmpty());
     }
 

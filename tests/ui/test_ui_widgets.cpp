@@ -1,6 +1,9 @@
 // The pie gauge, the About dialog and the exception display.
 #include <QPushButton>
+#include <QHelpEvent>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 #include <stdexcept>
 
 #include "UiTestSupport.h"
@@ -40,6 +43,42 @@ class TestWidgets : public QObject {
     Q_OBJECT
 
 private slots:
+    // The status bar's figures are never cut, at any width the window is
+    // used at; a description that has to give way is cut in the middle and
+    // its tooltip holds it whole.
+    void statusBarKeepsItsFigures() {
+        TRecordingServices services;
+        auto form = ShownForm(services);
+        QVERIFY(form);
+        const QString bank = QStringLiteral("Bank \u2264 385,392 B of 262,144 B");
+        const QString summary = QStringLiteral("38 converted, 0 up to date, 1 failed; bank 385,392 B of 262,144 B");
+        const QString description(300, QLatin1Char('d'));
+        for (const int width : {800, 1100, 1280, 1920}) {
+            form->resize(width, 600);
+            form->RomTotal->setText(bank);
+            form->StatusPanel3->setText(summary);
+            form->StatusPanel1->setText(description);
+            QTest::qWait(50);
+            QApplication::processEvents();
+            for (QLabel* panel : {form->RomTotal, form->StatusPanel3}) {
+                const int needed = panel->fontMetrics().horizontalAdvance(panel->text());
+                QVERIFY2(panel->contentsRect().width() >= needed,
+                         qPrintable(QStringLiteral("%1 at %2: %3 < %4")
+                                        .arg(panel->objectName())
+                                        .arg(width)
+                                        .arg(panel->contentsRect().width())
+                                        .arg(needed)));
+                QVERIFY(panel->geometry().right() <= form->StatusBar1->width());
+            }
+            QVERIFY(form->StatusPanel1->width() < form->StatusPanel1->fontMetrics().horizontalAdvance(description));
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), form->StatusPanel1->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(form->StatusPanel1, &tip);
+            QVERIFY(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+            QCOMPARE(QToolTip::text(), description);
+            QToolTip::hideText();
+        }
+    }
+
     void gaugeRepaintsAtOnceOnChange() {
         TCGauge gauge;
         gauge.resize(73, 64);

@@ -20,6 +20,7 @@
 #include "ui/ListeningController.h"
 #include "ui/ListeningPanel.h"
 #include "ui/PreparationGroup.h"
+#include "ui/SetDialogs.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ private slots:
             QCOMPARE(run.exitCode(), 0);
             const QString report = QString::fromUtf8(run.readAllStandardOutput()).trimmed();
             const QString stats = normal.section(QStringLiteral(" \u00b7 "), 0, 0);
-            QVERIFY2(report.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + normal));
+            // The report's worst-stretch and weighted figures follow the ones the panel shows.
+            const QString whole = report.section(QStringLiteral("; worst 20 ms "), 0, 0);
+            QVERIFY2(whole.endsWith(stats), qPrintable(report + QStringLiteral(" | ") + normal));
             const auto adp = QDir(out.path()).entryInfoList({QStringLiteral("*.adp")});
             QCOMPARE(adp.size(), 1);
             QVERIFY2(normal.contains(QStringLiteral(" %1 bytes ").arg(adp.first().size())), qPrintable(normal));
@@ -116,6 +119,38 @@ private slots:
         form.ListView1->setFocus();
         QTest::keyClick(form.ListView1, Qt::Key_Delete);
         QVERIFY(QTest::qWaitFor([&] { return !form.ListeningPanel1->View()->Source(); }, 5000));
+    }
+
+    // An entry with settings of its own in a set is measured, played and
+    // named as the build will write it, not with the window's settings.
+    void panelAndNamesFollowAnEntrysOwnSettings() {
+        TForm1& form = FormWith({{"explosion.wav", 4000}, {"coin.wav", 3000}});
+        form.NewSetClick();
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        Services.FillDialog = [](QDialog& dialog) {
+            auto& sound = static_cast<TSoundSettingsDialog&>(dialog);
+            sound.Resolution->setCurrentIndex(sound.Resolution->findData(static_cast<int>(TResolution::Bits9)));
+            sound.Mode->setCurrentIndex(sound.Mode->findData(kModeBest));
+        };
+        form.SoundSettingsClick();
+        Services.FillDialog = nullptr;
+        QVERIFY(WaitForResult(form, 60000));
+        const QString own = form.ListeningPanel1->Figures->text();
+        QCOMPARE(QString::fromStdString(form.ShownNames().Binary), QStringLiteral("explosion_9B.adp"));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("explosion_9B.adp"));
+        // The other entry follows the window.
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(1));
+        QVERIFY(WaitForResult(form));
+        QCOMPARE(form.Edit3->text(), QStringLiteral("coin_8N.adp"));
+
+        // The same figures as the window gives with those settings of its own.
+        Services.UnsavedAnswer = TWindowServices::TUnsavedAnswer::Discard;
+        form.CloseSetClick();
+        ClickListBoxItem(form, QStringLiteral("9"));
+        ClickRadio(form.ModeButtons->button(kModeBest));
+        form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+        QVERIFY(WaitForResult(form, 60000));
+        QCOMPARE(form.ListeningPanel1->Figures->text(), own);
     }
 
     // "Best Mode" is slow: the panel tells its progress, and a setting

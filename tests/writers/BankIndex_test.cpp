@@ -47,26 +47,71 @@ TEST(BankIndexTest, SoundsStartAtAlignedOffsetsWithZeroGaps) {
 
 const std::vector<TBankEntry> kEntries = {{"a_8N", 0, 1207}, {"HELLO", 1208, 2208}, {"snd_9", 3416, 808}};
 
-// The C index compiles warning-free as strict C99 and gives the values.
-TEST(BankIndexTest, CIndexCompilesAsStrictC99) {
-    if (!Have("cc")) GTEST_SKIP() << "no C compiler";
-    TTempDir dir;
-    WriteBytes(dir.File("bank.h"), [] {
-        const std::string text = FormatBankHeader(kEntries, "out/bank.bin");
-        return std::vector<std::uint8_t>(text.begin(), text.end());
-    }());
-    const std::string program =
-        "#include <stdio.h>\n#include \"bank.h\"\n#include \"bank.h\"\n"
-        "int main(void) {\n"
-        "    printf(\"%lu %lu %lu %lu %lu %lu %lu\\n\", (unsigned long)a_8N_START,\n"
-        "           (unsigned long)a_8N_LEN, (unsigned long)HELLO_START, (unsigned long)HELLO_LEN,\n"
-        "           (unsigned long)snd_9_START, (unsigned long)snd_9_LEN,\n"
-        "           (unsigned long)BANK_SIZE);\n"
-        "    return 0;\n}\n";
-    WriteBytes(dir.File("main.c"), std::vector<std::uint8_t>(program.begin(), program.end()));
-    const TRun run = RunIn(dir, "cc -std=c99 -pedantic -Wall -Wextra -Werror -o main main.c && ./main");
-    EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(run.Out, "0 1207 1208 2208 3416 808 4224\n");
+// Fixed-size banks of 4096: HELLO does not fit after a_8N, snd_9 does.
+const TBankGeometry kBanks{4096, 2};
+const std::vector<TBankEntry> kBanked = {
+    {"a_8N", 0, 1207, 0, 0}, {"HELLO", 4096, 2208, 1, 0}, {"snd_9", 1208, 808, 0, 1208}};
+
+// The index's symbols and values with and without fixed-size banks.
+struct TLayout {
+    const char* What;
+    std::vector<TBankEntry> Entries;
+    TBankGeometry Geometry;
+    std::vector<std::string> Symbols;
+    std::vector<unsigned> Values;
+};
+const TLayout kLayouts[] = {
+    {"one bank",
+     kEntries,
+     {},
+     {"a_8N_START", "a_8N_LEN", "HELLO_START", "HELLO_LEN", "snd_9_START", "snd_9_LEN", "BANK_SIZE"},
+     {0, 1207, 1208, 2208, 3416, 808, 4224}},
+    {"fixed-size banks",
+     kBanked,
+     kBanks,
+     {"a_8N_START", "a_8N_LEN", "a_8N_BANK", "a_8N_OFFSET", "HELLO_START", "HELLO_LEN", "HELLO_BANK", "HELLO_OFFSET",
+      "snd_9_START", "snd_9_LEN", "snd_9_BANK", "snd_9_OFFSET", "BANK_SIZE", "BANK_COUNT"},
+     {0, 1207, 0, 0, 4096, 2208, 1, 0, 1208, 808, 0, 1208, 4096, 2}},
+};
+
+// The C index compiles warning-free as strict C99 and as C++ and gives the values.
+TEST(BankIndexTest, CIndexCompilesAsStrictC99AndCpp) {
+    if (!Have("cc") || !Have("c++")) GTEST_SKIP() << "no C and C++ compilers";
+    for (const TLayout& layout : kLayouts) {
+        SCOPED_TRACE(layout.What);
+        TTempDir dir;
+        const std::string header = FormatBankHeader(layout.Entries, "out/bank.bin", layout.Geometry);
+        WriteBytes(dir.File("bank.h"), std::vector<std::uint8_t>(header.begin(), header.end()));
+        std::string program = "#include <stdio.h>\n#include \"bank.h\"\n#include \"bank.h\"\n"
+                              "int main(void) {\n";
+        std::string expected;
+        for (std::size_t i = 0; i < layout.Symbols.size(); ++i) {
+            program += "    printf(\"%lu \", (unsigned long)" + layout.Symbols[i] + ");\n";
+            expected += std::to_string(layout.Values[i]) + " ";
+        }
+        program += "    return 0;\n}\n";
+        WriteBytes(dir.File("main.c"), std::vector<std::uint8_t>(program.begin(), program.end()));
+        WriteBytes(dir.File("main.cpp"), std::vector<std::uint8_t>(program.begin(), program.end()));
+        const TRun c = RunIn(dir, "cc -std=c99 -pedantic -Wall -Wextra -Werror -o main main.c && ./main");
+        EXPECT_EQ(c.Status, 0) << c.Err;
+        EXPECT_EQ(c.Out, expected);
+        const TRun cpp = RunIn(dir, "c++ -std=c++11 -pedantic -Wall -Wextra -Werror -o main main.cpp && ./main");
+        EXPECT_EQ(cpp.Status, 0) << cpp.Err;
+        EXPECT_EQ(cpp.Out, expected);
+    }
+}
+
+// Each bank padded to its size, each sound at its start within the image.
+TEST(BankIndexTest, FixedSizeBanksArePaddedWhole) {
+    std::vector<std::vector<std::uint8_t>> binaries{
+        std::vector<std::uint8_t>(1207, 1), std::vector<std::uint8_t>(2208, 2), std::vector<std::uint8_t>(808, 3)};
+    const std::vector<std::uint8_t> image = ComposeBank(kBanked, binaries, kBanks);
+    ASSERT_EQ(image.size(), 8192u);
+    std::vector<std::uint8_t> expected(8192, 0);
+    std::fill_n(expected.begin(), 1207, 1);
+    std::fill_n(expected.begin() + 4096, 2208, 2);
+    std::fill_n(expected.begin() + 1208, 808, 3);
+    EXPECT_EQ(image, expected);
 }
 
 // Each syntax's include assembles with its assembler; where the assembler
@@ -91,32 +136,31 @@ TEST(BankIndexTest, AssemblerIndexAssemblesInEverySyntax) {
         {TListingSyntax::Dcb, "m68k-linux-gnu-as", " INCLUDE bank.inc\n", " DC.W",
          "m68k-linux-gnu-as --mri -o t.o t.src && m68k-linux-gnu-objcopy -O binary t.o t.bin", true, true},
     };
-    const std::vector<std::string> symbols = {"a_8N_START",  "a_8N_LEN",  "HELLO_START", "HELLO_LEN",
-                                              "snd_9_START", "snd_9_LEN", "BANK_SIZE"};
-    const std::vector<unsigned> values = {0, 1207, 1208, 2208, 3416, 808, 4224};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(ListingSyntaxName(c.Syntax));
-        if (!Have(c.Assembler)) {
-            ADD_FAILURE() << c.Assembler << " is not installed (scripts/install-deps.sh installs it)";
-            continue;
+    for (const TLayout& layout : kLayouts)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(layout.What);
+            SCOPED_TRACE(ListingSyntaxName(c.Syntax));
+            if (!Have(c.Assembler)) {
+                ADD_FAILURE() << c.Assembler << " is not installed (scripts/install-deps.sh installs it)";
+                continue;
+            }
+            TTempDir dir;
+            const std::string include = FormatBankInclude(layout.Entries, "bank.bin", c.Syntax, layout.Geometry);
+            WriteBytes(dir.File("bank.inc"), std::vector<std::uint8_t>(include.begin(), include.end()));
+            std::string program = c.Program;
+            for (const std::string& symbol : layout.Symbols) program += std::string(c.Word) + " " + symbol + "\n";
+            WriteBytes(dir.File("t.src"), std::vector<std::uint8_t>(program.begin(), program.end()));
+            const TRun run = RunIn(dir, c.Command);
+            ASSERT_EQ(run.Status, 0) << run.Err << run.Out << include;
+            if (!c.RawBytes) continue;
+            std::vector<std::uint8_t> expected;
+            for (const unsigned value : layout.Values) {
+                const std::uint8_t low = value & 0xFF, high = value >> 8;
+                expected.push_back(c.BigEndian ? high : low);
+                expected.push_back(c.BigEndian ? low : high);
+            }
+            EXPECT_EQ(ReadBytes(dir.File("t.bin")), expected);
         }
-        TTempDir dir;
-        const std::string include = FormatBankInclude(kEntries, "bank.bin", c.Syntax);
-        WriteBytes(dir.File("bank.inc"), std::vector<std::uint8_t>(include.begin(), include.end()));
-        std::string program = c.Program;
-        for (const std::string& symbol : symbols) program += std::string(c.Word) + " " + symbol + "\n";
-        WriteBytes(dir.File("t.src"), std::vector<std::uint8_t>(program.begin(), program.end()));
-        const TRun run = RunIn(dir, c.Command);
-        ASSERT_EQ(run.Status, 0) << run.Err << run.Out << include;
-        if (!c.RawBytes) continue;
-        std::vector<std::uint8_t> expected;
-        for (const unsigned value : values) {
-            const std::uint8_t low = value & 0xFF, high = value >> 8;
-            expected.push_back(c.BigEndian ? high : low);
-            expected.push_back(c.BigEndian ? low : high);
-        }
-        EXPECT_EQ(ReadBytes(dir.File("t.bin")), expected);
-    }
 }
 
 } // namespace
