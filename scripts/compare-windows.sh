@@ -3,7 +3,8 @@
 # under Wine and checks that both write the same bytes, in every format,
 # resolution and mode, and in the cases where Windows differs: an output that
 # replaces an earlier one, a failed run beside earlier outputs, a read-only
-# folder, non-ASCII names, and a path with a drive letter and backslashes.
+# folder, non-ASCII names, and a path with a drive letter and backslashes;
+# then the preparation's settings over sources only it reads, and a set build.
 #   compare-windows.sh LINUX_CLI WINDOWS_EXE
 # Run as root it runs itself as nobody, for whom a read-only folder is one.
 set -euo pipefail
@@ -13,13 +14,15 @@ wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 
 if [ "$(id -u)" -eq 0 ]; then
   work="$(mktemp -d)"
-  # The programs and this script go along: the clone may lie where nobody cannot reach.
+  # The programs and this script go along: the clone may lie where nobody
+  # cannot reach. The Windows program's whole folder goes, its DLLs with it.
   mkdir "$work/bin"
-  cp "$linux" "$windows" "${BASH_SOURCE[0]}" "$work/bin/"
+  cp "$linux" "${BASH_SOURCE[0]}" "$work/bin/"
+  cp -r "$(dirname "$windows")" "$work/windows"
   chown -R 65534:65534 "$work"
   status=0
   setpriv --reuid=65534 --regid=65534 --clear-groups env ZOVIRAVA_COMPARE_DIR="$work" \
-    "$work/bin/$(basename "${BASH_SOURCE[0]}")" "$work/bin/$(basename "$linux")" "$work/bin/$(basename "$windows")" ||
+    "$work/bin/$(basename "${BASH_SOURCE[0]}")" "$work/bin/$(basename "$linux")" "$work/windows/$(basename "$windows")" ||
     status=$?
   rm -rf "$work"
   exit "$status"
@@ -176,8 +179,89 @@ winpath="Z:${work//\//\\}"
 same_trees "Ausgabe ö"
 [ -f "win/Ausgabe ö/Grüße ä_8N.h" ] || fail "drive: no Grüße ä_8N.h"
 
+# The preparation: sources only the sound-file library reads (FLAC, Ogg
+# Vorbis, float and 24-bit waves, stereo), each setting alone and together.
+mkdir -p prep-src
+sox -R -n -r 22050 -b 16 -c 2 prep-src/stereo.flac synth 0.3 sine 220 sine 330 vol 0.6 pad 0.1 0.1
+sox -R -n -r 44100 -c 1 prep-src/quiet.ogg synth 0.3 sine 440 vol 0.05
+sox -R -n -r 16000 -b 32 -e floating-point -c 1 prep-src/float.wav synth 0.3 sine 300-900 vol 0.4
+sox -R -n -r 48000 -b 24 -c 1 prep-src/deep.wav synth 0.3 pinknoise vol 0.3 pad 0.05 0.05
+prep_sources=(stereo.flac quiet.ogg float.wav deep.wav)
+prep_settings=("" "--rate 8000" "--rate 11025 --mono" "--mono --normalize" "--normalize=-3" "--gain 2 --mono"
+  "--trim" "--trim=-40 --dc" "--dither --resolution 8" "--rate 16000 --mono --normalize --trim --dither --dc")
+prepared=0
+for setting in "${prep_settings[@]}"; do
+  case="prep${setting// /}"
+  case="${case//=/}"
+  mkdir -p "lin/$case" "win/$case"
+  lin_status=0
+  win_status=0
+  # shellcheck disable=SC2086 # the setting is words
+  (cd prep-src && "$linux" convert -q --prepare $setting --preview --c-array --output-dir "../lin/$case" \
+    "${prep_sources[@]}") >"lin/$case.out" 2>"lin/$case.err" || lin_status=$?
+  # shellcheck disable=SC2086
+  (cd prep-src && "$wine" "$windows" convert -q --prepare $setting --preview --c-array --output-dir "..\\win\\$case" \
+    "${prep_sources[@]}") >"win/$case.out" 2>"win/$case.err" || win_status=$?
+  same_status "$case"
+  [ "$lin_status" = 0 ] || fail "$case: the Linux run failed ($(cat "lin/$case.err"))"
+  same_trees "$case"
+  prepared=$((prepared + $(find "lin/$case" -type f | wc -l)))
+done
+
+# A sound set: the bank, its indexes and every sound's outputs, one sound
+# prepared; then a second build that has nothing to do on either.
+for side in lin win; do
+  mkdir -p "$side/set/voice"
+  cp src/tone16.wav src/noise8.wav "$side/set/"
+  cp prep-src/stereo.flac "$side/set/voice/"
+  cat >"$side/set/sounds.toml" <<'TOML'
+[set]
+output-dir = "out"
+bank = "bank.bin"
+align = 4
+
+[defaults]
+resolution = 8
+mode = "normal"
+
+[[sound]]
+source = "tone16.wav"
+[[sound]]
+source = "noise8.wav"
+mode = "fast"
+[[sound]]
+source = "voice/stereo.flac"
+name = "VOICE"
+prepare = true
+rate = 8000
+mono = true
+normalize = true
+TOML
+done
+lin_status=0
+win_status=0
+(cd lin/set && "$linux" build -q sounds.toml) >lin/set.out 2>lin/set.err || lin_status=$?
+(cd win/set && "$wine" "$windows" build -q sounds.toml) >win/set.out 2>win/set.err || win_status=$?
+same_status set
+[ "$lin_status" = 0 ] || fail "set: the Linux build failed ($(cat lin/set.err))"
+[ -f lin/set/bank.bin ] || fail "set: no bank"
+# The bank and its indexes lie beside the set file, the sounds' outputs in
+# out/; the record of what was built (a hidden file) names the tool's build
+# and the sources' times, so it is left out.
+for side in lin win; do
+  (cd "$side/set" && { ls bank.*; find out -type f ! -name '.*'; } | sort) >"$side/set.files"
+done
+cmp -s lin/set.files win/set.files || fail "set: other files: $(diff lin/set.files win/set.files | tr '\n' ' ')"
+while read -r name; do
+  cmp -s "lin/set/$name" "win/set/$name" || fail "set: $name differs"
+done <lin/set.files
+(cd win/set && "$wine" "$windows" build -v sounds.toml) >win/set-again.out 2>&1 || fail "set: the second build failed"
+for name in $(cat lin/set.files); do
+  cmp -s "lin/set/$name" "win/set/$name" || fail "set: $name changed in the second build"
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "compare-windows: $failures differences" >&2
   exit 1
 fi
-echo "compare-windows: $compared outputs of ${#sources[@]} sources in 10 settings and 7 cases: the same bytes on Windows"
+echo "compare-windows: $compared outputs of ${#sources[@]} sources in 10 settings and 7 cases, $prepared prepared outputs of ${#prep_sources[@]} sources in ${#prep_settings[@]} preparation settings, a set of $(wc -l <lin/set.files) files: the same bytes on Windows"

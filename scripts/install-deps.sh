@@ -23,10 +23,12 @@ test_packages=(
 )
 # The Windows cross build: MinGW-w64, GoogleTest's sources (built with the
 # same compiler), Wine for its tests, zip for the package, sox for the corpus
-# that compare-windows.sh converts.
+# that compare-windows.sh converts; apt-get source's unpacker (dpkg-dev),
+# make and pkg-config for the preparation's libraries built from Debian's
+# sources (build-windows-deps.sh).
 windows_packages=(
-  cmake ninja-build libcli11-dev libtomlplusplus-dev
-  g++-mingw-w64-x86-64-posix googletest wine64 zip sox
+  cmake ninja-build make pkg-config libcli11-dev libtomlplusplus-dev
+  g++-mingw-w64-x86-64-posix googletest wine64 zip unzip sox dpkg-dev
 )
 
 case "${1:-}" in

@@ -50,3 +50,11 @@ list(APPEND LEFT_OUT_cli
   BuildTest.AnInterruptedBuildIsFollowedByACorrectOne
   BuildTest.OnlyWhatChangedIsConvertedAgain
   BuildTest.DryRunListsWhatWouldBeConvertedAndHelpDescribesTheFile)
+# Pipes a file through the preparation and info with cat and '|' of a POSIX
+# shell, and names the pipe /dev/stdin, which Windows has neither of.
+list(APPEND LEFT_OUT_cli SourcesTest.PipesThroughThePreparationAndInfo)
+# Makes its sources of every kind with Linux's sound tools (sox, flac, oggenc,
+# opusenc, ffmpeg) and fails where one is missing; Windows has none of them.
+# scripts/compare-windows.sh converts FLAC, Ogg, float and 24-bit sources
+# made on Linux with both programs instead.
+list(APPEND LEFT_OUT_audio SoundFileReaderTest.EachKindReadsAsItsSixteenBitTwin)

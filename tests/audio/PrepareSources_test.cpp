@@ -215,6 +215,7 @@ TEST_F(PrepareSourcesTest, ManyChannelsAreResampledAsEachAlone) {
     }
 }
 
+#ifndef _WIN32 // no FIFOs in a Windows folder
 // A stream is kept up to its limit and no further; what it held is served.
 TEST_F(PrepareSourcesTest, AStreamIsReadUpToItsLimit) {
     const std::string fifo = Dir.File("fifo");
@@ -246,6 +247,7 @@ TEST_F(PrepareSourcesTest, AStreamIsReadUpToItsLimit) {
             ASSERT_EQ(tail[i], static_cast<std::uint8_t>((at + i) * 7)) << i;
     }
 }
+#endif
 
 // A damaged coded file gives what decodes and says what was lost; the
 // decoders' own notes come back as one line naming the file, never on
