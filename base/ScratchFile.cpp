@@ -11,6 +11,10 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <cstdlib>
 #include <unistd.h>
@@ -18,9 +22,14 @@
 
 std::string ScratchFolder() {
 #ifdef _WIN32
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    return ec ? std::string() : Utf8FromPath(folder);
+    // Named even when it is missing, so that a failure can say which folder
+    // it was (the library's temp_directory_path refuses a missing one).
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return std::string();
+    std::wstring folder(buffer, length);
+    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    return Utf8FromPath(std::filesystem::path(folder));
 #else
     const char* folder = std::getenv("TMPDIR");
     return folder && *folder ? folder : "/tmp";

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -454,6 +455,10 @@ TEST_F(BuildTest, ListedOutputsAreWhatTheBuildWritesAndTheDepfileNamesThem) {
             if (entry.path().filename().string()[0] != '.')
                 written.push_back(std::string(folder) + "/" + entry.path().filename().string());
     std::vector<std::string> names = listed.OutLines();
+#ifdef _WIN32
+    // Listed as Windows spells them; the dependency file uses '/', which make takes everywhere.
+    for (std::string& name : names) std::replace(name.begin(), name.end(), '\\', '/');
+#endif
     std::sort(names.begin(), names.end());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(names, written);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/Paths.h"
 #include "cli/CliSignals.h"
 #include "cli/CliTest.h"
 #include "core/messages/Messages.h"
@@ -137,6 +138,15 @@ TEST_F(SourcesTest, APathBeginningWithASlashIsAPath) {
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
 #endif
     ASSERT_EQ(slashed[0], '/');
+#ifdef _WIN32
+    if (!fs::exists(PathFromUtf8(slashed))) {
+        // Wine reads a path from '/' as one of the host's file system, where
+        // the file is not: it must still be taken as a path, not as an option.
+        const TCliRun info = Run("info " + Quoted(slashed));
+        EXPECT_EQ(info.ErrLines(), std::vector<std::string>{"Can't find file \"" + slashed + "\"."});
+        GTEST_SKIP() << "a path from the drive's root cannot be reached under Wine";
+    }
+#endif
     fs::create_directory(Path("o"));
     const TCliRun convert = Run("convert -q --output-dir o " + Quoted(slashed));
     EXPECT_EQ(convert.Status, 0) << convert.Err;
