@@ -37,7 +37,7 @@ END {
         spec = trim(substr(line[i], 3, 28))
         desc = trim(substr(line[i], 31))
         if (length(line[i]) > 30 && substr(line[i], 30, 1) != " ") {
-          # A long specification runs into the description's column.
+          # A long option form runs into the description's column.
           spec = trim(line[i])
           desc = ""
         }
