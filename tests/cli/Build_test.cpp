@@ -156,7 +156,8 @@ TEST_F(BuildTest, OnlyWhatChangedIsConvertedAgain) {
 // result is what an uninterrupted build gives.
 TEST_F(BuildTest, AnInterruptedBuildIsFollowedByACorrectOne) {
     WriteBytes(Path("first.wav"), MakeWave16(1, 8000, TestSignal16(500, 1)));
-    WriteBytes(Path("long.wav"), MakeWave16(2, 44100, TestSignal16(2000000, 9)));
+    // Long enough that the signal comes while it is being converted, on a loaded machine too.
+    WriteBytes(Path("long.wav"), MakeWave16(2, 44100, TestSignal16(6000000, 9)));
     WriteBytes(Path("last.wav"), MakeWave16(1, 8000, TestSignal16(500, 3)));
     WriteText("set.toml", "[set]\noutput-dir = \"out\"\nbank = \"bank.bin\"\n[defaults]\nresolution = 9\n"
                           "[[sound]]\nsource = \"first.wav\"\n[[sound]]\nsource = \"long.wav\"\n"
