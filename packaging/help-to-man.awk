@@ -34,16 +34,16 @@ END {
       print ".PP"
       print "\\fB" esc(substr(l, 1, length(l) - 1)) "\\fR"
       for (i++; i <= NR && line[i] != ""; i++) {
-        spec = trim(substr(line[i], 3, 28))
+        form = trim(substr(line[i], 3, 28))
         desc = trim(substr(line[i], 31))
         if (length(line[i]) > 30 && substr(line[i], 30, 1) != " ") {
           # A long option form runs into the description's column.
-          spec = trim(line[i])
+          form = trim(line[i])
           desc = ""
         }
         if (desc == "" && i < NR && line[i + 1] ~ /^                              [^ ]/) desc = trim(line[++i])
         print ".TP"
-        print "\\fB" esc(spec) "\\fR"
+        print "\\fB" esc(form) "\\fR"
         print esc(desc)
       }
       continue

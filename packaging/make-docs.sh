@@ -87,9 +87,9 @@ esc() { sed -e 's/\\/\\e/g' -e 's/-/\\-/g'; }
     options="$(echo "$help" | { grep -oE '^  -[^ ]*( |$)' || true; } | tr ',' '\n' | tr -d ' ' | tr '\n' ' ')"
     echo "    $command)"
     echo "      case \"\$prev\" in"
-    { echo "$help" | grep -E '^  -[^ ]* [A-Z]+:\{[^}]*\}' || true; } | while read -r spec rest; do
+    { echo "$help" | grep -E '^  -[^ ]* [A-Z]+:\{[^}]*\}' || true; } | while read -r form rest; do
       choices="$(echo "$rest" | sed -E 's/^[A-Z]+:\{([^}]*)\}.*/\1/' | tr ',' ' ')"
-      echo "        $(echo "$spec" | tr ',' '|'))"
+      echo "        $(echo "$form" | tr ',' '|'))"
       echo "          COMPREPLY=(\$(compgen -W \"$choices\" -- \"\$cur\"))"
       echo "          return ;;"
     done
